@@ -1,0 +1,164 @@
+// Numeric value types and the generic named set record.
+//
+// TKvR is the 80-bit x87 extended real. A point set is the RealVectors list of a TKvSet;
+// that list stores the common [x, y, colour] point whose three values are exactly doubles
+// in 24 bytes and keeps every other vector, unchanged to the last bit, beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using TKvR = long double;
+static_assert(std::numeric_limits<TKvR>::digits == 64, "TKvR must be the 80-bit extended real");
+
+using TKvRArray = std::vector<TKvR>;
+
+struct TKvC {
+  TKvR Re = 0;
+  TKvR Im = 0;
+};
+using TKvCArray = std::vector<TKvC>;
+using TKvRMatrix = std::vector<TKvRArray>;  // rectangular: row 0 gives the width
+using TKvCMatrix = std::vector<TKvCArray>;
+using TKvPM = std::vector<std::vector<std::uint32_t>>;  // rows, row 0 on top; pixel 0x00RRGGBB
+using PKvPixmap = TKvPM*;
+using TKvWaveformSamples = std::vector<std::int32_t>;
+
+struct TKvSound {
+  std::vector<TKvWaveformSamples> Channels;
+};
+
+// A broken internal precondition: "Operation: what is wrong (file:line)".
+class EKvAssertion : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+[[noreturn]] void KvAssertionFailed(const char* message, const char* file, int line);
+#define KV_ASSERT(cond, message) \
+  do {                           \
+    if (!(cond)) KvAssertionFailed(message, __FILE__, __LINE__); \
+  } while (0)
+
+// The list of real vectors. Each entry is a TKvRArray by value; reading one back gives
+// exactly the vector stored. Storage is one contiguous array of 24-byte records:
+//  - compact record: x, y, c as doubles, for a vector of length 3 whose elements are all
+//    exactly doubles and whose x is not a NaN;
+//  - other record: a NaN in slot 0 and, in slot 1, the index of the vector in a side list
+//    (kEmpty for an empty vector, which needs no side storage).
+class TKvRealVectorList {
+ public:
+  struct Record {
+    double v[3];
+  };
+
+  TKvRealVectorList() = default;
+
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  // New entries are empty vectors; shrinking drops entries from the end.
+  void resize(std::size_t n);
+  void reserve(std::size_t n) { records_.reserve(n); }
+  void clear();
+  void shrink_to_fit();
+
+  // Whole-vector access.
+  TKvRArray operator[](std::size_t i) const { return Get(i); }
+  TKvRArray Get(std::size_t i) const;
+  void Set(std::size_t i, const TKvRArray& v);
+  void push_back(const TKvRArray& v);
+
+  // Element access without building a vector.
+  std::size_t Length(std::size_t i) const;
+  TKvR Element(std::size_t i, std::size_t j) const;
+
+  // The fast path of the orbit generators: x, y, c are stored as they are.
+  void SetPoint(std::size_t i, double x, double y, double c);
+  void PushPoint(double x, double y, double c);
+
+  // Raw sequential reading: a record is compact exactly when IsCompactRecord holds,
+  // and then its three doubles are the vector [x, y, c]; otherwise use Get(i).
+  const Record* Records() const { return records_.data(); }
+  static bool IsCompactRecord(const Record& r) { return r.v[0] == r.v[0]; }
+
+  // Appends every vector of other, in order; other is left empty.
+  void AppendMoved(TKvRealVectorList&& other);
+
+  // Bytes of heap storage held (records plus side list).
+  std::size_t HeapBytes() const;
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static bool Compactable(const TKvRArray& v);
+  static Record SideRecord(std::uint64_t index);
+  static std::uint64_t SideIndex(const Record& r);
+  std::uint64_t StoreSide(const TKvRArray& v);
+
+  std::vector<Record> records_;
+  std::vector<TKvRArray> side_;  // vectors that are not compact; may hold stale slots
+};
+
+struct TKvSet {
+  std::u16string Name;
+  std::vector<TKvR> Reals;
+  std::vector<TKvC> Complexes;
+  TKvRealVectorList RealVectors;
+  std::vector<TKvCArray> ComplexVectors;
+  std::vector<TKvRMatrix> RealMatrices;
+  std::vector<TKvCMatrix> ComplexMatrices;
+  std::vector<std::u16string> Strings;
+  std::vector<TKvPM> Pixmaps;
+  std::vector<TKvSound> Sounds;
+};
+using PKvSet = TKvSet*;
+
+// Process-wide switches; both on and never changed by this program.
+extern bool FuzzyCompare;
+extern bool SetUniqueElements;
+
+// Construction.
+TKvRArray RealVector2(TKvR X, TKvR Y);
+TKvRArray RealVector3(TKvR X, TKvR Y, TKvR Z);
+TKvRArray ScaleRealArray(const TKvRArray& A, TKvR F);
+
+// Deep copies.
+TKvRArray CopyRealArray(const TKvRArray& A);
+TKvCArray CopyComplexArray(const TKvCArray& A);
+TKvRMatrix CopyMatrix(const TKvRMatrix& M);
+TKvCMatrix CCopyMatrix(const TKvCMatrix& M);
+TKvPM CopyPixmapValue(const TKvPM& PM);  // every row as long as row 0
+bool SamePixmapValue(const TKvPM& A, const TKvPM& B);
+
+// Comparisons; E = 0 selects the automatic tolerance.
+bool SameRealValue(TKvR A, TKvR B, TKvR E = 0);
+bool SameComplex(const TKvC& A, const TKvC& B, TKvR E = 0);
+bool SameRealArray(const TKvRArray& A, const TKvRArray& B, TKvR E = 0);
+bool SameComplexArray(const TKvCArray& A, const TKvCArray& B, TKvR E = 0);
+bool SameRealMatrix(const TKvRMatrix& A, const TKvRMatrix& B, TKvR E = 0);
+bool SameComplexMatrix(const TKvCMatrix& A, const TKvCMatrix& B, TKvR E = 0);
+
+// Set operations.
+void ClearSet(TKvSet& S);
+void CopySet(const TKvSet& Source, TKvSet& Target);
+void SetUnion(const TKvSet& A, const TKvSet& B, TKvSet& R);
+
+bool SetContainsReal(const TKvSet& S, TKvR Item);
+bool SetContainsComplex(const TKvSet& S, const TKvC& Item);
+bool SetContainsRealArray(const TKvSet& S, const TKvRArray& Item);
+bool SetContainsComplexArray(const TKvSet& S, const TKvCArray& Item);
+bool SetContainsRealMatrix(const TKvSet& S, const TKvRMatrix& Item);
+bool SetContainsComplexMatrix(const TKvSet& S, const TKvCMatrix& Item);
+bool SetContainsString(const TKvSet& S, const std::u16string& Item);
+bool SetContainsPixmap(const TKvSet& S, const TKvPM& Item);
+
+void SetAddReal(TKvSet& S, TKvR Item);
+void SetAddComplex(TKvSet& S, const TKvC& Item);
+void SetAddRealArray(TKvSet& S, const TKvRArray& Item);
+void SetAddComplexArray(TKvSet& S, const TKvCArray& Item);
+void SetAddRealMatrix(TKvSet& S, const TKvRMatrix& Item);
+void SetAddComplexMatrix(TKvSet& S, const TKvCMatrix& Item);
+void SetAddString(TKvSet& S, const std::u16string& Item);
+void SetAddPixmap(TKvSet& S, const TKvPM& Item);
