@@ -1,0 +1,29 @@
+// Rounding of extended reals to pixel positions.
+#pragma once
+
+#include <climits>
+#include <cmath>
+
+#include "KvStruct.h"
+
+// Round to nearest, ties to even (the default rounding mode). A value that does not fit
+// a 32-bit signed integer saturates; NaN gives INT_MIN. Never an out-of-range conversion.
+inline int RoundToPixel(TKvR V) {
+  const TKvR R = std::nearbyint(V);
+  if (R >= -2147483648.0L && R <= 2147483647.0L) return static_cast<int>(R);
+  return R > 0 ? INT_MAX : INT_MIN;
+}
+
+// The same, but false (Out untouched) when the rounded value does not fit 32 bits.
+inline bool TryRoundToPixel(TKvR V, int& Out) {
+  const TKvR R = std::nearbyint(V);
+  if (!(R >= -2147483648.0L && R <= 2147483647.0L)) return false;
+  Out = static_cast<int>(R);
+  return true;
+}
+
+// A + B clamped to the 32-bit range.
+inline int SaturatingAdd(int A, long long B) {
+  const long long S = static_cast<long long>(A) + (B > (1LL << 40) ? (1LL << 40) : B < -(1LL << 40) ? -(1LL << 40) : B);
+  return S > INT_MAX ? INT_MAX : S < INT_MIN ? INT_MIN : static_cast<int>(S);
+}

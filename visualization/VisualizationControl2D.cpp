@@ -1,0 +1,259 @@
+// TVisualizationControl2D: construction, view, conversions, navigation and input.
+#include "VisualizationControl2D.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include "PixelRounding.h"
+
+const TViewState2D DefaultViewState2D{-10, 10, -10, 10, 20, 20, 0.5L, 0.5L, 0.5L};
+
+TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
+    : QWidget(Owner), TViewState2D(DefaultViewState2D), FCanvas(&FFrame) {
+  BgColor = 0;
+  XAxis = DefaultAxisStyle2D();
+  YAxis = DefaultAxisStyle2D();
+  DrawJobs.resize(1);
+  PointBuffer.resize(1);
+  OnMouseWheel = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta,
+                        QPoint MousePos, bool& Handled) {
+    WheelZoom(Sender, Shift, WheelDelta, MousePos, Handled);
+  };
+  // The frame covers the whole client area: the background is never erased.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+}
+
+TVisualizationControl2D::~TVisualizationControl2D() { FCanvas.Flush(); }
+
+void TVisualizationControl2D::SetTabStop(bool Value) {
+  setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool TVisualizationControl2D::TabStop() const { return (focusPolicy() & Qt::TabFocus) != 0; }
+
+// ---- View ----------------------------------------------------------------------------
+
+void TVisualizationControl2D::SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax) {
+  XMin = AXMin;
+  XMax = AXMax;
+  YMin = AYMin;
+  YMax = AYMax;
+  ViewWidth = XMax - XMin;
+  ViewHeight = YMax - YMin;
+  OriginFracX = -XMin / ViewWidth;
+  OriginFracY = -YMin / ViewHeight;
+  OriginFracYFlipped = 1 - OriginFracY;
+  UpdatePixelSize();
+}
+
+bool TVisualizationControl2D::IsViewValid() const { return XMin < XMax && YMin < YMax; }
+
+void TVisualizationControl2D::UpdatePixelSize() {
+  PixelSizeX = ViewWidth / static_cast<TKvR>(ClientWidth());
+  PixelSizeY = ViewHeight / static_cast<TKvR>(ClientHeight());
+}
+
+void TVisualizationControl2D::FitAspect(bool KeepYRange) {
+  const TKvR R = static_cast<TKvR>(FFrameWidth) / static_cast<TKvR>(FFrameHeight);
+  if (!KeepYRange) {
+    const TKvR S = YMin + YMax;
+    const TKvR H = ViewWidth / R;
+    SetView(XMin, XMax, (S - H) * 0.5L, (S + H) * 0.5L);
+  } else {
+    const TKvR S = XMin + XMax;
+    const TKvR W = ViewHeight * R;
+    SetView((S - W) * 0.5L, (S + W) * 0.5L, YMin, YMax);
+  }
+  Redraw();
+}
+
+// ---- Conversions -----------------------------------------------------------------------
+
+TKvR TVisualizationControl2D::PixelPositionX(TKvR X) const {
+  return static_cast<TKvR>(FFrameWidth) * (X / ViewWidth + OriginFracX);
+}
+
+TKvR TVisualizationControl2D::PixelPositionY(TKvR Y) const {
+  return static_cast<TKvR>(FFrameHeight) * (OriginFracYFlipped - Y / ViewHeight);
+}
+
+int TVisualizationControl2D::WorldToPixelX(TKvR X) const { return RoundToPixel(PixelPositionX(X)); }
+
+int TVisualizationControl2D::WorldToPixelY(TKvR Y) const { return RoundToPixel(PixelPositionY(Y)); }
+
+QPoint TVisualizationControl2D::WorldToPixel(const TKvRArray& P) const {
+  const TKvR X = P.size() > 0 ? P[0] : TKvR(0);
+  const TKvR Y = P.size() > 1 ? P[1] : TKvR(0);
+  return QPoint(WorldToPixelX(X), WorldToPixelY(Y));
+}
+
+TKvR TVisualizationControl2D::PixelToWorldX(int PX) const {
+  return (static_cast<TKvR>(PX) / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
+}
+
+TKvR TVisualizationControl2D::PixelToWorldY(int PY) const {
+  return (static_cast<TKvR>(PY) / static_cast<TKvR>(FFrameHeight) - OriginFracYFlipped) *
+         ViewHeight;
+}
+
+TKvRArray TVisualizationControl2D::PixelToWorld(QPoint P) const {
+  return RealVector2(PixelToWorldX(P.x()), PixelToWorldY(P.y()));
+}
+
+TKvR TVisualizationControl2D::WorldDXToPixels(TKvR DX) const {
+  return DX * static_cast<TKvR>(FFrameWidth) / ViewWidth;
+}
+
+int TVisualizationControl2D::WorldDXToPixelsRounded(TKvR DX) const {
+  return RoundToPixel(WorldDXToPixels(DX));
+}
+
+TKvR TVisualizationControl2D::WorldDYToPixels(TKvR DY) const {
+  return DY * static_cast<TKvR>(FFrameHeight) / ViewHeight;
+}
+
+int TVisualizationControl2D::WorldDYToPixelsRounded(TKvR DY) const {
+  return RoundToPixel(WorldDYToPixels(DY));
+}
+
+// ---- Navigation ------------------------------------------------------------------------
+
+void TVisualizationControl2D::FireStartMove() {
+  if (OnStartMove) OnStartMove(this);
+}
+
+void TVisualizationControl2D::FireEndMove() {
+  if (OnEndMove) OnEndMove(this);
+}
+
+void TVisualizationControl2D::NavigationStep(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax) {
+  FireStartMove();
+  SetView(AXMin, AXMax, AYMin, AYMax);
+  Redraw();
+  Present();
+  FireEndMove();
+}
+
+void TVisualizationControl2D::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                        int X, int Y) {
+  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  if (TabStop() && isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
+  LastMouseX = X;
+  LastMouseY = Y;
+}
+
+void TVisualizationControl2D::MouseMove(Qt::KeyboardModifiers Shift, int X, int Y) {
+  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+  if (FLeftDown) {
+    FireStartMove();
+    const TKvR DX = static_cast<TKvR>(LastMouseX - X) * PixelSizeX;
+    const TKvR DY = static_cast<TKvR>(Y - LastMouseY) * PixelSizeY;
+    SetView(XMin + DX, XMax + DX, YMin + DY, YMax + DY);
+    Redraw();
+    Present();
+  }
+  LastMouseX = X;
+  LastMouseY = Y;
+  if (OnCoordUpdate) OnCoordUpdate(PixelToWorldX(X), -PixelToWorldY(Y));
+}
+
+void TVisualizationControl2D::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                      int Y) {
+  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  FireEndMove();
+}
+
+void TVisualizationControl2D::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  const TKvR S = (Shift & Qt::AltModifier) ? 1 : 10;
+  switch (Key) {
+    case Qt::Key_Left:
+      NavigationStep(XMin - S * PixelSizeX, XMax - S * PixelSizeX, YMin, YMax);
+      break;
+    case Qt::Key_Up:
+      NavigationStep(XMin, XMax, YMin + S * PixelSizeY, YMax + S * PixelSizeY);
+      break;
+    case Qt::Key_Right:
+      NavigationStep(XMin + S * PixelSizeX, XMax + S * PixelSizeX, YMin, YMax);
+      break;
+    case Qt::Key_Down:
+      NavigationStep(XMin, XMax, YMin - S * PixelSizeY, YMax - S * PixelSizeY);
+      break;
+    default:
+      break;
+  }
+}
+
+void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
+                                        bool&) {
+  FireStartMove();
+  const TKvR F = 1 - static_cast<TKvR>(WheelDelta) / 4000;
+  const TKvR HW = ViewWidth * F / 2;
+  const TKvR HH = ViewHeight * F / 2;
+  const TKvR CX = (XMin + XMax) / 2;
+  const TKvR CY = (YMin + YMax) / 2;
+  SetView(CX - HW, CX + HW, CY - HH, CY + HH);
+  Redraw();
+  Present();
+  FireEndMove();
+}
+
+// ---- Platform events -------------------------------------------------------------------
+
+bool TVisualizationControl2D::event(QEvent* Event) {
+  // The arrow keys belong to the control while it has the focus, even where a window
+  // would otherwise take them as shortcuts.
+  if (Event->type() == QEvent::ShortcutOverride) {
+    const int Key = static_cast<QKeyEvent*>(Event)->key();
+    if (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down) {
+      Event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(Event);
+}
+
+void TVisualizationControl2D::mousePressEvent(QMouseEvent* Event) {
+  const QPoint P = Event->position().toPoint();
+  if (Event->button() == Qt::LeftButton) FLeftDown = true;
+  MouseDown(Event->button(), Event->modifiers(), P.x(), P.y());
+}
+
+void TVisualizationControl2D::mouseMoveEvent(QMouseEvent* Event) {
+  if (!(Event->buttons() & Qt::LeftButton)) FLeftDown = false;
+  const QPoint P = Event->position().toPoint();
+  MouseMove(Event->modifiers(), P.x(), P.y());
+}
+
+void TVisualizationControl2D::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::LeftButton) FLeftDown = false;
+  const QPoint P = Event->position().toPoint();
+  MouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
+}
+
+void TVisualizationControl2D::keyPressEvent(QKeyEvent* Event) {
+  int Key = Event->key();
+  KeyDown(Key, Event->modifiers());
+  // The key is not consumed: the owner's handlers still see it.
+  Event->ignore();
+}
+
+void TVisualizationControl2D::wheelEvent(QWheelEvent* Event) {
+  const int Delta = Event->angleDelta().y();
+  bool Handled = false;
+  if (Delta != 0 && OnMouseWheel)
+    OnMouseWheel(this, Event->modifiers(), Delta, Event->position().toPoint(), Handled);
+  if (Handled)
+    Event->accept();
+  else
+    Event->ignore();
+}
+
+void TVisualizationControl2D::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  ResizeFrame(Event->size().width(), Event->size().height());
+  UpdatePixelSize();
+}

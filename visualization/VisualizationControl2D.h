@@ -1,0 +1,233 @@
+// TVisualizationControl2D: a reusable, owner-drawn, focusable plot control.
+//
+// The control shows a rectangle of the world plane (the view) on an off-screen frame the
+// size of its client area. It paints an ordered list of draw jobs into the frame and
+// copies the frame to the window, through optional post-processing, only when asked to
+// (Present). Bulk data is asked for by job name through OnPointSetRequest and
+// OnPixelMatrixRequest while a job is painted. Everything runs on the GUI thread.
+//
+// World quantities are TKvR; pixel quantities are 32-bit integers. W and H are the frame's
+// width and height, which equal the client size except while RenderToBitmap renders at
+// another size. The world y axis points up; pixel rows count down from the top.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "AccessViolation.h"
+#include "ColorModels.h"
+#include "DrawJobs.h"
+#include "FrameCanvas.h"
+#include "KvStruct.h"
+#include "PixelAxisMap.h"
+#include "PostProcessing.h"
+
+// The nine values of the view, one block. The last five are derived from the first four
+// and written only by SetView.
+struct TViewState2D {
+  TKvR XMin;                // world x at the left frame edge
+  TKvR XMax;                // world x at the right frame edge
+  TKvR YMin;                // world y at the bottom frame edge
+  TKvR YMax;                // world y at the top frame edge
+  TKvR ViewWidth;           // XMax - XMin
+  TKvR ViewHeight;          // YMax - YMin
+  TKvR OriginFracX;         // -XMin / ViewWidth
+  TKvR OriginFracY;         // -YMin / ViewHeight
+  TKvR OriginFracYFlipped;  // 1 - OriginFracY
+};
+
+// [-10, 10] x [-10, 10].
+extern const TViewState2D DefaultViewState2D;
+
+// Events: callbacks stored in fields, fired only when assigned. Sender is the control.
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TCoordUpdateEvent = std::function<void(TKvR X, TKvR Y)>;
+// PointSet holds PointSetRef on entry; the owner stores a pointer to a set it keeps alive
+// and unchanged until the job has been painted.
+using TPointSetRequest = std::function<void(const QString& SetName, PKvSet& PointSet)>;
+using TPixelMatrixRequest = std::function<void(const QString& MatrixName, PKvPixmap& PixelMatrix)>;
+// X, Y in client pixels.
+using TMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button,
+                                       Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+// Key is a Qt::Key code; a handler that sets it to 0 suppresses the control's own handling.
+using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+// WheelDelta: 120 per notch, positive away from the user. MousePos in client pixels.
+using TMouseWheelEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift,
+                                            int WheelDelta, QPoint MousePos, bool& Handled)>;
+
+class TVisualizationControl2D : public QWidget, public TViewState2D {
+ public:
+  explicit TVisualizationControl2D(QWidget* Owner = nullptr);
+  ~TVisualizationControl2D() override;
+
+  TVisualizationControl2D(const TVisualizationControl2D&) = delete;
+  TVisualizationControl2D& operator=(const TVisualizationControl2D&) = delete;
+
+  // ---- View ------------------------------------------------------------------------
+  // Stores the four values, recomputes the derived five, then UpdatePixelSize. No
+  // validation, no redraw.
+  void SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
+  // XMin < XMax and YMin < YMax (false when any is NaN).
+  bool IsViewValid() const;
+  // PixelSizeX := ViewWidth / client width, PixelSizeY := ViewHeight / client height.
+  void UpdatePixelSize();
+  // Makes one world unit equally long on both frame axes (keeping the y range when
+  // KeepYRange, else the x range), then Redraw.
+  void FitAspect(bool KeepYRange);
+
+  // ---- Conversions -----------------------------------------------------------------
+  // Rounded pixel positions, ties to even. A position that does not fit 32 bits
+  // saturates (NaN gives INT_MIN); it lies outside every frame.
+  int WorldToPixelX(TKvR X) const;
+  int WorldToPixelY(TKvR Y) const;
+  QPoint WorldToPixel(const TKvRArray& P) const;  // P[0], P[1]; further elements ignored
+  TKvR PixelToWorldX(int PX) const;
+  // The world y of row PY with its sign reversed: callers negate the result.
+  TKvR PixelToWorldY(int PY) const;
+  // [PixelToWorldX(P.x), PixelToWorldY(P.y)], i.e. [x, -y].
+  TKvRArray PixelToWorld(QPoint P) const;
+  TKvR WorldDXToPixels(TKvR DX) const;
+  int WorldDXToPixelsRounded(TKvR DX) const;
+  TKvR WorldDYToPixels(TKvR DY) const;
+  int WorldDYToPixelsRounded(TKvR DY) const;
+
+  // ---- Jobs ------------------------------------------------------------------------
+  // Appends a copy of Job. Refresh 1: also paints Job alone on the current frame;
+  // 2: paints it and presents.
+  void AddJob(const TDrawJob2D& Job, std::uint8_t Refresh);
+  // Blanks the first job named exactly Name with DefaultJob (the list never shrinks);
+  // false when there is none. Refresh 1: Redraw; 2: Redraw and Present (found or not).
+  bool RemoveJob(const QString& Name, std::uint8_t Refresh);
+  // Draws one job onto the frame. Raises EAccessViolation when the data-request event
+  // the kind needs is not assigned.
+  void PaintJob(const TDrawJob2D& Job);
+
+  // ---- Frame -----------------------------------------------------------------------
+  // Re-renders the frame from the job list; with an invalid view the frame is untouched.
+  void Paint();
+  void Redraw() { Paint(); }
+  // Copies the frame (client-size rectangle) to the window through PostProcessing.
+  void Present();
+  // A copy of the frame without post-processing; the caller owns it.
+  QImage CopyFrame() const;
+  // The current view with all jobs at Size (width x height); the frame returns to the
+  // client size afterwards. Nothing is presented.
+  QImage RenderToBitmap(QSize Size);
+  QImage RenderToBitmap(QPoint Size) { return RenderToBitmap(QSize(Size.x(), Size.y())); }
+
+  // The frame as rendered, and the picture last presented to the window.
+  const QImage& Frame() const { return FFrame; }
+  const QImage& PresentedImage() const { return FPresented; }
+  int FrameWidth() const { return FFrameWidth; }
+  int FrameHeight() const { return FFrameHeight; }
+  int ClientWidth() const { return width(); }
+  int ClientHeight() const { return height(); }
+
+  // Focus by click and Tab (the owner's tab stop).
+  void SetTabStop(bool Value);
+  bool TabStop() const;
+
+  // ---- Fields (public, read-only by convention unless stated) ------------------------
+  TKvR PixelSizeX = 0;  // world units per client pixel
+  TKvR PixelSizeY = 0;
+  int LastMouseX = 0;  // last mouse position seen, client pixels
+  int LastMouseY = 0;
+
+  TColor BgColor = 0;                         // frame background (writable)
+  TPostProcessingOperations PostProcessing;  // applied by Present (writable)
+
+  TDrawJobs2D DrawJobs;  // painted in index order
+  TAxisStyle2D XAxis;    // horizontal axis at world y = XAxis.Position (writable)
+  TAxisStyle2D YAxis;    // vertical axis at world x = YAxis.Position (writable)
+  PKvSet PointSetRef = nullptr;     // last pointer handed over by OnPointSetRequest
+  PKvPixmap PixmapRef = nullptr;    // last pointer handed over by OnPixelMatrixRequest
+
+  // ---- Events ----------------------------------------------------------------------
+  TNotifyEvent OnStartMove;
+  TNotifyEvent OnEndMove;
+  TCoordUpdateEvent OnCoordUpdate;
+  TPointSetRequest OnPointSetRequest;
+  TPixelMatrixRequest OnPixelMatrixRequest;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TKeyEvent OnKeyDown;
+  // Holds the built-in zoom about the view centre after construction; assigning another
+  // handler replaces it.
+  TMouseWheelEvent OnMouseWheel;
+
+ protected:
+  // Input handling; each runs the owner's event first.
+  virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  virtual void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+  virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  virtual void KeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  // The built-in wheel handler: zoom about the view centre.
+  void WheelZoom(QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta, QPoint MousePos,
+                 bool& Handled);
+
+  bool event(QEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  // Frame resizing: keeps the overlapping pixels, the rest black.
+  void ResizeFrame(int Width, int Height);
+  // Navigation step by a key or the wheel: OnStartMove, SetView, Redraw, Present, OnEndMove.
+  void NavigationStep(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
+  void FireStartMove();
+  void FireEndMove();
+
+  // Painting of the kinds that need more than a few lines (PaintJob*.cpp).
+  void RequestPointSet(const TDrawJob2D& Job, const char* KindName);
+  void RequestPixelMatrix(const TDrawJob2D& Job);
+  void PaintPointSet(const TDrawJob2D& Job);
+  void PaintColoredPointSet(const TDrawJob2D& Job);
+  void PaintColoredPlane(const TDrawJob2D& Job);
+  void PaintPixelSet(const TDrawJob2D& Job);
+  void PaintLines(const TDrawJob2D& Job, bool Closed);
+  void PaintColoredLines(const TDrawJob2D& Job);
+  void PaintCircle(const TDrawJob2D& Job);
+  void PaintRectangle(const TDrawJob2D& Job);
+  void PaintArrow(const TDrawJob2D& Job);
+  void PaintText(const TDrawJob2D& Job);
+  void PaintAxes();
+  void PaintVectorField(const TDrawJob2D& Job);
+  void PaintLine(const TDrawJob2D& Job);
+  // The reference point of a positioned item of Size pixels, moved by its anchor.
+  QPoint AnchoredTopLeft(const TDrawJob2D& Job, QSize Size) const;
+  // PointBuffer := WorldToPixel of every point of PointSetRef; returns the count.
+  std::size_t FillPointBuffer();
+  // Unrounded pixel positions of the literal conversions.
+  TKvR PixelPositionX(TKvR X) const;
+  TKvR PixelPositionY(TKvR Y) const;
+  // Brings FXMap, FYMap up to date with the view and the frame size; false when the view
+  // does not allow the fast mapping.
+  bool PrepareAxisMaps();
+
+  QImage FFrame;      // Format_RGB32, always the client size except during RenderToBitmap
+  QImage FPresented;  // what the window shows
+  bool FPresentPending = false;  // the next paint event comes from Present
+  bool FLeftDown = false;        // left button pressed on this control and not released
+  int FFrameWidth = 0;   // W: the frame's size (a QImage cannot be 0 x H)
+  int FFrameHeight = 0;  // H
+  mutable TFrameCanvas FCanvas;  // the frame's canvas: its state carries over between jobs
+  std::vector<QPoint> PointBuffer;  // scratch, reused between paints
+  TPixelAxisMap FXMap;  // exact fast conversions for the current view and frame size
+  TPixelAxisMap FYMap;
+  TViewState2D FMappedView{};  // the view FXMap and FYMap were prepared for
+  int FMappedWidth = -1;
+  int FMappedHeight = -1;
+};

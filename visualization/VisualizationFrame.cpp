@@ -1,0 +1,153 @@
+// TVisualizationControl2D: the frame, the job list, Paint, Present and export.
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cstring>
+
+#include "Pixmaps.h"
+#include "VisualizationControl2D.h"
+
+void TVisualizationControl2D::ResizeFrame(int Width, int Height) {
+  FCanvas.Flush();
+  Width = std::max(Width, 0);
+  Height = std::max(Height, 0);
+  if (FFrameWidth == Width && FFrameHeight == Height) return;
+  FFrameWidth = Width;
+  FFrameHeight = Height;
+  if (Width == 0 || Height == 0) {
+    FFrame = QImage();
+    return;
+  }
+  QImage Resized(Width, Height, QImage::Format_RGB32);
+  Resized.fill(0xFF000000u);
+  const int CopyW = std::min(Width, FFrame.width());
+  const int CopyH = std::min(Height, FFrame.height());
+  for (int Row = 0; Row < CopyH; ++Row)
+    std::memcpy(Resized.scanLine(Row), FFrame.constScanLine(Row), std::size_t(CopyW) * 4);
+  FFrame = std::move(Resized);
+}
+
+// ---- Jobs ------------------------------------------------------------------------------
+
+void TVisualizationControl2D::AddJob(const TDrawJob2D& Job, std::uint8_t Refresh) {
+  DrawJobs.push_back(Job);
+  if (Refresh == 1 || Refresh == 2) {
+    // The list may have reallocated; paint from a copy of the stored job.
+    const TDrawJob2D Copy = DrawJobs.back();
+    PaintJob(Copy);
+    if (Refresh == 2) Present();
+  }
+}
+
+bool TVisualizationControl2D::RemoveJob(const QString& Name, std::uint8_t Refresh) {
+  bool Found = false;
+  for (TDrawJob2D& Job : DrawJobs) {
+    if (Job.Name == Name) {
+      Job = DefaultJob;
+      Found = true;
+      break;
+    }
+  }
+  if (Refresh == 1 || Refresh == 2) {
+    Redraw();
+    if (Refresh == 2) Present();
+  }
+  return Found;
+}
+
+// ---- Paint and Present -----------------------------------------------------------------
+
+void TVisualizationControl2D::Paint() {
+  if (!IsViewValid()) return;
+  FCanvas.SetBrushColor(BgColor);
+  FCanvas.FillRect(0, 0, FFrameWidth, FFrameHeight);
+  // Jobs appended while this pass runs (by a request handler) wait for the next pass.
+  const std::size_t Count = DrawJobs.size();
+  for (std::size_t I = 0; I < Count && I < DrawJobs.size(); ++I) {
+    const TDrawJob2D Job = DrawJobs[I];
+    PaintJob(Job);
+  }
+  FCanvas.Flush();
+}
+
+namespace {
+
+// Qt draws an RGB32 image correctly only with 0xFF in the top byte.
+void OpaqueTopByte(QImage& Image) {
+  for (int Row = 0; Row < Image.height(); ++Row) {
+    auto* Line = reinterpret_cast<std::uint32_t*>(Image.scanLine(Row));
+    for (int Col = 0; Col < Image.width(); ++Col) Line[Col] |= 0xFF000000u;
+  }
+}
+
+}  // namespace
+
+void TVisualizationControl2D::Present() {
+  FCanvas.Flush();
+  const int CW = ClientWidth();
+  const int CH = ClientHeight();
+  if (PostProcessing.Empty()) {
+    if (FFrame.width() == CW && FFrame.height() == CH)
+      FPresented = FFrame.copy();
+    else if (CW > 0 && CH > 0 && !FFrame.isNull())
+      FPresented = FFrame.copy(0, 0, CW, CH);
+  } else {
+    TKvPM PM = BitmapToPixmap(FFrame);
+    if (PostProcessing.Contains(ppoGreyscale)) GreyscalePixmap(PM);
+    if (PostProcessing.Contains(ppoInvert)) InvertPixmap(PM);
+    if (PostProcessing.Contains(ppoInvertValue)) InvertPixmapValue(PM);
+    if (PostProcessing.Contains(ppoInvertLightness)) InvertPixmapLightness(PM);
+    if (PostProcessing.Contains(ppoSwapBW)) SwapPixmapBlackWhite(PM);
+    if (PostProcessing.Contains(ppoFlipV)) PM = FlipPixmapV(PM);
+    if (PostProcessing.Contains(ppoFlipH)) PM = FlipPixmapH(PM);
+    if (const QImage* Bitmap = PixmapToBitmap(PM)) {
+      if (Bitmap->width() == CW && Bitmap->height() == CH)
+        FPresented = Bitmap->copy();
+      else if (CW > 0 && CH > 0)
+        FPresented = Bitmap->copy(0, 0, CW, CH);
+      OpaqueTopByte(FPresented);
+    }
+  }
+  FPresentPending = true;
+  update();
+}
+
+void TVisualizationControl2D::paintEvent(QPaintEvent*) {
+  // A repaint the platform asks for re-renders the frame but shows what was last
+  // presented; a repaint asked for by Present only shows.
+  if (!FPresentPending) {
+    try {
+      Paint();
+    } catch (const std::exception&) {
+      // No caller to report to here; the next Redraw raises the error again.
+    }
+  }
+  FPresentPending = false;
+  if (FPresented.isNull()) return;
+  QPainter Painter(this);
+  Painter.drawImage(0, 0, FPresented);
+}
+
+// ---- Export ----------------------------------------------------------------------------
+
+QImage TVisualizationControl2D::CopyFrame() const {
+  FCanvas.Flush();
+  // A frame without pixels gives a null image (Qt has no 0 x H images).
+  return FFrame.copy();
+}
+
+QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
+  ResizeFrame(Size.width(), Size.height());
+  QImage Result;
+  try {
+    Paint();
+    Result = CopyFrame();
+  } catch (...) {
+    // The frame goes back to the client size even when a job fails.
+    ResizeFrame(ClientWidth(), ClientHeight());
+    throw;
+  }
+  ResizeFrame(ClientWidth(), ClientHeight());
+  Paint();
+  return Result;
+}
