@@ -1,0 +1,78 @@
+// The inner workings of HenonStep, shared by the single-orbit generators and the interleaved
+// orbit batches of the grid worker so that both compute bit-identical orbits.
+#pragma once
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "HenonMap.h"
+
+namespace HenonKernel {
+
+struct TSinCos {
+  TKvR Sin;
+  TKvR Cos;
+};
+
+// The angle state behind a sequence lock. The sequence is odd while SetAngle writes; a reader
+// retries until it has read the words of one even sequence number. Words: α as the bits of a
+// double, then sin α and cos α as (significand, sign and exponent) pairs.
+extern std::atomic<std::uint32_t> AngleSequence;
+extern std::atomic<std::uint64_t> AngleWords[5];
+
+inline TKvR ExtendedFromWords(std::uint64_t Significand, std::uint64_t SignExponent) {
+  TKvR r = 0;
+  const std::uint16_t se = static_cast<std::uint16_t>(SignExponent);
+  std::memcpy(&r, &Significand, sizeof Significand);
+  std::memcpy(reinterpret_cast<unsigned char*>(&r) + sizeof Significand, &se, sizeof se);
+  return r;
+}
+
+// sin α and cos α of one published angle.
+inline TSinCos ReadSinCos() {
+  for (;;) {
+    const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
+    const std::uint64_t s0 = AngleWords[1].load(std::memory_order_relaxed);
+    const std::uint64_t s1 = AngleWords[2].load(std::memory_order_relaxed);
+    const std::uint64_t c0 = AngleWords[3].load(std::memory_order_relaxed);
+    const std::uint64_t c1 = AngleWords[4].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before)
+      return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
+  }
+}
+
+// The escape test exactly as written (r = m·√(1 + (n/m)²) in extended, r = m when n = 0,
+// escape when r > 100), for results that the cheap test below cannot decide.
+bool EscapesWide(double X, double Y);
+
+// True when (X, Y) lies farther than 100 from the origin by the norm above, for every pair
+// of doubles. m ≤ 70 cannot escape: r ≤ 70·√2 < 99 even with every rounding upward. A NaN in
+// Y makes m a NaN and goes the long way; a NaN in X leaves m = |Y| and the long way would give
+// r = NaN, which does not escape either.
+inline bool Escapes(double X, double Y) {
+  const double ax = std::fabs(X), ay = std::fabs(Y);
+  const double m = ax >= ay ? ax : ay;
+  if (m <= 70) return false;
+  return EscapesWide(X, Y);
+}
+
+// One step with the given sine and cosine. Every intermediate named here is extended; each
+// static_cast<double> is a rounding the map requires.
+inline TMapPoint Step(TMapPoint P, TKvR Sin, TKvR Cos) {
+  const TKvR x = P.X;
+  const TKvR w = static_cast<double>(static_cast<TKvR>(P.Y) - x * x);
+  TMapPoint Q;
+  Q.X = static_cast<double>(Cos * x - Sin * w);
+  Q.Y = static_cast<double>(Sin * x + Cos * w);
+  if (Escapes(Q.X, Q.Y)) Q = {HenonEscapeMarker, HenonEscapeMarker};
+  return Q;
+}
+
+inline bool InsideClip(TMapPoint Q, TMapPoint TopLeft, TMapPoint BottomRight) {
+  return TopLeft.X <= Q.X && Q.X <= BottomRight.X && BottomRight.Y <= Q.Y && Q.Y <= TopLeft.Y;
+}
+
+}  // namespace HenonKernel

@@ -1,0 +1,86 @@
+#include "OrbitGen.h"
+
+#include "OrbitGrid.h"
+
+std::atomic<int> OrbitGenCount{0};
+std::atomic<std::uint64_t> AbortRequested{0};
+
+namespace {
+std::atomic<int> threadsPerWorker{0};
+}
+
+void RequestAbort() { AbortRequested.fetch_add(1); }
+
+void SetOrbitGenThreads(int Count) { threadsPerWorker.store(Count); }
+
+int OrbitGenThreads() {
+  const int count = threadsPerWorker.load();
+  if (count > 0) return count;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TGoneHook OnGone)
+    : TOrbitGen(std::move(Sink), Length, std::move(Name), TMapPoint{HenonEscapeMarker, 0},
+                TMapPoint{}, std::move(OnGone)) {}
+
+TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint TopLeft,
+                     TMapPoint BottomRight, TGoneHook OnGone)
+    : FLength(Length),
+      FName(std::move(Name)),
+      FTopLeft(TopLeft),
+      FBottomRight(BottomRight),
+      FSink(std::move(Sink)),
+      FOnGone(std::move(OnGone)),
+      FAbortGeneration(AbortRequested.load()) {
+  ClearSet(FPoints);
+  OrbitGenCount.fetch_add(1);
+  try {
+    std::lock_guard<std::mutex> suspended(FStartLock);
+    FThread = std::thread(&TOrbitGen::Run, this);
+  } catch (...) {
+    OrbitGenCount.fetch_sub(1);
+    throw;
+  }
+}
+
+TOrbitGen::~TOrbitGen() {
+  if (FOnGone) FOnGone(this);
+  OrbitGenCount.fetch_sub(1);
+  if (FThread.joinable()) FThread.join();
+}
+
+bool TOrbitGen::AbortIsRequested() const {
+  return AbortRequested.load() != FAbortGeneration || FAbortThis.load();
+}
+
+void TOrbitGen::Run() {
+  { std::lock_guard<std::mutex> started(FStartLock); }
+  Execute();
+  if (FFreeOnTerminate) {
+    FThread.detach();
+    delete this;
+  }
+}
+
+void TOrbitGen::Execute() {
+  const bool large = FName == u"large";
+  const TMapPoint clip[2] = {FTopLeft, FBottomRight};
+  TOrbitGrid grid(FLength, FTopLeft.X == HenonEscapeMarker ? nullptr : clip);
+  const bool complete = grid.Run(
+      OrbitGenThreads(), [this] { return AbortIsRequested(); },
+      [this, large](int Rows) {
+        if (large) FSink(WM_ORBITPROGRESS, static_cast<std::uintptr_t>(Rows), 100);
+      });
+  if (!complete) {
+    // The cells go with the grid; nothing is delivered.
+    ClearSet(FPoints);
+    FFreeOnTerminate = true;
+    return;
+  }
+  grid.MoveInto(FPoints.RealVectors);
+  FPoints.Name = FName;
+  if (large) FSink(WM_ORBITPROGRESS, 100, 100);
+  FSink(WM_ORBITSCOMPUTED, reinterpret_cast<std::uintptr_t>(this),
+        reinterpret_cast<std::intptr_t>(&FPoints));
+}

@@ -1,0 +1,91 @@
+// The orbit-generation worker: one computation of the 101 × 101 grid of orbits on threads of
+// its own, reporting through a sink (the application's sink posts Qt events to a window).
+//
+// Messages, each delivered by one call of the sink, in this order:
+//   WM_ORBITPROGRESS (rows started 0 … 100, 100) — only for the name "large": before each of
+//     the 101 rows, then once more (100, 100) when the set is complete;
+//   WM_ORBITSCOMPUTED (the worker, address of its FPoints) — once, when the set is complete.
+// Nothing is delivered after an abort. After WM_ORBITSCOMPUTED the worker touches nothing of
+// itself: the receiver takes the set over (moving out of Points()) and then deletes the worker,
+// which joins its thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "HenonMap.h"
+
+constexpr int WM_USER = 0x0400;
+constexpr int WM_ORBITSCOMPUTED = WM_USER + 1;
+constexpr int WM_ORBITPROGRESS = WM_USER + 2;
+
+// Delivers one message to the receiver. Calls for one worker never overlap; they come from the
+// worker's threads.
+using TOrbitSink = std::function<void(int Msg, std::uintptr_t WParam, std::intptr_t LParam)>;
+
+// Number of TOrbitGen objects constructed and not yet destroyed.
+extern std::atomic<int> OrbitGenCount;
+
+// Abort requests made so far. A worker records the count when it is constructed and stops at
+// its next row once the count differs: a request stops every worker running when it is made
+// and none constructed after it.
+extern std::atomic<std::uint64_t> AbortRequested;
+void RequestAbort();
+
+// Threads per worker; 0 (the default) means std::thread::hardware_concurrency(). The result
+// does not depend on it.
+void SetOrbitGenThreads(int Count);
+int OrbitGenThreads();
+
+class TOrbitGen {
+ public:
+  // Called first thing in the destructor, on the destroying thread (the worker's own thread
+  // for an aborted worker).
+  using TGoneHook = std::function<void(TOrbitGen* Gen)>;
+
+  // Whole plane: FTopLeft.X = −1000 and the other corner coordinates 0.
+  TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TGoneHook OnGone = {});
+  // Clipped to the rectangle TopLeft = (xmin, ymax), BottomRight = (xmax, ymin); a TopLeft.X of
+  // −1000 means the whole plane here too.
+  TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint TopLeft,
+            TMapPoint BottomRight, TGoneHook OnGone = {});
+  // Joins the thread. Delete a worker only after its WM_ORBITSCOMPUTED: an aborted worker
+  // deletes itself.
+  ~TOrbitGen();
+  TOrbitGen(const TOrbitGen&) = delete;
+  TOrbitGen& operator=(const TOrbitGen&) = delete;
+
+  // The result; complete and named after the job once WM_ORBITSCOMPUTED has been delivered.
+  TKvSet& Points() { return FPoints; }
+  const TKvSet& Points() const { return FPoints; }
+  int Length() const { return FLength; }
+  const std::u16string& Name() const { return FName; }
+  TMapPoint TopLeft() const { return FTopLeft; }
+  TMapPoint BottomRight() const { return FBottomRight; }
+
+  // Stops this worker alone, as an abort request would (it then delivers nothing more and
+  // deletes itself); no effect once its rows are done.
+  void Abort() { FAbortThis.store(true); }
+
+ private:
+  void Run();
+  void Execute();
+  bool AbortIsRequested() const;
+
+  TKvSet FPoints;
+  int FLength;
+  std::u16string FName;
+  TMapPoint FTopLeft;
+  TMapPoint FBottomRight;
+  TOrbitSink FSink;
+  TGoneHook FOnGone;
+  std::uint64_t FAbortGeneration;   // AbortRequested when constructed
+  std::atomic<bool> FAbortThis{false};
+  bool FFreeOnTerminate = false;    // set by Execute on abort, read by Run, both on the thread
+  std::mutex FStartLock;            // held while constructing: the thread starts suspended
+  std::thread FThread;
+};

@@ -1,0 +1,47 @@
+// The 101 × 101 grid of orbits behind one picture, computed row by row on several threads.
+//
+// Rows i = −50 … 50 (y = i/50) and columns j = −50 … 50 (x = j/50) give the starts; each start
+// has a random colour with red 0 and green and blue in 0 … 254. The result depends on the angle
+// and the random generator's state only, never on the number of threads or their timing.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "HenonMap.h"
+
+class TOrbitGrid {
+ public:
+  static constexpr int Half = 50;           // row and column numbers run from −Half to Half
+  static constexpr int Side = 2 * Half + 1;  // 101
+  static constexpr int Cells = Side * Side;  // 10201
+
+  // Clip == nullptr: whole-plane orbits; else Clip[0] = TopLeft, Clip[1] = BottomRight.
+  TOrbitGrid(int Length, const TMapPoint* Clip);
+
+  // Computes the rows, top (i = −50) to bottom, spread over Threads threads (the calling one
+  // included). Colours are drawn first, in grid order (green, then blue, for each start), in
+  // one run of the random generator. Stop is asked before every row, possibly from several
+  // threads at once; once it answers true no further row starts and Run returns false.
+  // RowsStarted(k) is called for k = 0 … 100, in this order and never concurrently, once rows
+  // 0 … k − 1 are complete — the calls one thread computing the rows in order would make
+  // before each row — and never after Stop has answered true. True when every row is done.
+  bool Run(int Threads, const std::function<bool()>& Stop,
+           const std::function<void(int Rows)>& RowsStarted);
+
+  // Number of points in all cells.
+  std::size_t Total() const;
+  // Moves the cells' lists into Points, which must be empty, in grid order (rows top to
+  // bottom, columns left to right), releasing each cell as it goes. Points is sized once.
+  void MoveInto(TKvRealVectorList& Points);
+
+ private:
+  void ComputeRow(int Row);
+
+  int length_;
+  bool clipped_;
+  TMapPoint clip_[2];
+  std::vector<int> colours_;               // per cell, TColor 0x00BBGGRR
+  std::vector<TKvRealVectorList> cells_;   // per cell, row-major from the top left
+};

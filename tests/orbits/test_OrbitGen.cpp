@@ -1,0 +1,174 @@
+// The grid worker: its set, its messages, its threads and its abort.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HenonMap.h"
+#include "OrbitGen.h"
+#include "OrbitTestSupport.h"
+#include "Random.h"
+
+namespace {
+
+// The set one worker computes, built the plain way: rows top to bottom, columns left to right,
+// two draws per start (green, then blue), each orbit from the single-orbit generators.
+TKvRealVectorList ReferenceSet(std::uint32_t Seed, int Length, const TMapPoint* Clip) {
+  RandomSeed(Seed);
+  TKvRealVectorList all;
+  TKvSet orbit;
+  for (int i = -50; i <= 50; ++i) {
+    for (int j = -50; j <= 50; ++j) {
+      const TMapPoint start{static_cast<double>(static_cast<TKvR>(j) / 50),
+                            static_cast<double>(static_cast<TKvR>(i) / 50)};
+      const int g = RandomInt(255);
+      const int b = RandomInt(255);
+      if (Clip == nullptr)
+        ComputeOrbit(start, Length, g * 256 + b * 65536, orbit);
+      else
+        ComputeOrbitClipped(start, Length, g * 256 + b * 65536, Clip[0], Clip[1], orbit);
+      for (std::size_t k = 0; k < orbit.RealVectors.size(); ++k) all.push_back(orbit.RealVectors.Get(k));
+    }
+  }
+  return all;
+}
+
+// Runs one worker to completion and returns it (its set inside).
+std::unique_ptr<TOrbitGen> RunToEnd(TMessageLog& Log, int Length, const std::u16string& Name,
+                                    const TMapPoint* Clip = nullptr) {
+  std::unique_ptr<TOrbitGen> gen(Clip == nullptr
+                                     ? new TOrbitGen(Log.Sink(), Length, Name)
+                                     : new TOrbitGen(Log.Sink(), Length, Name, Clip[0], Clip[1]));
+  EXPECT_TRUE(Log.WaitFor(WM_ORBITSCOMPUTED));
+  return gen;
+}
+
+class OrbitGenTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetOrbitGenThreads(0);
+    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  }
+};
+
+}  // namespace
+
+TEST_F(OrbitGenTest, WholePlaneSetIsEveryOrbitInGridOrder) {
+  RandomSeed(42);
+  TMessageLog log;
+  auto gen = RunToEnd(log, 12, u"large");
+  EXPECT_EQ(OrbitGenCount.load(), 1);
+  EXPECT_EQ(log.Messages(), LargeRunMessages(gen.get()));
+  const TKvSet& set = gen->Points();
+  EXPECT_EQ(set.Name, u"large");
+  EXPECT_TRUE(SamePoints(set.RealVectors, ReferenceSet(42, 12, nullptr)));
+  // No spare storage: the cells' lists were moved into one list sized once.
+  EXPECT_EQ(set.RealVectors.HeapBytes(), set.RealVectors.size() * 24);
+
+  // The first point is the image of (−1, −1); the last orbit is the one from (1, 1).
+  const TMapPoint first = HenonStep({-1, -1});
+  EXPECT_EQ(set.RealVectors.Element(0, 0), first.X);
+  EXPECT_EQ(set.RealVectors.Element(0, 1), first.Y);
+  TKvSet last;
+  const std::size_t n = set.RealVectors.size();
+  ComputeOrbit({1, 1}, 12, static_cast<int>(set.RealVectors.Element(n - 1, 2)), last);
+  for (std::size_t k = 0; k < last.RealVectors.size(); ++k)
+    EXPECT_EQ(set.RealVectors.Get(n - last.RealVectors.size() + k), last.RealVectors.Get(k));
+}
+
+TEST_F(OrbitGenTest, ClippedSetKeepsThePointsInsideFromTheSameGrid) {
+  const TMapPoint clip[2] = {{-0.4, 0.6}, {0.7, -0.2}};
+  RandomSeed(5);
+  TMessageLog log;
+  auto gen = RunToEnd(log, 15, u"large", clip);
+  EXPECT_TRUE(SamePoints(gen->Points().RealVectors, ReferenceSet(5, 15, clip)));
+  EXPECT_EQ(gen->Points().Name, u"large");
+}
+
+TEST_F(OrbitGenTest, TopLeftXOfMinusThousandMeansTheWholePlane) {
+  const TMapPoint clip[2] = {{-1000, 0.5}, {0.5, -0.5}};
+  RandomSeed(8);
+  TMessageLog log;
+  auto gen = RunToEnd(log, 6, u"small", clip);
+  EXPECT_TRUE(SamePoints(gen->Points().RealVectors, ReferenceSet(8, 6, nullptr)));
+}
+
+TEST_F(OrbitGenTest, ResultDoesNotDependOnTheNumberOfThreads) {
+  const TMapPoint clip[2] = {{-0.9, 0.9}, {0.3, -0.6}};
+  for (const TMapPoint* c : {static_cast<const TMapPoint*>(nullptr), clip}) {
+    std::vector<TKvRealVectorList> results;
+    for (int threads : {1, 2, 3, 8}) {
+      SetOrbitGenThreads(threads);
+      RandomSeed(99);
+      TMessageLog log;
+      auto gen = RunToEnd(log, 25, u"large", c);
+      EXPECT_EQ(log.Messages(), LargeRunMessages(gen.get())) << threads << " threads";
+      results.push_back(std::move(gen->Points().RealVectors));
+    }
+    for (std::size_t k = 1; k < results.size(); ++k) EXPECT_TRUE(SamePoints(results[k], results[0]));
+  }
+}
+
+TEST_F(OrbitGenTest, LengthZeroDeliversAnEmptySetWithAllProgress) {
+  TMessageLog log;
+  auto gen = RunToEnd(log, 0, u"large");
+  EXPECT_EQ(log.Messages(), LargeRunMessages(gen.get()));
+  EXPECT_TRUE(gen->Points().RealVectors.empty());
+}
+
+TEST_F(OrbitGenTest, OnlyTheLargeJobReportsProgress) {
+  for (const std::u16string name : {u"small", u"Large", u""}) {
+    TMessageLog log;
+    auto gen = RunToEnd(log, 3, name);
+    const std::vector<TMessage> expected = {{WM_ORBITSCOMPUTED, reinterpret_cast<std::uintptr_t>(gen.get()),
+                                             reinterpret_cast<std::intptr_t>(&gen->Points())}};
+    EXPECT_EQ(log.Messages(), expected);
+    EXPECT_EQ(gen->Points().Name, name);
+  }
+}
+
+// The logs below hold each worker at its first message (progress 0, delivered once the abort
+// test of the first row has passed), so the request comes at a known point of the run.
+TEST_F(OrbitGenTest, AbortStopsTheWorkerWhichThenFreesItself) {
+  TMessageLog log(/*HoldFirst=*/true);
+  new TOrbitGen(log.Sink(), 50, u"large");
+  ASSERT_TRUE(log.WaitForCount(1));
+  EXPECT_EQ(OrbitGenCount.load(), 1);
+  RequestAbort();
+  log.Release();
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  const std::vector<TMessage> progressZero = {{WM_ORBITPROGRESS, 0, 100}};
+  EXPECT_EQ(log.Messages(), progressZero);
+}
+
+TEST_F(OrbitGenTest, OneRequestStopsEveryRunningWorkerAndNoLaterOne) {
+  TMessageLog first(true), second(true), later;
+  new TOrbitGen(first.Sink(), 50, u"large");
+  new TOrbitGen(second.Sink(), 50, u"large");
+  ASSERT_TRUE(first.WaitForCount(1));
+  ASSERT_TRUE(second.WaitForCount(1));
+  RequestAbort();
+  std::unique_ptr<TOrbitGen> gen(new TOrbitGen(later.Sink(), 5, u"large"));
+  first.Release();
+  second.Release();
+  ASSERT_TRUE(later.WaitFor(WM_ORBITSCOMPUTED));
+  EXPECT_EQ(later.Messages(), LargeRunMessages(gen.get()));
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 1; }));
+  const std::vector<TMessage> progressZero = {{WM_ORBITPROGRESS, 0, 100}};
+  EXPECT_EQ(first.Messages(), progressZero);
+  EXPECT_EQ(second.Messages(), progressZero);
+}
+
+TEST_F(OrbitGenTest, AbortOfOneWorkerLeavesTheOthersRunning) {
+  TMessageLog stopped(true), running(true);
+  TOrbitGen* victim = new TOrbitGen(stopped.Sink(), 50, u"large");
+  std::unique_ptr<TOrbitGen> gen(new TOrbitGen(running.Sink(), 5, u"large"));
+  ASSERT_TRUE(stopped.WaitForCount(1));
+  victim->Abort();
+  stopped.Release();
+  running.Release();
+  ASSERT_TRUE(running.WaitFor(WM_ORBITSCOMPUTED));
+  EXPECT_EQ(running.Messages(), LargeRunMessages(gen.get()));
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 1; }));
+  EXPECT_EQ(stopped.Messages().size(), 1u);
+}

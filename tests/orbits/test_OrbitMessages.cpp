@@ -1,0 +1,113 @@
+// The worker's messages as Qt events, and receivers that go away while workers run.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "OrbitMessages.h"
+#include "OrbitTestSupport.h"
+#include "Random.h"
+
+namespace {
+
+// A receiver as the main window is one: it takes the set over and deletes the worker.
+class TReceiver : public QObject {
+ public:
+  ~TReceiver() override { ShutdownOrbitGens(this); }
+
+  std::vector<QEvent::Type> Types;
+  std::vector<TMessage> Messages;
+  TKvSet Set;
+  bool Computed = false;
+
+ protected:
+  void customEvent(QEvent* Event) override {
+    const auto* m = static_cast<const TOrbitMessageEvent*>(Event);
+    Types.push_back(Event->type());
+    Messages.push_back({m->Msg, m->WParam, m->LParam});
+    if (m->Msg == WM_ORBITSCOMPUTED) {
+      TKvSet& points = *reinterpret_cast<TKvSet*>(m->LParam);
+      Set.Name = points.Name;
+      Set.RealVectors = std::move(points.RealVectors);
+      delete reinterpret_cast<TOrbitGen*>(m->WParam);
+      Computed = true;
+    }
+  }
+};
+
+// Handles events until Done holds (false on time-out).
+template <typename Predicate>
+bool PumpUntil(Predicate Done, std::chrono::seconds Limit = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + Limit;
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class OrbitMessagesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; })); }
+};
+
+}  // namespace
+
+TEST_F(OrbitMessagesTest, LargeRunPostsProgressThenTheSetInOrder) {
+  RandomSeed(3);
+  TReceiver r;
+  StartOrbitGen(&r, 8, QStringLiteral("large"));
+  ASSERT_TRUE(PumpUntil([&] { return r.Computed; }));
+  ASSERT_EQ(r.Messages.size(), 103u);
+  for (int k = 0; k <= 101; ++k) {
+    EXPECT_EQ(r.Types[k], QEvent::User + 2);
+    EXPECT_EQ(r.Messages[k], (TMessage{WM_ORBITPROGRESS, std::uintptr_t(k <= 100 ? k : 100), 100}));
+  }
+  EXPECT_EQ(r.Types[102], QEvent::User + 1);
+  EXPECT_EQ(r.Messages[102].Msg, WM_ORBITSCOMPUTED);
+  EXPECT_EQ(r.Set.Name, u"large");
+  EXPECT_GT(r.Set.RealVectors.size(), 10201u);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+}
+
+TEST_F(OrbitMessagesTest, ClippedRunKeepsItsRectangleAndSmallPostsOnlyTheSet) {
+  TReceiver r;
+  StartOrbitGenClipped(&r, 20, QStringLiteral("small"), {-0.3, 0.4}, {0.6, -0.1});
+  ASSERT_TRUE(PumpUntil([&] { return r.Computed; }));
+  EXPECT_EQ(r.Types, std::vector<QEvent::Type>{QEvent::Type(QEvent::User + 1)});
+  EXPECT_EQ(r.Set.Name, u"small");
+  ASSERT_FALSE(r.Set.RealVectors.empty());
+  const TKvRealVectorList& points = r.Set.RealVectors;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& p = points.Records()[i];
+    ASSERT_TRUE(-0.3 <= p.v[0] && p.v[0] <= 0.6 && -0.1 <= p.v[1] && p.v[1] <= 0.4);
+  }
+}
+
+TEST_F(OrbitMessagesTest, ReceiverDestroyedMidComputationGetsNothingMoreAndNoWorkerLeaks) {
+  auto* r = new TReceiver;
+  void* const key = r;
+  StartOrbitGen(r, 20000, QStringLiteral("large"));
+  StartOrbitGen(r, 20000, QStringLiteral("large"));
+  ASSERT_TRUE(PumpUntil([&] { return !r->Messages.empty(); }));
+  EXPECT_FALSE(r->Computed);
+  delete r;
+  EXPECT_EQ(OrbitGenRegistry().Alive(key), 0u);
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  // Anything posted to the destroyed receiver would be delivered (and caught) here.
+  PumpUntil([] { return false; }, std::chrono::seconds(0));
+  QCoreApplication::processEvents();
+}
+
+TEST_F(OrbitMessagesTest, ReceiverDestroyedBeforeHandlingTheSetDeletesTheWorker) {
+  auto* r = new TReceiver;
+  StartOrbitGen(r, 3, QStringLiteral("small"));
+  ASSERT_TRUE(WaitUntil([&] { return OrbitGenRegistry().Unhandled(r) == 1; }));
+  EXPECT_EQ(OrbitGenCount.load(), 1);
+  delete r;
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+  QCoreApplication::processEvents();
+}
