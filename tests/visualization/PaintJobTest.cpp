@@ -1,0 +1,342 @@
+// Painting of the job kinds, checked by the frame's pixels.
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "Pixmaps.h"
+
+namespace {
+
+constexpr TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+constexpr std::uint32_t kRedRGB = 0xFF0000, kGreenRGB = 0x00FF00, kBlueRGB = 0x0000FF,
+                        kWhiteRGB = 0xFFFFFF;
+
+// A 400 x 400 control in the default view [-10, 10]^2 (20 pixels per world unit), black.
+struct PaintTest : ::testing::Test {
+  std::unique_ptr<TVisualizationControl2D> C = MakeControl(400, 400);
+  TKvSet Set;
+  void SetUp() override {
+    AnswerWith(*C, Set);
+    C->Redraw();
+  }
+  void Paint(const TDrawJob2D& Job) { C->AddJob(Job, 1); }
+  // Back to the initial job list and a black frame.
+  void Clear() {
+    C->DrawJobs.resize(1);
+    C->Redraw();
+  }
+  std::uint32_t At(int X, int Y) const { return RGBAt(C->Frame(), X, Y); }
+};
+
+}  // namespace
+
+TEST_F(PaintTest, ColoredPointSetWritesOnePixelPerPointInItsColour) {
+  Set = MakeSet({RealVector3(0, 0, 255), RealVector3(10, 10, 255), RealVector3(-10, 10, 255)});
+  Paint(MakeJob(diColoredPointSet, "s"));
+  EXPECT_EQ(At(200, 200), kRedRGB);
+  EXPECT_EQ(At(0, 0), kRedRGB);         // (-10, 10) is the top-left pixel
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 2);  // (10, 10) maps to (400, 0): skipped
+}
+
+TEST_F(PaintTest, ColoredPointSetLaterPointsWinAndColoursRound) {
+  // 0x0000FF.6 rounds up to 0x000100 (green 1); only the low three bytes count.
+  Set = MakeSet({RealVector3(0, 0, kBlue), RealVector3(0, 0, 255.6L),
+                 RealVector3(1, 0, 2.5L), RealVector3(2, 0, 0x7F00FF00)});
+  Paint(MakeJob(diColoredPointSet, "s"));
+  EXPECT_EQ(At(200, 200), 0x000100u);
+  EXPECT_EQ(At(220, 200), 0x020000u);  // 2.5 rounds to even: 2
+  EXPECT_EQ(At(240, 200), kGreenRGB);
+}
+
+TEST_F(PaintTest, PointSetUsesTheJobColour) {
+  Set = MakeSet({RealVector3(0, 0, kRed), RealVector2(1, 1)});
+  TDrawJob2D Job = MakeJob(diPointSet, "s");
+  Job.Style.Color = kGreen;
+  Paint(Job);
+  EXPECT_EQ(At(200, 200), kGreenRGB);
+  EXPECT_EQ(At(220, 180), kGreenRGB);
+  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB), 2);
+}
+
+TEST_F(PaintTest, ColoredPlaneCells) {
+  struct Case {
+    int Size;  // thousandths of a world unit
+    int Left, Top, Right, Bottom;
+  } Cases[] = {{1, 200, 200, 201, 201}, {1000, 190, 190, 211, 211}};
+  for (const Case& K : Cases) {
+    Clear();
+    Set = MakeSet({RealVector3(0, 0, kRed)});
+    TDrawJob2D Job = MakeJob(diColoredPlane, "s");
+    Job.Style.PenWidth = K.Size;
+    Job.Style.SizeA = K.Size;
+    Paint(Job);
+    const int Cells = (K.Right - K.Left + 1) * (K.Bottom - K.Top + 1);
+    EXPECT_EQ(CountColour(C->Frame(), kRedRGB, K.Left, K.Top, K.Right, K.Bottom), Cells) << K.Size;
+    EXPECT_EQ(CountColour(C->Frame(), kRedRGB), Cells) << K.Size;
+  }
+}
+
+TEST_F(PaintTest, ColoredPlaneCellsAtTheEdgeAreClippedAndLaterPointsWin) {
+  Set = MakeSet({RealVector3(-10, 10, kRed), RealVector3(10, -10, kGreen),
+                 RealVector3(0.05L, 0, kBlue), RealVector3(0, 0, kGreen)});
+  TDrawJob2D Job = MakeJob(diColoredPlane, "s");
+  Job.Style.PenWidth = 100;  // hx = 2000 div 2000 = 1: 4 pixels wide
+  Job.Style.SizeA = 1;       // hy = 0: 2 pixels high
+  Paint(Job);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 3 * 2);     // columns -1..2 of which 0..2
+  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 380, 380, 399, 399), 0);  // (400, 400): all out
+  EXPECT_EQ(At(199, 200), kGreenRGB);
+  EXPECT_EQ(At(203, 200), kBlueRGB);  // the blue cell 200..203 shows right of the green one
+  EXPECT_EQ(At(202, 200), kGreenRGB);
+  EXPECT_EQ(At(201, 201), kGreenRGB);
+}
+
+TEST_F(PaintTest, PixelSetIsPlacedByItsAnchor) {
+  TKvPM Matrix;
+  SetPixmapSize(Matrix, 3, 4);
+  for (auto& Row : Matrix) std::fill(Row.begin(), Row.end(), 0x00FF00u);
+  Matrix[0][0] = 0x0000FF;
+  C->OnPixelMatrixRequest = [&](const QString&, PKvPixmap& P) { P = &Matrix; };
+  TDrawJob2D Job = MakeJob(diPixelSet, "m");
+  Job.UsePixelPos = true;
+  Job.PixelPos = QPoint(100, 50);
+  Job.Style.Anchor = AnchorMiddleCenter;  // top-left at (100 - 2, 50 - 1)
+  Paint(Job);
+  EXPECT_EQ(At(98, 49), kBlueRGB);
+  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 98, 49, 101, 51), 11);
+  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB), 11);
+  Job.UsePixelPos = false;
+  Job.P1 = RealVector2(10, -10);  // (400, 400), anchored bottom-right: 396..399 x 397..399
+  Job.Style.Anchor = TTextAnchor{2, 2};
+  Paint(Job);
+  EXPECT_EQ(At(396, 397), kBlueRGB);
+  EXPECT_EQ(At(399, 399), kGreenRGB);
+}
+
+TEST_F(PaintTest, LineStopsBeforeItsEndPoint) {
+  TDrawJob2D Job = MakeJob(diLine);
+  Job.P1 = RealVector2(0, 0);  // (200, 200)
+  Job.P2 = RealVector2(1, 1);  // (220, 180)
+  Job.Style.Color = kRed;
+  Paint(Job);
+  EXPECT_EQ(At(200, 200), kRedRGB);
+  EXPECT_EQ(At(210, 190), kRedRGB);
+  EXPECT_EQ(At(219, 181), kRedRGB);
+  EXPECT_EQ(At(220, 180), 0u);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 20);
+}
+
+TEST_F(PaintTest, LinesAndColouredLines) {
+  Set = MakeSet({RealVector3(0, 0, kRed), RealVector3(1, 0, kGreen), RealVector3(1, 1, kBlue)});
+  TDrawJob2D Lines = MakeJob(diLines, "s");
+  Lines.Style.Color = kBlue;
+  Paint(Lines);
+  EXPECT_EQ(CountColour(C->Frame(), kBlueRGB), 40);  // two 20-pixel segments, last point open
+  EXPECT_EQ(At(220, 180), 0u);
+  Clear();
+  Paint(MakeJob(diColoredLines, "s"));
+  // Segment j has point j's colour; the last colour is unused.
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 200, 200, 219, 200), 20);
+  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 220, 181, 220, 200), 20);
+  EXPECT_EQ(CountColour(C->Frame(), kBlueRGB), 0);
+}
+
+TEST_F(PaintTest, PolygonIsFilledAndOutlined) {
+  Set = MakeSet({RealVector2(0, 0), RealVector2(1, 0), RealVector2(1, 1), RealVector2(0, 1)});
+  TDrawJob2D Job = MakeJob(diPolygon, "s");
+  Job.Style.Color = kRed;
+  Job.Style.FillColor = kGreen;
+  Paint(Job);
+  // Outline on the square 200..220 x 180..200, interior green.
+  for (QPoint P : {QPoint(200, 200), QPoint(220, 200), QPoint(220, 180), QPoint(200, 180), QPoint(210, 200)})
+    EXPECT_EQ(At(P.x(), P.y()), kRedRGB) << P.x() << "," << P.y();
+  EXPECT_EQ(At(210, 190), kGreenRGB);
+  EXPECT_EQ(At(221, 190), 0u);
+}
+
+TEST_F(PaintTest, RectangleAndSquareSizes) {
+  TDrawJob2D Rect = MakeJob(diRectangle);
+  Rect.P1 = RealVector2(0, 0);
+  Rect.P2 = RealVector2(1, 5);  // 20 x 100 pixels
+  Rect.Style.Color = kRed;
+  Rect.Style.FillColor = kGreen;
+  Paint(Rect);
+  // Top-left anchor: 200..219 x 200..299; the right and bottom edges one pixel inside.
+  EXPECT_EQ(At(200, 200), kRedRGB);
+  EXPECT_EQ(At(219, 299), kRedRGB);
+  EXPECT_EQ(At(220, 250), 0u);
+  EXPECT_EQ(At(210, 300), 0u);
+  EXPECT_EQ(At(210, 250), kGreenRGB);
+  Clear();
+  TDrawJob2D Square = Rect;
+  Square.Kind = diSquare;  // P2[1] ignored: 20 x 20
+  Square.Style.Filled = false;
+  Paint(Square);
+  EXPECT_EQ(At(219, 219), kRedRGB);
+  EXPECT_EQ(At(210, 210), 0u);  // clear brush
+  EXPECT_EQ(At(210, 230), 0u);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 4 * 19);
+}
+
+TEST_F(PaintTest, CircleRadiusIsInWorldUnitsOnBothAxes) {
+  C->SetView(-10, 10, -5, 5);  // 20 pixels per unit across, 40 down
+  C->Redraw();
+  TDrawJob2D Job = MakeJob(diCircle);
+  Job.P1 = RealVector2(0, 0);
+  Job.Radius = 2;  // box 160..240 x 120..280
+  Job.Style.Color = kRed;
+  Job.Style.FillColor = kGreen;
+  Paint(Job);
+  EXPECT_EQ(At(200, 200), kGreenRGB);
+  EXPECT_EQ(At(200, 270), kGreenRGB);
+  // Inscribed in the box: its outer pixels are 160..239 x 120..279.
+  EXPECT_EQ(At(160, 200), kRedRGB);
+  EXPECT_EQ(At(200, 120), kRedRGB);
+  EXPECT_EQ(At(200, 279), kRedRGB);
+  EXPECT_EQ(At(159, 200), 0u);
+  EXPECT_EQ(At(200, 119), 0u);
+  EXPECT_EQ(At(200, 280), 0u);
+  EXPECT_EQ(At(165, 125), 0u);  // outside, near the box's corner
+}
+
+TEST_F(PaintTest, ArrowShaftAndHead) {
+  TDrawJob2D Job = MakeJob(diArrow);
+  Job.P1 = RealVector2(0, 0);   // (200, 200)
+  Job.P2 = RealVector2(2, 0);   // tip (240, 200)
+  Job.Style.Color = kRed;
+  Job.Style.FillColor = kGreen;
+  Job.Style.SizeA = 4;  // half-width
+  Job.Style.SizeB = 8;  // length
+  Paint(Job);
+  EXPECT_EQ(At(200, 200), kRedRGB);
+  EXPECT_EQ(At(231, 200), kRedRGB);
+  EXPECT_EQ(At(240, 200), kGreenRGB);  // the head's tip corner
+  EXPECT_EQ(At(232, 196), kGreenRGB);  // corners (232, 196) and (232, 204)
+  EXPECT_EQ(At(232, 204), kGreenRGB);
+  EXPECT_EQ(At(236, 200), kGreenRGB);
+  EXPECT_EQ(At(241, 200), 0u);
+  // The pen keeps the fill colour afterwards: a following line without a colour of its
+  // own would inherit it; diLine sets its own, so check the canvas through a pixel job.
+  Job.P2 = RealVector2(0, 0);  // tail and tip on one pixel: no head, no failure
+  Paint(Job);
+}
+
+TEST_F(PaintTest, TextIsCentredOnItsPixelPosition) {
+  TDrawJob2D Job = MakeJob(diText, "Hello");
+  Job.UsePixelPos = true;
+  Job.PixelPos = QPoint(100, 50);
+  Job.Style.Anchor = AnchorMiddleCenter;
+  Job.Style.Color = kRed;
+  Job.Style.FillColor = kGreen;
+  Job.Style.FontSize = 20;
+  Paint(Job);
+  // An opaque box of the fill colour, centred on (100, 50), with red text in it.
+  int L = 400, R = -1, T = 400, B = -1;
+  for (int Y = 0; Y < 400; ++Y)
+    for (int X = 0; X < 400; ++X)
+      if (At(X, Y) != 0) {
+        L = std::min(L, X);
+        R = std::max(R, X);
+        T = std::min(T, Y);
+        B = std::max(B, Y);
+      }
+  ASSERT_GE(R, L);
+  EXPECT_LE(std::abs((L + R + 1) / 2 - 100), 1);
+  EXPECT_LE(std::abs((T + B + 1) / 2 - 50), 1);
+  EXPECT_EQ(B - T + 1, 20);  // the character cell is the font height in pixels
+  EXPECT_GT(CountColour(C->Frame(), kRedRGB), 20);
+  EXPECT_GT(CountColour(C->Frame(), kGreenRGB), 100);
+  // Transparent text leaves the background.
+  Clear();
+  Job.Style.Filled = false;
+  Paint(Job);
+  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB), 0);
+  EXPECT_GT(CountColour(C->Frame(), kRedRGB), 20);
+}
+
+TEST_F(PaintTest, TextInWorldUnitsScalesWithTheView) {
+  TDrawJob2D Job = MakeJob(diText, "M");
+  Job.FontSizeInPixels = false;
+  Job.Style.FontSize = 1.5L;  // 30 pixels at 20 pixels per unit
+  Job.P1 = RealVector2(-5, 5);
+  Paint(Job);
+  int T = 400, B = -1;
+  for (int Y = 0; Y < 400; ++Y)
+    for (int X = 0; X < 400; ++X)
+      if (At(X, Y) != 0) {
+        T = std::min(T, Y);
+        B = std::max(B, Y);
+      }
+  EXPECT_EQ(T, 100);
+  EXPECT_EQ(B - T + 1, 30);
+}
+
+TEST_F(PaintTest, PixelKind) {
+  TDrawJob2D Job = MakeJob(diPixel);
+  Job.P1 = RealVector2(-10, -9.95L);  // (0, 399)
+  Job.Style.Color = kBlue;
+  Paint(Job);
+  EXPECT_EQ(At(0, 399), kBlueRGB);
+  EXPECT_EQ(CountColour(C->Frame(), kBlueRGB), 1);
+}
+
+TEST_F(PaintTest, KindsOutOfRangeAndAllZeroJobsDrawNothing) {
+  TDrawJob2D Job = MakeJob(diNone);
+  Job.Kind = static_cast<TDrawItemKind>(17);
+  Paint(Job);
+  Job.Kind = static_cast<TDrawItemKind>(255);
+  Paint(Job);
+  TDrawJob2D Zero{};  // empty P1/P2 count as [0, 0]
+  Zero.Kind = diLine;
+  Paint(Zero);
+  Zero.Kind = diRectangle;
+  Paint(Zero);
+  EXPECT_EQ(CountColour(C->Frame(), 0), 400 * 400);
+}
+
+TEST_F(PaintTest, VectorFieldModeZeroShaftAndHead) {
+  Set = MakeSet({TKvRArray{0, 0, 1, 1}});  // (200, 200), pointing up-right
+  TDrawJob2D Job = MakeJob(diVectorField, "v");
+  Job.Style.PenWidth = 20;
+  Job.Style.SizeA = 1;
+  Job.Style.SizeB = (3 << 16) | 6;  // head length 6, half-width 3
+  Job.Style.Color = kRed;
+  Job.Style.FillColor = kGreen;
+  Paint(Job);
+  // Shaft from (190, 210) to (210, 190), the tip excluded from it.
+  EXPECT_EQ(At(190, 210), kRedRGB);
+  EXPECT_EQ(At(200, 200), kRedRGB);
+  EXPECT_EQ(At(203, 197), kRedRGB);
+  EXPECT_EQ(At(189, 211), 0u);
+  // Head: tip (210, 190), corners (208, 196) and (204, 192), in the fill colour.
+  EXPECT_EQ(At(210, 190), kGreenRGB);
+  EXPECT_EQ(At(208, 196), kGreenRGB);
+  EXPECT_EQ(At(204, 192), kGreenRGB);
+  EXPECT_EQ(At(207, 193), kGreenRGB);
+  EXPECT_EQ(At(211, 189), 0u);
+}
+
+TEST_F(PaintTest, VectorFieldModesOneAndTwoScaleByMagnitude) {
+  // The longest vector gets the full length; one of half the magnitude half of it.
+  Set = MakeSet({TKvRArray{0, 0, 2, 0}, TKvRArray{0, 5, 1, 0}, TKvRArray{0, -5, 0, 0}});
+  TDrawJob2D Job = MakeJob(diVectorField, "v");
+  Job.Style.PenWidth = 40;
+  Job.Style.SizeB = 0;
+  Job.Style.Color = kRed;
+  Job.Style.Mode = 1;
+  Paint(Job);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 200, 399, 200), 40);  // 180..219
+  EXPECT_EQ(At(180, 200), kRedRGB);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 100, 399, 100), 20);  // 190..209
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 300, 399, 300), 0);   // zero vector skipped
+  Clear();
+  Job.Style.Mode = 2;  // full length, value by magnitude: pure red and half red
+  Paint(Job);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 200, 399, 200), 40);
+  EXPECT_EQ(CountColour(C->Frame(), 0x800000u, 0, 100, 399, 100), 40);
+  Clear();
+  Job.Style.Mode = 3;
+  Paint(Job);
+  EXPECT_EQ(CountColour(C->Frame(), 0), 400 * 400);
+}
