@@ -1,0 +1,60 @@
+// The angle selector: a tool window with a slider for the angle in whole degrees, 0..180.
+// Every slider change previews the angle at once; one second after the slider last moved the
+// angle is committed.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QSlider;
+
+// What the selector drives (the main window).
+class IAngleTarget {
+ public:
+  // New angle in radians: clear the sets, compute the quick set only.
+  virtual void PreviewAngle(double Value) = 0;
+  // New angle in radians: clear the sets, compute both sets.
+  virtual void CommitAngle(double Value) = 0;
+
+ protected:
+  ~IAngleTarget() = default;
+};
+
+class TfrmAngle : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Created hidden; Parent is the main window, Target receives the angle operations.
+  TfrmAngle(QWidget* Parent, IAngleTarget* Target);
+
+  // Puts the slider on the current angle in whole degrees (a move previews it, as a user's
+  // move would) and shows the angle on the panel. Runs on every show.
+  void FormShow();
+  // The slider's change handler (also for changes made by code).
+  void TrackBar1Change();
+  // ApplyAngle fired: commit the slider's angle.
+  void ApplyAngleTimer();
+
+  // Fired after the window was shown or hidden (keeps the command's check mark).
+  std::function<void()> OnVisibilityChange;
+
+  QSlider* TrackBar1 = nullptr;
+  QLabel* Panel1 = nullptr;
+  QTimer ApplyAngle;  // 1000 ms after the last slider change
+
+  // Position · π / 180 in extended precision, rounded to double.
+  static double DegreesToAngle(int Degrees);
+  // The integer nearest to Angle · 180 / π in extended precision (ties to even).
+  static long double AngleToWholeDegrees(double Angle);
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+
+ private:
+  void ShowPositionTip();
+
+  IAngleTarget* FTarget;
+};

@@ -1,0 +1,739 @@
+#include "mainWin.h"
+
+#include <malloc.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QThread>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+#include "DrawJobs.h"
+#include "HenonMap.h"
+#include "MultiInputBox.h"
+#include "NumberText.h"
+#include "OrbitMessages.h"
+#include "VisualizationControl2D.h"
+
+namespace {
+
+constexpr int kStatusBarHeight = 19;
+constexpr int kPlotWidth = 1104;
+constexpr int kClientHeight = 598;  // plot and status bar
+constexpr int kLowResLength = 100;
+constexpr int kSingleOrbitLength = 5000;
+constexpr std::uint64_t kMemoryLimitMiB = 1500;
+constexpr int kCloseQueryMs = 100;
+
+const QString kHenonJob = QStringLiteral("henon");
+const QString kOrbitJob = QStringLiteral("orbit");
+const QString kAnimDiskJob = QStringLiteral("AnimDisk");
+const QString kSymmetryJob = QStringLiteral("LineOfSymmetry");
+const QString kLowResText = QStringLiteral("Low-res");
+const QString kDoneText = QStringLiteral("Done");
+const QString kPickOrbitHint = QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
+const QString kPickCentreHint = QStringLiteral("Click the point to centre at or press Escape to cancel.");
+
+// The job the window registers at creation: name and kind only, every other field zero.
+TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
+  TDrawJob2D job{};
+  job.Name = Name;
+  job.Kind = Kind;
+  return job;
+}
+
+// The panel over which the progress bar lies: reports its size changes to the window.
+class TPanelGeometryFilter : public QObject {
+ public:
+  TPanelGeometryFilter(QObject* Parent, std::function<void()> Changed)
+      : QObject(Parent), FChanged(std::move(Changed)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize || Event->type() == QEvent::Show) FChanged();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void()> FChanged;
+};
+
+}  // namespace
+
+std::uint64_t MemoryUsed() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
+}
+
+// ---- Creation ------------------------------------------------------------------------------
+
+TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Quadrelle"));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  setFont(font);
+
+  VisualizationControl2D1 = new TVisualizationControl2D(this);
+  VisualizationControl2D1->setObjectName(QStringLiteral("VisualizationControl2D1"));
+  VisualizationControl2D1->SetTabStop(true);
+  setCentralWidget(VisualizationControl2D1);
+  VisualizationControl2D1->OnPointSetRequest = [this](const QString& SetName, PKvSet& PointSet) {
+    VisualizationControl2D1PointSetRequest(SetName, PointSet);
+  };
+  VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
+  VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
+  VisualizationControl2D1->OnCoordUpdate = [this](TKvR X, TKvR Y) { VisualizationControl2D1CoordUpdate(X, Y); };
+  VisualizationControl2D1->OnMouseDown = [this](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                                int X, int Y) {
+    RunGuarded([&] { VisualizationControl2D1MouseDown(Button, Shift, X, Y); });
+  };
+
+  CreateStatusBar();
+  CreateActions();
+  CreateMenus();
+
+  // Black behind the plot (the plot itself covers the whole area with its background).
+  QPalette black = VisualizationControl2D1->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  VisualizationControl2D1->setPalette(black);
+
+  EndMove.setInterval(1000);
+  connect(&EndMove, &QTimer::timeout, this, [this] { RunGuarded([this] { EndMoveTimer(); }); });
+  MemUsage.setInterval(1000);
+  connect(&MemUsage, &QTimer::timeout, this, [this] { MemUsageTimer(); });
+  AnimTimer.setInterval(500);
+  connect(&AnimTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { AnimTimerTimer(); }); });
+  FClosePoll.setInterval(20);
+  connect(&FClosePoll, &QTimer::timeout, this, [this] { ClosePendingTimer(); });
+
+  resize(kPlotWidth, menuBar()->sizeHint().height() + kClientHeight);
+
+  FHighResLen = HighResLen;
+  FormCreate();
+  MemUsage.start();
+}
+
+TfrmMain::~TfrmMain() {
+  FClosePoll.stop();
+  EndMove.stop();
+  MemUsage.stop();
+  AnimTimer.stop();
+  ShutdownOrbitGens(this);
+  if (FAngleWindow) {
+    FAngleWindow->OnVisibilityChange = nullptr;
+    delete FAngleWindow;
+    FAngleWindow = nullptr;
+  }
+  // The control goes before the sets it borrows from.
+  delete VisualizationControl2D1;
+  VisualizationControl2D1 = nullptr;
+}
+
+void TfrmMain::FormCreate() {
+  FAnimIndex = 0;
+  FPickAnimOrbit = false;
+  FPickCentre = false;
+  FPickOrbit = false;
+  FHaveHighRes = false;
+  FMoving = false;
+  FOrbitColor = 255;
+  VisualizationControl2D1->AddJob(BareJob(QStringLiteral("Coordinate axes"), diAxes), 2);
+  VisualizationControl2D1->AddJob(BareJob(kHenonJob, diColoredPointSet), 2);
+  VisualizationControl2D1->AddJob(BareJob(kOrbitJob, diColoredPointSet), 2);
+  VisualizationControl2D1->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  ShowProgress();
+  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
+  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  RefreshSymmetryLine();
+}
+
+void TfrmMain::SetAngleWindow(TfrmAngle* Window) {
+  FAngleWindow = Window;
+  if (FAngleWindow) FAngleWindow->OnVisibilityChange = [this] { aAngleSelUpdate(); };
+  aAngleSelUpdate();
+}
+
+QAction* TfrmMain::MakeAction(const char* Name, const QString& Category, const QString& Caption) {
+  auto* action = new QAction(Caption, this);
+  action->setObjectName(QString::fromLatin1(Name));
+  action->setProperty("Category", Category);
+  return action;
+}
+
+void TfrmMain::CreateActions() {
+  const QString image = QStringLiteral("Image"), view = QStringLiteral("View"), compute = QStringLiteral("Compute");
+
+  aSave = MakeAction("aSave", image, QStringLiteral("Save..."));
+  aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  aExportBMP = MakeAction("aExportBMP", image, QStringLiteral("Export as BMP..."));
+  aExportBMP->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  aExit = MakeAction("aExit", image, QStringLiteral("Exit"));
+  aExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+  aAngleSel = MakeAction("aAngleSel", view, QStringLiteral("Angle selector"));
+  aAngleSel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  aAngleSel->setCheckable(true);
+  aSymmetry = MakeAction("aSymmetry", view, QStringLiteral("Line of symmetry"));
+  aSymmetry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  aSymmetry->setCheckable(true);
+  aCentre = MakeAction("aCentre", view, QStringLiteral("Centre at..."));
+  aCentre->setShortcut(QKeySequence(Qt::Key_C));
+  aZoomIn = MakeAction("aZoomIn", view, QStringLiteral("Zoom in"));
+  // The plus key of the main keyboard: Key_Plus, or Key_Equal unshifted on a US layout.
+  aZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                         QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  aZoomOut = MakeAction("aZoomOut", view, QStringLiteral("Zoom out"));
+  aZoomOut->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  aDefView = MakeAction("aDefView", view, QStringLiteral("Default view"));
+  aDefView->setShortcuts({QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)});
+  aAspect = MakeAction("aAspect", view, QStringLiteral("Set aspect ratio..."));
+  aAspect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+
+  aSpecificOrbit = MakeAction("aSpecificOrbit", compute, QStringLiteral("Specific orbit..."));
+  aSpecificOrbit->setShortcut(QKeySequence(Qt::Key_O));
+  aAnimOrbit = MakeAction("aAnimOrbit", compute, QStringLiteral("Animated specific orbit..."));
+  aAnimOrbit->setShortcut(QKeySequence(Qt::Key_A));
+  aAngle = MakeAction("aAngle", compute, QStringLiteral("Set angle..."));
+  aAngle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  aHighResLen = MakeAction("aHighResLen", compute, QStringLiteral("Set high-res orbit length..."));
+  aHighResLen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  aClear = MakeAction("aClear", compute, QStringLiteral("Clear computed data"));
+  aClear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  aZoom = MakeAction("aZoom", compute, QStringLiteral("Ultra high res at local view..."));
+  aZoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+  aUnzoom = MakeAction("aUnzoom", compute, QStringLiteral("Reset global view"));
+  aUnzoom->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+  aAbort = MakeAction("aAbort", compute, QStringLiteral("Abort computation"));
+  aAbort->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+
+  aColor = MakeAction("aColor", QStringLiteral("Format"), QStringLiteral("Select colour..."));
+  aColor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  aFade = MakeAction("aFade", QStringLiteral("Transform"), QStringLiteral("Fade"));
+  aFade->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  aAbout = MakeAction("aAbout", QStringLiteral("Help"), QStringLiteral("About"));
+  aCancel = MakeAction("aCancel", QString(), QStringLiteral("Cancel"));
+  aCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  addAction(aCancel);  // on no menu: only its shortcut reaches it
+
+  // The view, image and help commands are not available in this build.
+  for (QAction* a : {aSave, aExportBMP, aSymmetry, aCentre, aZoomIn, aZoomOut, aDefView, aAspect, aColor, aFade, aAbout})
+    a->setEnabled(false);
+
+  auto bind = [this](QAction* Action, void (TfrmMain::*Handler)()) {
+    connect(Action, &QAction::triggered, this, [this, Handler] { RunGuarded([this, Handler] { (this->*Handler)(); }); });
+  };
+  bind(aExit, &TfrmMain::aExitExecute);
+  bind(aAngleSel, &TfrmMain::aAngleSelExecute);
+  bind(aSpecificOrbit, &TfrmMain::aSpecificOrbitExecute);
+  bind(aAnimOrbit, &TfrmMain::aAnimOrbitExecute);
+  bind(aAngle, &TfrmMain::aAngleExecute);
+  bind(aHighResLen, &TfrmMain::aHighResLenExecute);
+  bind(aClear, &TfrmMain::aClearExecute);
+  bind(aZoom, &TfrmMain::aZoomExecute);
+  bind(aUnzoom, &TfrmMain::aUnzoomExecute);
+  bind(aAbort, &TfrmMain::aAbortExecute);
+  bind(aCancel, &TfrmMain::aCancelExecute);
+}
+
+void TfrmMain::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* image = bar->addMenu(QStringLiteral("Image"));
+  image->addActions({aSave, aExportBMP});
+  image->addSeparator();
+  image->addAction(aExit);
+
+  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  view->addActions({aAngleSel, aSymmetry});
+  view->addSeparator();
+  view->addAction(aCentre);
+  view->addSeparator();
+  view->addActions({aZoomIn, aZoomOut, aDefView});
+  view->addSeparator();
+  view->addAction(aAspect);
+  connect(view, &QMenu::aboutToShow, this, [this] {
+    aAngleSelUpdate();
+    aSymmetryUpdate();
+  });
+
+  QMenu* compute = bar->addMenu(QStringLiteral("Compute"));
+  compute->addActions({aSpecificOrbit, aAnimOrbit});
+  compute->addSeparator();
+  compute->addActions({aAngle, aHighResLen, aClear});
+  compute->addSeparator();
+  compute->addActions({aZoom, aUnzoom});
+  compute->addSeparator();
+  compute->addAction(aAbort);
+
+  bar->addMenu(QStringLiteral("Format"))->addAction(aColor);
+  bar->addMenu(QStringLiteral("Transform"))->addAction(aFade);
+  bar->addMenu(QStringLiteral("Help"))->addAction(aAbout);
+}
+
+void TfrmMain::CreateStatusBar() {
+  StatusBar1 = statusBar();
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFixedHeight(kStatusBarHeight);
+  StatusBar1->setSizeGripEnabled(false);
+  static constexpr int widths[5] = {100, 200, 100, 100, 50};
+  for (int i = 0; i < 5; ++i) {
+    auto* panel = new QLabel(StatusBar1);
+    panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+    panel->setFixedWidth(widths[i]);
+    panel->setAlignment(i == 4 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+    StatusBar1->addWidget(panel);
+    Panels[i] = panel;
+  }
+  ProgressBar1 = new QProgressBar(Panels[2]);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->resize(150, 17);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  Panels[2]->installEventFilter(
+      new TPanelGeometryFilter(Panels[2], [this] { StatusBar1DrawPanel(2, Panels[2]->rect()); }));
+}
+
+// ---- Painting, sizes, navigation -----------------------------------------------------------
+
+void TfrmMain::Invalidate() {
+  if (FPaintPending) return;
+  FPaintPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FPaintPending = false;
+        RunGuarded([this] { FormPaint(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::FormPaint() {
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* Event) {
+  QMainWindow::resizeEvent(Event);
+  // Handled once the layout has given the plot its new size (the control fits the view to
+  // its frame).
+  if (FResizePending) return;
+  FResizePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FResizePending = false;
+        RunGuarded([this] { FormResize(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::FormResize() {
+  VisualizationControl2D1StartMove();
+  VisualizationControl2D1->FitAspect(false);
+  EndMove.start();
+  Invalidate();
+}
+
+void TfrmMain::VisualizationControl2D1PointSetRequest(const QString& SetName, PKvSet& PointSet) {
+  if (SetName == kHenonJob) {
+    if (FMoving || !FHaveHighRes) {
+      PointSet = &FLowRes;
+      SetLowResIndicator(true);
+    } else {
+      PointSet = &FHighRes;
+      SetLowResIndicator(false);
+    }
+  } else if (SetName == kOrbitJob) {
+    PointSet = &FOrbits;
+  }
+}
+
+void TfrmMain::VisualizationControl2D1StartMove() {
+  EndMove.stop();
+  FMoving = true;
+}
+
+void TfrmMain::VisualizationControl2D1EndMove() { EndMove.start(); }
+
+void TfrmMain::EndMoveTimer() {
+  EndMove.stop();
+  FMoving = false;
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+}
+
+void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
+  Panels[1]->setText(QStringLiteral("(%1, %2)").arg(RealToTextFixed(double(X), 4), RealToTextFixed(double(Y), 4)));
+}
+
+// ---- Worker messages -----------------------------------------------------------------------
+
+void TfrmMain::customEvent(QEvent* Event) {
+  if (Event->type() == TOrbitMessageEvent::OrbitsComputed)
+    WMOrbitsComputed(*static_cast<TOrbitMessageEvent*>(Event));
+  else if (Event->type() == TOrbitMessageEvent::OrbitProgress)
+    WMOrbitProgress(*static_cast<TOrbitMessageEvent*>(Event));
+  else
+    QMainWindow::customEvent(Event);
+}
+
+void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
+  // The worker goes whatever happens below; deleting it joins its thread.
+  const std::unique_ptr<TOrbitGen> worker(reinterpret_cast<TOrbitGen*>(Message.WParam));
+  TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
+  RunGuarded([&] {
+    if (set.Name == u"small") {
+      FLowRes = std::move(set);
+    } else if (set.Name == u"large") {
+      FHighRes = std::move(set);
+      FHaveHighRes = true;
+      HideProgress();
+    }
+    Invalidate();
+  });
+}
+
+void TfrmMain::WMOrbitProgress(const TOrbitMessageEvent& Message) {
+  ProgressBar1->setMaximum(static_cast<int>(Message.LParam));
+  ProgressBar1->setValue(static_cast<int>(Message.WParam));
+}
+
+// ---- Status bar ----------------------------------------------------------------------------
+
+void TfrmMain::StatusBar1DrawPanel(int Panel, const QRect& Rect) {
+  if (Panel == 2) ProgressBar1->setGeometry(Rect);
+}
+
+void TfrmMain::ShowProgress() {
+  Panels[2]->clear();  // the panel is covered by the bar
+  FProgressError = false;
+  ProgressBar1->setPalette(Panels[2]->palette());
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  StatusBar1DrawPanel(2, Panels[2]->rect());
+  ProgressBar1->show();
+}
+
+void TfrmMain::HideProgress() {
+  ProgressBar1->hide();
+  Panels[2]->setText(kDoneText);
+}
+
+void TfrmMain::SetLowResIndicator(bool LowRes) {
+  if ((Panels[3]->text() == kLowResText) == LowRes) return;
+  Panels[3]->setText(LowRes ? kLowResText : QString());
+  Panels[3]->repaint();
+}
+
+void TfrmMain::SetSimplePanel(const QString& Text) {
+  // A message hides the five panels; an empty one shows them again.
+  if (Text.isEmpty())
+    StatusBar1->clearMessage();
+  else
+    StatusBar1->showMessage(Text);
+}
+
+void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
+
+void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
+  const std::uint64_t mb = Bytes >> 20;
+  Panels[0]->setText(QStringLiteral("%1 MB (%2)").arg(mb).arg(OrbitGenCount.load()));
+  // Ticks while the watchdog's own box is open only update the figure.
+  if (mb <= kMemoryLimitMiB || FWatchdogBoxOpen) return;
+  RequestAbort();
+  FProgressError = true;
+  QPalette error = ProgressBar1->palette();
+  error.setColor(QPalette::Highlight, QColor(0xD0, 0x20, 0x20));
+  ProgressBar1->setPalette(error);
+  ProgressBar1->repaint();
+  FWatchdogBoxOpen = true;
+  QMessageBox box(QMessageBox::Critical, windowTitle(),
+                  QStringLiteral("The calculation was aborted because too much memory was being used for it."),
+                  QMessageBox::Ok, this);
+  box.exec();
+  FWatchdogBoxOpen = false;
+  HideProgress();
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (canClose)
+    Event->accept();
+  else
+    Event->ignore();
+}
+
+void TfrmMain::FormCloseQuery(bool& CanClose) {
+  aAbortExecute();
+  // Up to 100 ms for the workers to go: aborted ones delete themselves, finished ones are
+  // deleted by handling their result here.
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    QCoreApplication::sendPostedEvents(this, TOrbitMessageEvent::OrbitsComputed);
+    if (OrbitGenCount.load() == 0 || waited.elapsed() >= kCloseQueryMs) break;
+    QThread::msleep(2);
+  }
+  CanClose = OrbitGenCount.load() == 0;
+  if (!CanClose) {
+    // Close by itself as soon as the last worker is gone.
+    FClosePending = true;
+    FClosePoll.start();
+  }
+}
+
+void TfrmMain::ClosePendingTimer() {
+  if (!FClosePending) {
+    FClosePoll.stop();
+    return;
+  }
+  if (OrbitGenCount.load() != 0) {
+    RequestAbort();  // also workers started since the close was asked for
+    return;
+  }
+  FClosePoll.stop();
+  FClosePending = false;
+  close();
+}
+
+void TfrmMain::aExitExecute() { close(); }
+
+// ---- Angle ---------------------------------------------------------------------------------
+
+void TfrmMain::aAngleSelExecute() {
+  if (!FAngleWindow) return;
+  FAngleWindow->setVisible(!FAngleWindow->isVisible());
+  aAngleSelUpdate();
+}
+
+void TfrmMain::aAngleSelUpdate() { aAngleSel->setChecked(FAngleWindow && FAngleWindow->isVisible()); }
+
+void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
+
+void TfrmMain::aAngleExecute() {
+  QString text = RealToText15(GetAngle());
+  if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"), text)) return;
+  const long double v = TextToReal(text);
+  if (v == static_cast<long double>(GetAngle())) return;
+  SetAngle(static_cast<double>(v));
+  ClearSet(FLowRes);
+  ClearSet(FHighRes);
+  ShowProgress();
+  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
+  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  RefreshSymmetryLine();
+  if (FAngleWindow && FAngleWindow->isVisible()) FAngleWindow->FormShow();
+}
+
+void TfrmMain::PreviewAngle(double Value) {
+  SetAngle(Value);
+  ClearSet(FLowRes);
+  ClearSet(FHighRes);
+  ClearSet(FOrbits);
+  FHaveHighRes = false;
+  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
+  RefreshSymmetryLine();
+}
+
+void TfrmMain::CommitAngle(double Value) {
+  SetAngle(Value);
+  ClearSet(FLowRes);
+  ClearSet(FHighRes);
+  ClearSet(FOrbits);
+  ShowProgress();
+  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
+  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  RefreshSymmetryLine();
+}
+
+// ---- Computation commands ------------------------------------------------------------------
+
+void TfrmMain::aHighResLenExecute() {
+  int n = FHighResLen;
+  if (!TMultiInputBox::InputInteger(this, windowTitle(),
+                                    QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000,
+                                    n))
+    return;
+  FHighResLen = n;
+  ShowProgress();
+  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+}
+
+void TfrmMain::aZoomExecute() {
+  int n = 20000;
+  if (!TMultiInputBox::InputInteger(this, windowTitle(),
+                                    QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000,
+                                    n))
+    return;
+  ShowProgress();
+  const TVisualizationControl2D& v = *VisualizationControl2D1;
+  const TMapPoint topLeft{static_cast<double>(v.XMin), static_cast<double>(v.YMax)};
+  const TMapPoint bottomRight{static_cast<double>(v.XMax), static_cast<double>(v.YMin)};
+  StartOrbitGenClipped(this, n, QStringLiteral("large"), topLeft, bottomRight);
+}
+
+void TfrmMain::aUnzoomExecute() {
+  ShowProgress();
+  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+}
+
+void TfrmMain::aClearExecute() {
+  RequestAbort();
+  ClearSet(FHighRes);
+  ClearSet(FOrbits);
+  FHaveHighRes = false;
+  Invalidate();
+}
+
+void TfrmMain::aAbortExecute() {
+  RequestAbort();
+  HideProgress();
+}
+
+void TfrmMain::aCancelExecute() {
+  EndPickCentre();
+  EndPickOrbit();
+  EndPickAnimOrbit();
+  AnimTimer.stop();
+  ClearSet(FAnimOrbit);
+}
+
+// ---- Pick modes and the mouse --------------------------------------------------------------
+
+void TfrmMain::BeginPickCentre() {
+  FPickCentre = true;
+  SetSimplePanel(kPickCentreHint);
+  VisualizationControl2D1->setCursor(Qt::CrossCursor);
+}
+
+void TfrmMain::EndPickCentre() {
+  FPickCentre = false;
+  SetSimplePanel(QString());
+  VisualizationControl2D1->unsetCursor();
+}
+
+void TfrmMain::BeginPickOrbit() {
+  FPickOrbit = true;
+  SetSimplePanel(kPickOrbitHint);
+  VisualizationControl2D1->setCursor(Qt::CrossCursor);
+}
+
+void TfrmMain::EndPickOrbit() {
+  FPickOrbit = false;
+  SetSimplePanel(QString());
+  VisualizationControl2D1->unsetCursor();
+}
+
+void TfrmMain::BeginPickAnimOrbit() {
+  FPickAnimOrbit = true;
+  SetSimplePanel(kPickOrbitHint);
+  VisualizationControl2D1->setCursor(Qt::CrossCursor);
+}
+
+void TfrmMain::EndPickAnimOrbit() {
+  FPickAnimOrbit = false;
+  SetSimplePanel(QString());
+  VisualizationControl2D1->unsetCursor();
+}
+
+void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  // The world point under the pixel in the current view (the conversion gives [x, -y]).
+  auto pickedPoint = [&] {
+    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
+    return TMapPoint{static_cast<double>(p[0]), static_cast<double>(-p[1])};
+  };
+  if (FPickCentre) {
+    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
+    const TKvR x = p[0], y = -p[1];
+    plot.SetView(x - plot.ViewWidth / 2, x + plot.ViewWidth / 2, y - plot.ViewHeight / 2, y + plot.ViewHeight / 2);
+    EndPickCentre();
+  }
+  if (FPickOrbit) {
+    TKvSet orbit;
+    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    TKvSet merged;
+    SetUnion(FOrbits, orbit, merged);
+    FOrbits = std::move(merged);
+    plot.Redraw();
+    plot.Present();
+    EndPickOrbit();
+  }
+  if (FPickAnimOrbit) {
+    TKvSet orbit;
+    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    FAnimOrbit = std::move(orbit);
+    FAnimIndex = 0;
+    AnimTimer.start();
+    EndPickAnimOrbit();
+  }
+}
+
+void TfrmMain::AnimTimerTimer() {
+  const std::size_t count = FAnimOrbit.RealVectors.size();
+  if (count == 0) return;
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  plot.RemoveJob(kAnimDiskJob, 1);
+  TDrawJob2D job = DefaultDrawJob2D();
+  job.Name = kAnimDiskJob;
+  job.Kind = diCircle;
+  job.Style.Color = 0xFFFFFF;
+  job.Style.FillColor = FOrbitColor;
+  job.Style.Filled = true;
+  job.Style.Anchor = AnchorMiddleCenter;
+  job.P1 = FAnimOrbit.RealVectors.Get(static_cast<std::size_t>(FAnimIndex) % count);
+  job.Radius = plot.ViewWidth / 160;
+  plot.AddJob(job, 2);
+  FAnimIndex = static_cast<int>((static_cast<std::size_t>(FAnimIndex) + 1) % count);
+}
+
+// ---- Line of symmetry ----------------------------------------------------------------------
+
+bool TfrmMain::HasSymmetryLine() const {
+  for (const TDrawJob2D& job : VisualizationControl2D1->DrawJobs)
+    if (job.Name == kSymmetryJob) return true;
+  return false;
+}
+
+void TfrmMain::AddSymmetryLine() {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  plot.RemoveJob(kSymmetryJob, 0);
+  TDrawJob2D job = DefaultDrawJob2D();
+  job.Name = kSymmetryJob;
+  job.Kind = diLine;
+  const TKvR t = std::tan(static_cast<TKvR>(GetAngle()) / 2);
+  job.P1 = RealVector2(-100, -100 * t);
+  job.P2 = RealVector2(100, 100 * t);
+  plot.AddJob(job, 2);
+}
+
+void TfrmMain::RefreshSymmetryLine() {
+  if (HasSymmetryLine()) AddSymmetryLine();
+}
+
+// ---- Errors --------------------------------------------------------------------------------
+
+void TfrmMain::RunGuarded(const std::function<void()>& Command) {
+  try {
+    Command();
+  } catch (const std::exception& Error) {
+    ReportError(QString::fromStdString(Error.what()));
+  }
+}
+
+void TfrmMain::ReportError(const QString& Message) {
+  QMessageBox box(QMessageBox::Critical, windowTitle(), Message, QMessageBox::Ok, this);
+  box.exec();
+}

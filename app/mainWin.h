@@ -1,0 +1,171 @@
+// TfrmMain: the main window. It holds the point sets (quick low-resolution set, detailed
+// high-resolution set, picked orbits, animated orbit), lends them to the plot control while
+// it paints, starts the orbit workers and takes their results over, and carries the commands,
+// menus, status bar and timers.
+//
+// Everything here runs on the GUI thread. Workers only post their two messages to the window
+// (TOrbitMessageEvent); the window never touches a running worker.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "ColorModels.h"
+#include "KvStruct.h"
+#include "angleWin.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class TOrbitMessageEvent;
+class TVisualizationControl2D;
+
+// Bytes currently handed out by the heap allocator (glibc: in use by small blocks plus
+// mapped large blocks). 64 bits: the heap can pass 4 GiB.
+std::uint64_t MemoryUsed();
+
+class TfrmMain : public QMainWindow, public IAngleTarget {
+  Q_OBJECT
+
+ public:
+  // The orbit length of the "large" start-up computation is HighResLen (2000 in the program;
+  // tests pass smaller lengths to stay fast).
+  explicit TfrmMain(QWidget* Parent = nullptr, int HighResLen = 2000);
+  // Stops and deletes this window's workers first, so none posts to it afterwards.
+  ~TfrmMain() override;
+
+  // The angle selector the program created for this window (owned by the window).
+  void SetAngleWindow(TfrmAngle* Window);
+  TfrmAngle* AngleWindow() const { return FAngleWindow; }
+
+  // ---- Child controls ----------------------------------------------------------------
+  TVisualizationControl2D* VisualizationControl2D1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  std::array<QLabel*, 5> Panels{};  // the status bar's five panels
+  QProgressBar* ProgressBar1 = nullptr;
+  QTimer EndMove;    // 1000 ms after navigation stops: redraw with the high-resolution set
+  QTimer MemUsage;   // 1000 ms: memory figure and watchdog
+  QTimer AnimTimer;  // 500 ms: the animation disk's next step
+
+  // ---- Commands ----------------------------------------------------------------------
+  QAction* aSave = nullptr;
+  QAction* aExportBMP = nullptr;
+  QAction* aExit = nullptr;
+  QAction* aAngleSel = nullptr;
+  QAction* aSymmetry = nullptr;
+  QAction* aCentre = nullptr;
+  QAction* aZoomIn = nullptr;
+  QAction* aZoomOut = nullptr;
+  QAction* aDefView = nullptr;
+  QAction* aAspect = nullptr;
+  QAction* aSpecificOrbit = nullptr;
+  QAction* aAnimOrbit = nullptr;
+  QAction* aAngle = nullptr;
+  QAction* aHighResLen = nullptr;
+  QAction* aClear = nullptr;
+  QAction* aZoom = nullptr;
+  QAction* aUnzoom = nullptr;
+  QAction* aAbort = nullptr;
+  QAction* aColor = nullptr;
+  QAction* aFade = nullptr;
+  QAction* aAbout = nullptr;
+  QAction* aCancel = nullptr;
+
+  // ---- State (read-only for everyone but the window) -----------------------------------
+  int FHighResLen = 2000;   // orbit length of the "large" computation
+  bool FMoving = false;     // from a navigation step until EndMove fires
+  TKvSet FHighRes;          // the latest "large" set
+  TKvSet FLowRes;           // the latest "small" set
+  TKvSet FOrbits;           // picked orbits (job "orbit")
+  TKvSet FAnimOrbit;        // points of the animated orbit
+  int FAnimIndex = 0;       // next animation point
+  bool FHaveHighRes = false;  // a "large" set has arrived since the last clear
+  TColor FOrbitColor = 255;   // picked and animated orbits (pure red)
+  bool FPickCentre = false;
+  bool FPickOrbit = false;
+  bool FPickAnimOrbit = false;
+  bool FProgressError = false;  // the progress bar shows its error state
+
+  // ---- Handlers ----------------------------------------------------------------------
+  void FormPaint();
+  void FormResize();
+  void FormCloseQuery(bool& CanClose);
+  void VisualizationControl2D1PointSetRequest(const QString& SetName, PKvSet& PointSet);
+  void VisualizationControl2D1StartMove();
+  void VisualizationControl2D1EndMove();
+  void VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y);
+  void VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void WMOrbitsComputed(const TOrbitMessageEvent& Message);
+  void WMOrbitProgress(const TOrbitMessageEvent& Message);
+  void EndMoveTimer();
+  void MemUsageTimer();
+  // The watchdog for a given heap figure (MemUsageTimer passes MemoryUsed()).
+  void MemUsageCheck(std::uint64_t Bytes);
+  void AnimTimerTimer();
+  void StatusBar1DrawPanel(int Panel, const QRect& Rect);
+
+  // ---- Command handlers --------------------------------------------------------------
+  void aExitExecute();
+  void aAngleSelExecute();
+  void aAngleSelUpdate();
+  void aSymmetryUpdate();
+  void aSpecificOrbitExecute() { BeginPickOrbit(); }
+  void aAnimOrbitExecute() { BeginPickAnimOrbit(); }
+  void aAngleExecute();
+  void aHighResLenExecute();
+  void aZoomExecute();
+  void aUnzoomExecute();
+  void aClearExecute();
+  void aAbortExecute();
+  void aCancelExecute();
+
+  // The angle selector's operations (radians).
+  void PreviewAngle(double Value) override;
+  void CommitAngle(double Value) override;
+
+  // ---- Helpers -----------------------------------------------------------------------
+  void ShowProgress();
+  void HideProgress();
+  void SetLowResIndicator(bool LowRes);
+  void BeginPickCentre();
+  void EndPickCentre();
+  void BeginPickOrbit();
+  void EndPickOrbit();
+  void BeginPickAnimOrbit();
+  void EndPickAnimOrbit();
+  bool HasSymmetryLine() const;
+  void AddSymmetryLine();
+  void RefreshSymmetryLine();
+  // Schedules one FormPaint (several requests before it runs give one paint).
+  void Invalidate();
+  // Runs a command; an exception it raises is shown by the standard error report.
+  void RunGuarded(const std::function<void()>& Command);
+  // The application's standard error report: a modal error box with the message.
+  void ReportError(const QString& Message);
+
+ protected:
+  void customEvent(QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  void FormCreate();
+  void CreateActions();
+  void CreateMenus();
+  void CreateStatusBar();
+  void SetSimplePanel(const QString& Text);
+  void ClosePendingTimer();
+  QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption);
+
+  TfrmAngle* FAngleWindow = nullptr;
+  bool FPaintPending = false;
+  bool FResizePending = false;
+  bool FWatchdogBoxOpen = false;
+  // A close was asked for while workers were alive: close as soon as they are gone.
+  bool FClosePending = false;
+  QTimer FClosePoll;
+};

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "MultiInputBox.h"
+#include "TestHelpers.h"
+
+namespace {
+
+struct TIntegerTextCase {
+  const char* Text;
+  int Min, Max;
+  bool Accepted;
+};
+
+class IntegerTextTest : public ::testing::TestWithParam<TIntegerTextCase> {};
+
+TEST_P(IntegerTextTest, AcceptsExactlyDecimalIntegersWithinBounds) {
+  const TIntegerTextCase& c = GetParam();
+  EXPECT_EQ(TMultiInputBox::IntegerTextAccepted(QString::fromUtf8(c.Text), c.Min, c.Max), c.Accepted) << c.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, IntegerTextTest,
+    ::testing::Values(TIntegerTextCase{"", 0, 100000, false}, TIntegerTextCase{"0", 0, 100000, true},
+                      TIntegerTextCase{"100000", 0, 100000, true}, TIntegerTextCase{"100001", 0, 100000, false},
+                      TIntegerTextCase{"10000", 0, 10000, true}, TIntegerTextCase{"10001", 0, 10000, false},
+                      TIntegerTextCase{"-1", 0, 100000, false}, TIntegerTextCase{"-5", -10, 10, true},
+                      TIntegerTextCase{"+7", 0, 10, true}, TIntegerTextCase{"007", 0, 10, true},
+                      TIntegerTextCase{"2147483647", 0, 2147483647, true},
+                      TIntegerTextCase{"2147483648", 0, 2147483647, false},
+                      TIntegerTextCase{"99999999999999999999", 0, 100000, false},
+                      TIntegerTextCase{"12a", 0, 100000, false}, TIntegerTextCase{" 12", 0, 100000, false},
+                      TIntegerTextCase{"+-1", -10, 10, false}, TIntegerTextCase{"-", -10, 10, false},
+                      TIntegerTextCase{"$10", 0, 100, false}));
+
+TEST(MultiInputBox, LaysTheDialogOutOnAWhiteBand) {
+  QWidget owner;
+  owner.resize(800, 600);
+  QRect label, edit, ok, cancel, band;
+  QSize client;
+  bool okIsDefault = false;
+  QString title, prompt;
+  AnswerModal([&](QWidget* d) {
+    title = d->windowTitle();
+    client = d->size();
+    label = d->findChild<QLabel*>(QStringLiteral("Prompt"))->geometry();
+    prompt = d->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+    edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->geometry();
+    ok = d->findChild<QPushButton*>(QStringLiteral("OK"))->geometry();
+    cancel = d->findChild<QPushButton*>(QStringLiteral("Cancel"))->geometry();
+    band = d->findChild<QWidget*>(QStringLiteral("Band"))->geometry();
+    okIsDefault = d->findChild<QPushButton*>(QStringLiteral("OK"))->isDefault();
+    d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+  });
+  QString value = QStringLiteral("x");
+  TMultiInputBox::InputText(&owner, QStringLiteral("Quadrelle"), QStringLiteral("Please enter the new angle:"), value);
+
+  EXPECT_EQ(title, QStringLiteral("Quadrelle"));
+  EXPECT_EQ(prompt, QStringLiteral("Please enter the new angle:"));
+  EXPECT_EQ(client.width(), 512);
+  EXPECT_EQ(label.topLeft(), QPoint(8, 8));
+  EXPECT_EQ(label.width(), 512 - 16);
+  EXPECT_GT(label.height(), 0);
+  EXPECT_EQ(edit.left(), 8);
+  EXPECT_EQ(edit.top(), label.bottom() + 1 + 8);
+  EXPECT_EQ(edit.width(), 512 - 16);
+  EXPECT_EQ(cancel.size(), QSize(75, 25));
+  EXPECT_EQ(ok.size(), QSize(75, 25));
+  EXPECT_EQ(cancel.top(), edit.bottom() + 1 + 16);
+  EXPECT_EQ(cancel.left(), 512 - 75 - 8);
+  EXPECT_EQ(ok.top(), cancel.top());
+  EXPECT_EQ(ok.left(), cancel.left() - 75 - 4);
+  EXPECT_EQ(client.height(), ok.top() + 25 + 8);
+  EXPECT_EQ(band, QRect(0, 0, 512, ok.top() - 8));
+  EXPECT_TRUE(okIsDefault);
+}
+
+TEST(MultiInputBox, InputTextReturnsAnyTextOnOKAndKeepsTheValueOnCancel) {
+  QString value = QStringLiteral("1.5");
+  AnswerInputBox(QStringLiteral("not a number"));
+  EXPECT_TRUE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
+  EXPECT_EQ(value, QStringLiteral("not a number"));
+
+  AnswerInputBox(QStringLiteral("changed"), "Cancel");
+  EXPECT_FALSE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
+  EXPECT_EQ(value, QStringLiteral("not a number"));
+
+  // Esc and the close box count as Cancel.
+  AnswerModal([](QWidget* d) { QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("Edit")), Qt::Key_Escape); });
+  EXPECT_FALSE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
+  AnswerModal([](QWidget* d) { d->close(); });
+  EXPECT_FALSE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
+  EXPECT_EQ(value, QStringLiteral("not a number"));
+}
+
+TEST(MultiInputBox, InputTextShowsTheValueAndEnterConfirms) {
+  QString shown;
+  AnswerModal([&](QWidget* d) {
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"));
+    shown = edit->text();
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  QString value = QStringLiteral("1.5707963267949");
+  EXPECT_TRUE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
+  EXPECT_EQ(shown, QStringLiteral("1.5707963267949"));
+  EXPECT_EQ(value, QStringLiteral("1.5707963267949"));
+}
+
+// The integer form, step by step: OK starts enabled even for a value out of bounds, only
+// digits can be typed, and OK follows the bounds after every edit.
+TEST(MultiInputBox, InputIntegerTypesDigitsOnlyAndValidatesAfterTheFirstEdit) {
+  struct TSeen {
+    QString Initial;
+    bool OKAtStart = false, OKAfterClear = true, OKAfterZero = false, OKAfterTooBig = true, OKAtMax = false;
+    QString Typed;
+    bool EnterWithDisabledOKClosed = true;
+  } seen;
+  AnswerModal([&](QWidget* d) {
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"));
+    auto* ok = d->findChild<QPushButton*>(QStringLiteral("OK"));
+    seen.Initial = edit->text();
+    seen.OKAtStart = ok->isEnabled();
+    edit->clear();
+    seen.OKAfterClear = ok->isEnabled();
+    QTest::keyClicks(edit, QStringLiteral("0"));
+    seen.OKAfterZero = ok->isEnabled();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("-1a2.3 4e+"));
+    seen.Typed = edit->text();
+    edit->setText(QStringLiteral("100001"));
+    seen.OKAfterTooBig = ok->isEnabled();
+    QTest::keyClick(edit, Qt::Key_Return);  // a disabled OK cannot be pressed by Enter
+    seen.EnterWithDisabledOKClosed = !d->isVisible();
+    edit->setText(QStringLiteral("100000"));
+    seen.OKAtMax = ok->isEnabled();
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  int value = 200000;  // out of bounds
+  EXPECT_TRUE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0, 100000, value));
+  EXPECT_EQ(seen.Initial, QStringLiteral("200000"));
+  EXPECT_TRUE(seen.OKAtStart);
+  EXPECT_FALSE(seen.OKAfterClear);
+  EXPECT_TRUE(seen.OKAfterZero);
+  EXPECT_EQ(seen.Typed, QStringLiteral("1234"));
+  EXPECT_FALSE(seen.OKAfterTooBig);
+  EXPECT_FALSE(seen.EnterWithDisabledOKClosed);
+  EXPECT_TRUE(seen.OKAtMax);
+  EXPECT_EQ(value, 100000);
+}
+
+TEST(MultiInputBox, InputIntegerKeepsTheValueOnCancelAndReturnsAnUneditedValue) {
+  int value = 1920;
+  AnswerInputBox(QStringLiteral("10"), "Cancel");
+  EXPECT_FALSE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0, 10000, value));
+  EXPECT_EQ(value, 1920);
+
+  AnswerModal([](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("OK"))->click(); });
+  value = -5;  // shown as it is, and OK is enabled until the first edit
+  EXPECT_TRUE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0, 10000, value));
+  EXPECT_EQ(value, -5);
+}
+
+}  // namespace

@@ -1,0 +1,684 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <thread>
+
+#include "HenonMap.h"
+#include "OrbitMessages.h"
+#include "VisualizationControl2D.h"
+#include "mainWin.h"
+#include "TestHelpers.h"
+
+namespace {
+
+constexpr int kTestHighResLen = 20;  // short "large" computations keep the tests fast
+
+bool SanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { SetAngle(std::numbers::pi / 2); }
+  void TearDown() override {
+    window.reset();
+    SetAngle(std::numbers::pi / 2);
+    // An aborted worker may still be finishing its own deletion for a moment.
+    EXPECT_TRUE(WorkersGone());
+  }
+
+  // A shown window with its angle selector, as the program makes them.
+  TfrmMain& Create(int HighResLen = kTestHighResLen) {
+    window = std::make_unique<TfrmMain>(nullptr, HighResLen);
+    window->SetAngleWindow(new TfrmAngle(window.get(), window.get()));
+    window->show();
+    return *window;
+  }
+  TfrmMain& w() { return *window; }
+  TVisualizationControl2D& plot() { return *window->VisualizationControl2D1; }
+  QString Panel(int i) { return window->Panels[i]->text(); }
+  bool WorkersGone() { return WaitUntil([] { return OrbitGenCount.load() == 0; }); }
+  // Start-up done: both sets arrived, the resize handled, navigation over.
+  void SettleStartUp() {
+    ASSERT_TRUE(WorkersGone());
+    ASSERT_TRUE(WaitUntil([&] { return !w().FLowRes.RealVectors.empty() && w().FHaveHighRes; }));
+    QCoreApplication::processEvents();
+    w().EndMoveTimer();
+    QCoreApplication::processEvents();
+  }
+  int NonBlackPixels() {
+    const QImage& image = plot().PresentedImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    return n;
+  }
+  void SendMouse(QEvent::Type Type, QPoint Pos, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
+    QMouseEvent event(Type, QPointF(Pos), plot().mapToGlobal(QPointF(Pos)), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(&plot(), &event);
+  }
+  void Click(QPoint Pos) {
+    SendMouse(QEvent::MouseButtonPress, Pos, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, Pos, Qt::LeftButton, Qt::NoButton);
+  }
+
+  std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindow, HasTheDesignedLayoutJobsAndView) {
+  Create();
+  EXPECT_EQ(w().windowTitle(), QStringLiteral("Quadrelle"));
+  EXPECT_EQ(w().FHighResLen, kTestHighResLen);
+  EXPECT_EQ(w().FOrbitColor, 255u);
+  EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plot().size(), QSize(1104, 579));
+  EXPECT_EQ(w().StatusBar1->height(), 19);
+  const int widths[5] = {100, 200, 100, 100, 50};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w().Panels[i]->width(), widths[i]) << i;
+  EXPECT_TRUE(w().MemUsage.isActive());
+  EXPECT_EQ(w().MemUsage.interval(), 1000);
+  EXPECT_EQ(w().EndMove.interval(), 1000);
+  EXPECT_EQ(w().AnimTimer.interval(), 500);
+  EXPECT_FALSE(w().AnimTimer.isActive());
+  EXPECT_TRUE(plot().focusPolicy() & Qt::TabFocus);
+
+  // The control's own initial job, then the three jobs in order.
+  ASSERT_EQ(plot().DrawJobs.size(), 4u);
+  EXPECT_EQ(plot().DrawJobs[1].Name, QStringLiteral("Coordinate axes"));
+  EXPECT_EQ(plot().DrawJobs[1].Kind, diAxes);
+  EXPECT_EQ(plot().DrawJobs[2].Name, QStringLiteral("henon"));
+  EXPECT_EQ(plot().DrawJobs[2].Kind, diColoredPointSet);
+  EXPECT_EQ(plot().DrawJobs[3].Name, QStringLiteral("orbit"));
+  EXPECT_EQ(plot().DrawJobs[3].Kind, diColoredPointSet);
+  EXPECT_EQ(plot().DrawJobs[3].Style.Color, 0u);  // name and kind only
+  EXPECT_EQ(plot().XMin, -1.5L);
+  EXPECT_EQ(plot().XMax, 1.5L);
+  SettleStartUp();
+  // The resize fitted the y range to the plot's shape about the old centre.
+  EXPECT_NEAR(double(plot().ViewHeight), 3.0 * 579 / 1104, 1e-12);
+  EXPECT_NEAR(double(plot().YMin + plot().YMax), 0.0, 1e-15);
+}
+
+TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
+  Create();
+  struct TCommand {
+    QAction* Action;
+    const char* Caption;
+    QList<QKeySequence> Keys;
+    bool Enabled;
+  };
+  const TCommand commands[] = {
+      {w().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}, false},
+      {w().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, false},
+      {w().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}, true},
+      {w().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, true},
+      {w().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}, false},
+      {w().aCentre, "Centre at...", {QKeySequence(Qt::Key_C)}, false},
+      {w().aZoomIn,
+       "Zoom in",
+       {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+        QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+       false},
+      {w().aZoomOut, "Zoom out", {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)}, false},
+      {w().aDefView, "Default view", {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)}, false},
+      {w().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}, false},
+      {w().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}, true},
+      {w().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}, true},
+      {w().aAngle, "Set angle...", {QKeySequence(Qt::CTRL | Qt::Key_A)}, true},
+      {w().aHighResLen, "Set high-res orbit length...", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true},
+      {w().aClear, "Clear computed data", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, true},
+      {w().aZoom, "Ultra high res at local view...", {QKeySequence(Qt::CTRL | Qt::Key_U)}, true},
+      {w().aUnzoom, "Reset global view", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}, true},
+      {w().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}, true},
+      {w().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}, false},
+      {w().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}, false},
+      {w().aAbout, "About", {}, false},
+      {w().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}, true},
+  };
+  for (const TCommand& c : commands) {
+    EXPECT_EQ(c.Action->text(), QString::fromUtf8(c.Caption));
+    EXPECT_EQ(c.Action->shortcuts(), c.Keys) << c.Caption;
+    EXPECT_EQ(c.Action->isEnabled(), c.Enabled) << c.Caption;
+  }
+  EXPECT_TRUE(w().aAngleSel->isCheckable());
+  EXPECT_TRUE(w().aSymmetry->isCheckable());
+
+  // Menus in order; an empty name is a rule.
+  const QStringList expected[] = {
+      {"Image", "Save...", "Export as BMP...", "", "Exit"},
+      {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out", "Default view", "",
+       "Set aspect ratio..."},
+      {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
+       "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
+       "Reset global view", "", "Abort computation"},
+      {"Format", "Select colour..."},
+      {"Transform", "Fade"},
+      {"Help", "About"},
+  };
+  const QList<QAction*> menus = w().menuBar()->actions();
+  ASSERT_EQ(menus.size(), 6);
+  for (int m = 0; m < 6; ++m) {
+    QStringList seen{menus[m]->text()};
+    for (QAction* a : menus[m]->menu()->actions()) seen << (a->isSeparator() ? QString() : a->text());
+    EXPECT_EQ(seen, expected[m]);
+  }
+  SettleStartUp();
+}
+
+TEST_F(MainWindow, StartUpShowsTheSmallSetThenTheLargeOne) {
+  Create();
+  // Both workers are alive until their results have been handled.
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (2)"))) << Panel(0).toStdString();
+  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+
+  ASSERT_TRUE(WorkersGone());
+  ASSERT_TRUE(WaitUntil([&] { return w().FHaveHighRes && !w().FLowRes.RealVectors.empty(); }));
+  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  EXPECT_EQ(w().FLowRes.Name, u"small");
+  EXPECT_EQ(w().FHighRes.Name, u"large");
+  EXPECT_GT(w().FHighRes.RealVectors.size(), w().FLowRes.RealVectors.size() / 100 * kTestHighResLen / 2);
+  // Still moving after the start-up resize: the small set is shown.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w().FMoving);
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  EXPECT_TRUE(w().EndMove.isActive());
+
+  w().EndMoveTimer();
+  EXPECT_FALSE(w().FMoving);
+  EXPECT_FALSE(w().EndMove.isActive());
+  EXPECT_EQ(Panel(3), QString());
+  QCoreApplication::processEvents();
+  EXPECT_GT(NonBlackPixels(), 10000);
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (0)"))) << Panel(0).toStdString();
+}
+
+TEST_F(MainWindow, ADragShowsTheSmallSetUntilOneSecondAfterTheRelease) {
+  Create();
+  SettleStartUp();
+  ASSERT_EQ(Panel(3), QString());
+  const TKvR xMin = plot().XMin;
+  SendMouse(QEvent::MouseButtonPress, QPoint(500, 300), Qt::LeftButton, Qt::LeftButton);
+  SendMouse(QEvent::MouseMove, QPoint(510, 300), Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(w().FMoving);
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  EXPECT_LT(plot().XMin, xMin);
+  SendMouse(QEvent::MouseButtonRelease, QPoint(510, 300), Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(w().EndMove.isActive());
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  w().EndMoveTimer();
+  EXPECT_EQ(Panel(3), QString());
+  // The world point under the mouse, with four decimals.
+  SendMouse(QEvent::MouseMove, QPoint(552, 100), Qt::NoButton, Qt::NoButton);
+  const QString expected = QStringLiteral("(%1, %2)")
+                               .arg(double(plot().PixelToWorldX(552)), 0, 'f', 4)
+                               .arg(double(-plot().PixelToWorldY(100)), 0, 'f', 4);
+  EXPECT_EQ(Panel(1), expected);
+}
+
+TEST_F(MainWindow, AResultNamedSmallLeavesTheHighResStateAndAnOtherNameIsDropped) {
+  Create();
+  SettleStartUp();
+  const std::size_t highRes = w().FHighRes.RealVectors.size();
+  w().ShowProgress();
+  for (const char16_t* name : {u"small", u"other"}) {
+    QObject* receiver = &w();
+    new TOrbitGen(
+        [receiver](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+          QCoreApplication::postEvent(receiver, new TOrbitMessageEvent(Msg, WParam, LParam));
+        },
+        3, name);
+    ASSERT_TRUE(WorkersGone());
+  }
+  EXPECT_TRUE(w().FHaveHighRes);
+  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(w().FHighRes.RealVectors.size(), highRes);
+  // From the 3-step "small" worker (escaping orbits are shorter), not from the dropped one.
+  EXPECT_LE(w().FLowRes.RealVectors.size(), 10201u * 3);
+  EXPECT_GT(w().FLowRes.RealVectors.size(), 10201u * 2);
+}
+
+TEST_F(MainWindow, SetAngleAcceptsANumberAndTheStartUpTextAndNotTheSameAngle) {
+  Create();
+  SettleStartUp();
+  // Unedited start-up text: 1.5707963267949 is not the double π/2, so the angle changes.
+  QString shown;
+  AnswerModal([&](QWidget* d) {
+    shown = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->text();
+    d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+  });
+  w().aAngle->trigger();
+  EXPECT_EQ(shown, QStringLiteral("1.5707963267949"));
+  EXPECT_EQ(GetAngle(), 1.5707963267949);
+  EXPECT_TRUE(w().FLowRes.RealVectors.empty());
+  EXPECT_TRUE(w().FHaveHighRes);  // kept: the emptied large set shows until the new one comes
+  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  SettleStartUp();
+
+  AnswerInputBox(QStringLiteral("1"));
+  w().aAngleExecute();
+  EXPECT_EQ(GetAngle(), 1.0);
+  SettleStartUp();
+  EXPECT_FALSE(w().FHighRes.RealVectors.empty());
+
+  // The same angle again: nothing is computed.
+  AnswerInputBox(QStringLiteral("1"));
+  w().aAngleExecute();
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_FALSE(w().FLowRes.RealVectors.empty());
+}
+
+TEST_F(MainWindow, SetAngleRefusesTextThatIsNotAFiniteNumber) {
+  Create();
+  SettleStartUp();
+  const std::size_t low = w().FLowRes.RealVectors.size(), high = w().FHighRes.RealVectors.size();
+  for (const char* text : {"abc", "", "inf", "-Infinity", "NaN", "1e400", "1.5.5"}) {
+    QString message;
+    AnswerInputBox(QString::fromUtf8(text));
+    AnswerModal([&](QWidget* d) {  // then the error report
+      if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        message = box->text();
+        box->buttons().first()->click();
+      }
+    });
+    w().aAngle->trigger();
+    EXPECT_EQ(message, QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(text)));
+    EXPECT_EQ(GetAngle(), std::numbers::pi / 2) << text;
+    EXPECT_EQ(OrbitGenCount.load(), 0);
+    EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
+    EXPECT_EQ(w().FHighRes.RealVectors.size(), high);
+  }
+  // Cancel changes nothing either.
+  AnswerInputBox(QStringLiteral("2"), "Cancel");
+  w().aAngleExecute();
+  EXPECT_EQ(GetAngle(), std::numbers::pi / 2);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+}
+
+TEST_F(MainWindow, ExtremeAnglesAndZeroLengthsComputeWithoutFault) {
+  Create();
+  SettleStartUp();
+  for (const char* text : {"0", "3.14159265358979", "4", "-1e300"}) {
+    AnswerInputBox(QString::fromUtf8(text));
+    w().aAngleExecute();
+    SettleStartUp();
+    EXPECT_FALSE(w().FLowRes.RealVectors.empty()) << text;
+  }
+  // Orbit length 0: the large set arrives empty.
+  AnswerInputBox(QStringLiteral("0"));
+  w().aHighResLenExecute();
+  EXPECT_EQ(w().FHighResLen, 0);
+  ASSERT_TRUE(WorkersGone());
+  ASSERT_TRUE(WaitUntil([&] { return !w().ProgressBar1->isVisibleTo(&w()); }));
+  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
+  EXPECT_TRUE(w().FHaveHighRes);
+  w().FormPaint();  // drawing an empty set
+}
+
+TEST_F(MainWindow, SetAngleWithTheSelectorVisibleGoesThroughTheSlider) {
+  Create();
+  SettleStartUp();
+  w().aAngleSel->trigger();  // shows the selector: slider to 90
+  TfrmAngle& selector = *w().AngleWindow();
+  ASSERT_TRUE(selector.isVisible());
+  EXPECT_TRUE(w().aAngleSel->isChecked());
+  EXPECT_EQ(selector.TrackBar1->value(), 90);
+  SettleStartUp();
+  AnswerInputBox(QStringLiteral("1"));
+  w().aAngleExecute();
+  EXPECT_EQ(selector.TrackBar1->value(), 57);
+  EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(57));
+  EXPECT_EQ(selector.Panel1->text(), QStringLiteral("57\u00B0"));
+  w().aAngleSel->trigger();
+  EXPECT_FALSE(selector.isVisible());
+  EXPECT_FALSE(w().aAngleSel->isChecked());
+  selector.ApplyAngle.stop();
+}
+
+TEST_F(MainWindow, TheSliderPreviewsAtOnceAndCommitsLater) {
+  Create();
+  SettleStartUp();
+  TfrmAngle& selector = *w().AngleWindow();
+  selector.show();
+  SettleStartUp();
+  selector.TrackBar1->setValue(30);  // preview: all sets cleared, only the small set computed
+  EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(30));
+  EXPECT_FALSE(w().FHaveHighRes);
+  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
+  EXPECT_TRUE(w().FOrbits.RealVectors.empty());
+  EXPECT_EQ(OrbitGenCount.load(), 1);
+  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(WorkersGone());
+  EXPECT_FALSE(w().FHaveHighRes);
+
+  selector.ApplyAngleTimer();  // commit: both sets
+  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(OrbitGenCount.load(), 2);
+  SettleStartUp();
+  EXPECT_TRUE(w().FHaveHighRes);
+  EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(30));
+}
+
+TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
+  Create();
+  w().resize(w().width(), w().height() + 1);  // an even plot height: the centre pixel is exact
+  SettleStartUp();
+  ASSERT_EQ(plot().height() % 2, 0);
+  ASSERT_EQ(plot().width() % 2, 0);
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  w().aSpecificOrbit->trigger();
+  EXPECT_TRUE(w().FPickOrbit);
+  EXPECT_EQ(w().StatusBar1->currentMessage(),
+            QStringLiteral("Click the point to compute the orbit for or press Escape to cancel."));
+  EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
+  EXPECT_FALSE(w().Panels[0]->isVisible());
+
+  Click(QPoint(plot().width() / 2, plot().height() / 2));
+  EXPECT_FALSE(w().FPickOrbit);
+  ASSERT_EQ(w().FOrbits.RealVectors.size(), 1u);
+  const TKvRArray p = w().FOrbits.RealVectors.Get(0);
+  EXPECT_EQ(p[0], 0.0L);
+  EXPECT_EQ(p[1], 0.0L);
+  EXPECT_EQ(p[2], 255.0L);
+  EXPECT_EQ(w().StatusBar1->currentMessage(), QString());
+  EXPECT_TRUE(w().Panels[0]->isVisible());
+  EXPECT_EQ(plot().cursor().shape(), Qt::ArrowCursor);
+  // The pixel is drawn in the orbit colour (pure red).
+  EXPECT_EQ(plot().PresentedImage().pixel(plot().width() / 2, plot().height() / 2) & 0xFFFFFF, 0xFF0000u);
+
+  // A click with no mode armed adds nothing.
+  Click(QPoint(10, 10));
+  EXPECT_EQ(w().FOrbits.RealVectors.size(), 1u);
+}
+
+TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
+  Create();
+  SettleStartUp();
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  w().aSpecificOrbitExecute();
+  Click(QPoint(plot().width() - 2, 1));  // about (1.5, 1.5): outside every bounded orbit
+  ASSERT_GE(w().FOrbits.RealVectors.size(), 1u);
+  ASSERT_LT(w().FOrbits.RealVectors.size(), 1000u);
+  const TKvRArray last = w().FOrbits.RealVectors.Get(w().FOrbits.RealVectors.size() - 1);
+  EXPECT_EQ(last[0], -1000.0L);
+  EXPECT_EQ(last[1], -1000.0L);
+
+  const std::size_t low = w().FLowRes.RealVectors.size();
+  w().aClear->trigger();
+  EXPECT_TRUE(w().FOrbits.RealVectors.empty());
+  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
+  EXPECT_FALSE(w().FHaveHighRes);
+  EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  EXPECT_GT(NonBlackPixels(), 1000);
+}
+
+TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
+  Create();
+  SettleStartUp();
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  w().BeginPickCentre();
+  EXPECT_EQ(w().StatusBar1->currentMessage(), QStringLiteral("Click the point to centre at or press Escape to cancel."));
+  w().aSpecificOrbitExecute();
+  w().aAnimOrbitExecute();
+  const QPoint pixel(plot().width() / 4, plot().height() / 4);
+  const TKvR x = plot().PixelToWorldX(pixel.x()), y = -plot().PixelToWorldY(pixel.y());
+  Click(pixel);
+  // Centred first; the orbit starts from the same pixel in the new view, the new centre.
+  EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
+  EXPECT_NEAR(double((plot().XMin + plot().XMax) / 2), double(x), 1e-15);
+  EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), double(y), 1e-15);
+  EXPECT_EQ(plot().ViewWidth, 3.0L);
+  TKvSet expected;
+  const TKvRArray start = plot().PixelToWorld(pixel);
+  ComputeOrbit(TMapPoint{double(start[0]), double(-start[1])}, 5000, 255, expected);
+  ASSERT_EQ(w().FAnimOrbit.RealVectors.size(), expected.RealVectors.size());
+  EXPECT_EQ(w().FAnimOrbit.RealVectors.Get(0), expected.RealVectors.Get(0));
+  EXPECT_TRUE(w().AnimTimer.isActive());
+
+  // Esc in every mode, and twice.
+  w().BeginPickCentre();
+  w().aSpecificOrbitExecute();
+  w().aAnimOrbitExecute();
+  w().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+  QTest::keyClick(&plot(), Qt::Key_Escape);
+  EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
+  EXPECT_FALSE(w().AnimTimer.isActive());
+  EXPECT_TRUE(w().FAnimOrbit.RealVectors.empty());
+  EXPECT_EQ(w().StatusBar1->currentMessage(), QString());
+  QTest::keyClick(&plot(), Qt::Key_Escape);
+  // The letter shortcuts arm the modes.
+  QTest::keyClick(&plot(), Qt::Key_O);
+  EXPECT_TRUE(w().FPickOrbit);
+  QTest::keyClick(&plot(), Qt::Key_A);
+  EXPECT_TRUE(w().FPickAnimOrbit);
+  QTest::keyClick(&plot(), Qt::Key_Escape);
+  EXPECT_FALSE(w().FPickOrbit || w().FPickAnimOrbit);
+}
+
+TEST_F(MainWindow, TheAnimationWalksADiskAlongTheOrbitUntilCancelled) {
+  Create();
+  SettleStartUp();
+  w().AnimTimerTimer();  // no animated orbit: nothing happens
+  const std::size_t jobs = plot().DrawJobs.size();
+  EXPECT_EQ(plot().DrawJobs.size(), jobs);
+
+  w().aAnimOrbitExecute();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
+  const std::size_t n = w().FAnimOrbit.RealVectors.size();
+  ASSERT_EQ(n, 5000u);
+  for (int tick = 0; tick < 3; ++tick) w().AnimTimerTimer();
+  EXPECT_EQ(w().FAnimIndex, 3);
+  // One live disk job (earlier ones were blanked), at point 2, white outline, orbit-coloured fill.
+  int disks = 0;
+  for (const TDrawJob2D& job : plot().DrawJobs) {
+    if (job.Name != QStringLiteral("AnimDisk")) continue;
+    ++disks;
+    EXPECT_EQ(job.Kind, diCircle);
+    EXPECT_EQ(job.Style.Color, 0xFFFFFFu);
+    EXPECT_EQ(job.Style.FillColor, 255u);
+    EXPECT_TRUE(job.Style.Filled);
+    EXPECT_EQ(job.Style.Anchor, AnchorMiddleCenter);
+    EXPECT_EQ(job.Radius, plot().ViewWidth / 160);
+    EXPECT_EQ(job.P1, w().FAnimOrbit.RealVectors.Get(2));
+  }
+  EXPECT_EQ(disks, 1);
+  // Wraps to the first point after the last.
+  w().FAnimIndex = static_cast<int>(n) - 1;
+  w().AnimTimerTimer();
+  EXPECT_EQ(w().FAnimIndex, 0);
+
+  w().aCancelExecute();
+  EXPECT_FALSE(w().AnimTimer.isActive());
+  EXPECT_TRUE(w().FAnimOrbit.RealVectors.empty());
+  int remaining = 0;
+  for (const TDrawJob2D& job : plot().DrawJobs) remaining += job.Name == QStringLiteral("AnimDisk");
+  EXPECT_EQ(remaining, 1);  // the last disk stays
+}
+
+TEST_F(MainWindow, UltraHighResKeepsOnlyPointsInTheView) {
+  Create();
+  SettleStartUp();
+  int shownLength = 0;
+  AnswerModal([&](QWidget* d) {
+    shownLength = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->text().toInt();
+    d->findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(QStringLiteral("60"));
+    d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+  });
+  plot().SetView(-0.5L, 0.25L, -0.25L, 0.5L);
+  w().aZoom->trigger();
+  EXPECT_EQ(shownLength, 20000);
+  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(WorkersGone());
+  ASSERT_TRUE(WaitUntil([&] { return !w().ProgressBar1->isVisibleTo(&w()); }));
+  EXPECT_EQ(w().FHighResLen, kTestHighResLen);
+  const TKvRealVectorList& points = w().FHighRes.RealVectors;
+  ASSERT_GT(points.size(), 1000u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const TKvR x = points.Element(i, 0), y = points.Element(i, 1);
+    ASSERT_TRUE(x >= -0.5L && x <= 0.25L && y >= -0.25L && y <= 0.5L) << i;
+  }
+  // Reset global view: the whole plane again, view unchanged.
+  w().aUnzoom->trigger();
+  SettleStartUp();
+  EXPECT_EQ(plot().XMin, -0.5L);
+  bool outside = false;
+  for (std::size_t i = 0; i < w().FHighRes.RealVectors.size() && !outside; ++i)
+    outside = w().FHighRes.RealVectors.Element(i, 0) > 0.25L;
+  EXPECT_TRUE(outside);
+}
+
+TEST_F(MainWindow, HighResLengthDialogKeepsItsBounds) {
+  Create();
+  SettleStartUp();
+  bool okAtTooLong = true, okAtMax = false;
+  AnswerModal([&](QWidget* d) {
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"));
+    auto* ok = d->findChild<QPushButton*>(QStringLiteral("OK"));
+    edit->setText(QStringLiteral("100001"));
+    okAtTooLong = ok->isEnabled();
+    edit->setText(QStringLiteral("100000"));
+    okAtMax = ok->isEnabled();
+    d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+  });
+  w().aHighResLenExecute();
+  EXPECT_FALSE(okAtTooLong);
+  EXPECT_TRUE(okAtMax);
+  EXPECT_EQ(w().FHighResLen, kTestHighResLen);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+
+  AnswerInputBox(QStringLiteral("30"));
+  w().aHighResLenExecute();
+  EXPECT_EQ(w().FHighResLen, 30);
+  SettleStartUp();
+  EXPECT_GT(w().FHighRes.RealVectors.size(), 10201u * 20);
+}
+
+TEST_F(MainWindow, AbortStopsEveryRunningComputation) {
+  Create();
+  SettleStartUp();
+  const std::size_t high = w().FHighRes.RealVectors.size();
+  w().FHighResLen = 50000;
+  w().aUnzoomExecute();
+  w().aUnzoomExecute();
+  EXPECT_EQ(OrbitGenCount.load(), 2);
+  w().aAbort->trigger();
+  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  ASSERT_TRUE(WorkersGone());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w().FHighRes.RealVectors.size(), high);  // no result arrived
+}
+
+TEST_F(MainWindow, ClearStopsEveryRunningComputationAndKeepsTheProgressBar) {
+  Create();
+  SettleStartUp();
+  w().FHighResLen = 50000;
+  w().aUnzoomExecute();
+  w().aUnzoomExecute();
+  w().aClearExecute();
+  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(WorkersGone());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
+  EXPECT_FALSE(w().FHaveHighRes);
+}
+
+TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
+  Create();
+  SettleStartUp();
+  w().MemUsageCheck(std::uint64_t{1500} << 20);  // exactly 1500: no alarm
+  EXPECT_EQ(Panel(0), QStringLiteral("1500 MB (0)"));
+  EXPECT_FALSE(w().FProgressError);
+
+  w().FHighResLen = 50000;
+  w().aUnzoomExecute();
+  QString message;
+  bool errorShownDuringBox = false;
+  AnswerModal([&](QWidget* d) {
+    errorShownDuringBox = w().FProgressError && w().ProgressBar1->isVisibleTo(&w());
+    auto* box = qobject_cast<QMessageBox*>(d);
+    message = box->text();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Quadrelle"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    box->buttons().first()->click();
+  });
+  // Beyond 4 GiB the figure stays right (a 32-bit count would wrap to 1024).
+  w().MemUsageCheck(std::uint64_t{5} << 30);
+  EXPECT_TRUE(Panel(0).startsWith(QStringLiteral("5120 MB (")));
+  EXPECT_TRUE(errorShownDuringBox);
+  EXPECT_EQ(message, QStringLiteral("The calculation was aborted because too much memory was being used for it."));
+  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  ASSERT_TRUE(WorkersGone());
+  EXPECT_TRUE(w().FHaveHighRes);  // the sets already held stay
+}
+
+TEST_F(MainWindow, MemoryUsedReadsTheHeap) {
+  if (SanitizerBuild()) GTEST_SKIP() << "the allocator statistics read zero under the sanitizers";
+  const std::uint64_t before = MemoryUsed();
+  auto block = std::make_unique<char[]>(64 << 20);
+  block[0] = 1;
+  EXPECT_GE(MemoryUsed(), before + (std::uint64_t{64} << 20));
+}
+
+TEST_F(MainWindow, ClosingWhileComputingClosesAtOnce) {
+  Create(2000);  // the program's own start-up computation
+  EXPECT_GT(OrbitGenCount.load(), 0);
+  EXPECT_TRUE(w().close());
+  EXPECT_FALSE(w().isVisible());
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+}
+
+TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
+  Create();
+  SettleStartUp();
+  // A worker that cannot stop for 400 ms: its sink blocks on the first progress message.
+  std::atomic<bool> blocked{false};
+  new TOrbitGen(
+      [&blocked](int, std::uintptr_t, std::intptr_t) {
+        if (!blocked.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      },
+      100, u"large");
+  ASSERT_TRUE(WaitUntil([&] { return blocked.load(); }));
+  EXPECT_FALSE(w().close());  // refused: the worker is still there after 100 ms
+  EXPECT_TRUE(w().isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, 10000));  // then closed without a second try
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+}
+
+TEST_F(MainWindow, DestroyingTheWindowWhileComputingLeavesNoWorker) {
+  Create(2000);
+  w().FHighResLen = 50000;
+  w().aUnzoomExecute();
+  QObject* const receiver = window.get();
+  window.reset();
+  EXPECT_EQ(OrbitGenRegistry().Alive(receiver), 0u);
+  EXPECT_TRUE(WorkersGone());
+  QCoreApplication::processEvents();  // nothing is posted to the destroyed window
+}
+
+}  // namespace
