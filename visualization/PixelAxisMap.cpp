@@ -47,7 +47,7 @@ void TPixelAxisMap::Prepare(TKvR Extent, TKvR Origin, int N) {
 double TPixelAxisMap::LeastReaching(int K, double Guess) const {
   const TKvR Target = static_cast<TKvR>(K);
   auto Reaches = [&](std::int64_t Key) {
-    return std::nearbyint(Position(static_cast<TKvR>(DoubleOf(Key)))) >= Target;
+    return std::rint(Position(static_cast<TKvR>(DoubleOf(Key)))) >= Target;
   };
   std::int64_t G = std::isnan(Guess) ? 0 : KeyOf(Guess);
   G = std::clamp(G, kMinKey, kMaxKey);

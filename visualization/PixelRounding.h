@@ -6,17 +6,19 @@
 
 #include "KvStruct.h"
 
-// Round to nearest, ties to even (the default rounding mode). A value that does not fit
-// a 32-bit signed integer saturates; NaN gives INT_MIN. Never an out-of-range conversion.
+// Round to nearest, ties to even (the process's rounding mode; rint, unlike nearbyint,
+// need not save and restore the floating-point environment, and the inexact flag it may
+// raise is masked). A value that does not fit a 32-bit signed integer saturates; NaN
+// gives INT_MIN. Never an out-of-range conversion.
 inline int RoundToPixel(TKvR V) {
-  const TKvR R = std::nearbyint(V);
+  const TKvR R = std::rint(V);
   if (R >= -2147483648.0L && R <= 2147483647.0L) return static_cast<int>(R);
   return R > 0 ? INT_MAX : INT_MIN;
 }
 
 // The same, but false (Out untouched) when the rounded value does not fit 32 bits.
 inline bool TryRoundToPixel(TKvR V, int& Out) {
-  const TKvR R = std::nearbyint(V);
+  const TKvR R = std::rint(V);
   if (!(R >= -2147483648.0L && R <= 2147483647.0L)) return false;
   Out = static_cast<int>(R);
   return true;

@@ -1,6 +1,7 @@
 #include "PointRasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr std::size_t kPointsPerThread = 250000;
+
+std::atomic<int> ThreadLimit{0};
 
 inline std::uint32_t PixelOfRealColor(double C) {
   // Whole colours in range, the common case, without a library call.
@@ -20,19 +23,21 @@ inline std::uint32_t PixelOfRealColor(double C) {
 
 // Index of V along an axis by the literal extended-precision conversion; -1 outside.
 inline int LiteralIndex(const TPixelAxisMap& Map, TKvR V) {
-  const TKvR R = std::nearbyint(Map.Position(V));
+  const TKvR R = std::rint(Map.Position(V));
   if (!(R >= 0 && R < static_cast<TKvR>(Map.Size()))) return -1;
   return static_cast<int>(R);
 }
 
-// Points whose row lies in [RowLo, RowHi).
-void RasterizeBand(const TKvRealVectorList& Points, uchar* Bits, qsizetype Stride,
-                   const TPixelAxisMap& XMap, const TPixelAxisMap& YMap, bool Colored,
-                   std::uint32_t FixedPixel, int RowLo, int RowHi) {
+// The points [First, Last) whose row lies in [RowLo, RowHi), into the pixel rows at Bits.
+// A written pixel always has 0xFF in its top byte, so a zeroed buffer shows which pixels
+// a chunk wrote.
+void RasterizeRange(const TKvRealVectorList& Points, std::size_t First, std::size_t Last,
+                    uchar* Bits, qsizetype Stride, const TPixelAxisMap& XMap,
+                    const TPixelAxisMap& YMap, bool Colored, std::uint32_t FixedPixel, int RowLo,
+                    int RowHi) {
   const double BandLo = YMap.Threshold(RowLo), BandHi = YMap.Threshold(RowHi);
   const TKvRealVectorList::Record* Records = Points.Records();
-  const std::size_t Count = Points.size();
-  for (std::size_t I = 0; I < Count; ++I) {
+  for (std::size_t I = First; I < Last; ++I) {
     const TKvRealVectorList::Record& R = Records[I];
     int Col, Row;
     std::uint32_t Pixel = FixedPixel;
@@ -56,35 +61,78 @@ void RasterizeBand(const TKvRealVectorList& Points, uchar* Bits, qsizetype Strid
   }
 }
 
+// Runs Work(0) .. Work(Parts - 1), Work(0) on this thread; parts for which no thread can be
+// had run here too.
+template <typename TWork>
+void RunParts(int Parts, const TWork& Work) {
+  std::vector<std::thread> Threads;
+  Threads.reserve(std::size_t(Parts - 1));
+  int Started = 1;
+  try {
+    for (; Started < Parts; ++Started) Threads.emplace_back(Work, Started);
+  } catch (const std::system_error&) {
+    // No more threads: the remaining parts run below.
+  }
+  Work(0);
+  for (int P = Started; P < Parts; ++P) Work(P);
+  for (std::thread& T : Threads) T.join();
+}
+
+// Extra memory the split by points may take for its buffers.
+std::atomic<std::size_t> MaxBufferBytes{std::size_t(64) << 20};
+
 }  // namespace
 
 void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixelAxisMap& XMap,
                      const TPixelAxisMap& YMap, bool Colored, std::uint32_t FixedPixel) {
-  const int H = Frame.height();
-  if (Frame.isNull() || Points.empty() || H <= 0) return;
-  const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t Wanted = std::max<std::size_t>(1, Points.size() / kPointsPerThread);
-  const int Bands = int(std::min<std::size_t>({Wanted, Cores, 16, std::size_t(H)}));
+  const int W = Frame.width(), H = Frame.height();
+  if (Frame.isNull() || Points.empty() || H <= 0 || W <= 0) return;
+  const std::size_t Count = Points.size();
+  const int Limit = ThreadLimit.load(std::memory_order_relaxed);
+  const unsigned Cores = Limit > 0 ? unsigned(Limit) : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t Wanted = std::max<std::size_t>(1, Count / kPointsPerThread);
+  const int Parts = int(std::min<std::size_t>({Wanted, Cores, 16}));
   uchar* const Bits = Frame.bits();
   const qsizetype Stride = Frame.bytesPerLine();
-  if (Bands == 1) {
-    RasterizeBand(Points, Bits, Stride, XMap, YMap, Colored, FixedPixel, 0, H);
+  if (Parts == 1) {
+    RasterizeRange(Points, 0, Count, Bits, Stride, XMap, YMap, Colored, FixedPixel, 0, H);
     return;
   }
-  // Bands of rows are disjoint, so each thread keeps the order of the points in its band.
-  auto Band = [&](int B) {
-    RasterizeBand(Points, Bits, Stride, XMap, YMap, Colored, FixedPixel,
-                  int(std::int64_t(H) * B / Bands), int(std::int64_t(H) * (B + 1) / Bands));
-  };
-  std::vector<std::thread> Threads;
-  Threads.reserve(std::size_t(Bands - 1));
-  int Started = 1;
-  try {
-    for (; Started < Bands; ++Started) Threads.emplace_back(Band, Started);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this thread paints the remaining bands.
+  const std::size_t FramePixels = std::size_t(W) * std::size_t(H);
+  if (FramePixels * 4 * std::size_t(Parts - 1) <= MaxBufferBytes.load(std::memory_order_relaxed)) {
+    // Split by points: each thread reads only its chunk. The first chunk writes into the
+    // frame; each later chunk into a zeroed buffer of its own, laid over the frame in
+    // chunk order afterwards, so a later point still wins.
+    std::vector<std::vector<std::uint32_t>> Buffers(std::size_t(Parts - 1),
+                                                    std::vector<std::uint32_t>(FramePixels, 0));
+    RunParts(Parts, [&](int P) {
+      const std::size_t First = Count * std::size_t(P) / std::size_t(Parts);
+      const std::size_t Last = Count * std::size_t(P + 1) / std::size_t(Parts);
+      if (P == 0)
+        RasterizeRange(Points, First, Last, Bits, Stride, XMap, YMap, Colored, FixedPixel, 0, H);
+      else
+        RasterizeRange(Points, First, Last, reinterpret_cast<uchar*>(Buffers[std::size_t(P - 1)].data()),
+                       qsizetype(W) * 4, XMap, YMap, Colored, FixedPixel, 0, H);
+    });
+    for (const std::vector<std::uint32_t>& Buffer : Buffers) {
+      const std::uint32_t* From = Buffer.data();
+      for (int Row = 0; Row < H; ++Row, From += W) {
+        auto* To = reinterpret_cast<std::uint32_t*>(Bits + Row * Stride);
+        for (int Col = 0; Col < W; ++Col)
+          if (From[Col] != 0) To[Col] = From[Col];
+      }
+    }
+    return;
   }
-  Band(0);
-  for (int B = Started; B < Bands; ++B) Band(B);
-  for (std::thread& T : Threads) T.join();
+  // A large frame: split by bands of rows instead. Bands are disjoint, so each thread
+  // keeps the order of the points in its band; every thread reads all points.
+  RunParts(Parts, [&](int P) {
+    RasterizeRange(Points, 0, Count, Bits, Stride, XMap, YMap, Colored, FixedPixel,
+                   int(std::int64_t(H) * P / Parts), int(std::int64_t(H) * (P + 1) / Parts));
+  });
+}
+
+void SetRasterizerThreads(int Count, std::size_t BufferBytes) {
+  ThreadLimit.store(std::max(Count, 0), std::memory_order_relaxed);
+  MaxBufferBytes.store(BufferBytes, std::memory_order_relaxed);
 }

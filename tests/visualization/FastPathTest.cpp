@@ -101,7 +101,6 @@ TEST(FastPath, ColoredPointSetIsPixelIdenticalToTheLiteralConversions) {
   AnswerWith(*C, Set);
   C->AddJob(MakeJob(diColoredPointSet, "s"), 0);
   C->BgColor = 0x808080;
-  C->Redraw();
 
   QImage Expected(221, 97, QImage::Format_RGB32);
   Expected.fill(0xFF808080u);
@@ -113,10 +112,21 @@ TEST(FastPath, ColoredPointSetIsPixelIdenticalToTheLiteralConversions) {
     const TColor Colour = P.size() >= 3 ? ColorOfReal(P[2]) : 0;
     Expected.setPixel(PX, PY, 0xFF000000u | ColorToPixel(Colour & 0xFFFFFF));
   }
-  ASSERT_EQ(C->Frame().size(), Expected.size());
-  for (int Row = 0; Row < 97; ++Row)
-    for (int Col = 0; Col < 221; ++Col)
-      ASSERT_EQ(C->Frame().pixel(Col, Row), Expected.pixel(Col, Row)) << Col << "," << Row;
+  // One thread; two split by points; two split by bands.
+  struct Split {
+    int Threads;
+    std::size_t BufferBytes;
+  } Splits[] = {{1, std::size_t(64) << 20}, {2, std::size_t(64) << 20}, {2, 0}};
+  for (const Split& S : Splits) {
+    SetRasterizerThreads(S.Threads, S.BufferBytes);
+    C->Redraw();
+    ASSERT_EQ(C->Frame().size(), Expected.size());
+    for (int Row = 0; Row < 97; ++Row)
+      for (int Col = 0; Col < 221; ++Col)
+        ASSERT_EQ(C->Frame().pixel(Col, Row), Expected.pixel(Col, Row))
+            << Col << "," << Row << " threads " << S.Threads << " buffers " << S.BufferBytes;
+  }
+  SetRasterizerThreads(0);
 }
 
 TEST(FastPath, ColourOfARealAndItsPixel) {

@@ -1,0 +1,205 @@
+// The plot control's coloured point path against a literal baseline, side by side in one
+// run, on the "large" set at alpha = pi/2 (orbit length 2000) computed by the grid worker:
+//  (a) Redraw of a 1104 x 579 frame holding one diColoredPointSet job with that set; the
+//      baseline paints the same frame on one thread, converting every point with the
+//      control's literal extended-precision WorldToPixelX / WorldToPixelY;
+//  (b) RenderToBitmap at 10000 pixels wide: time and peak memory.
+// A summary follows Google Benchmark's table; it also says whether both frames are
+// pixel-identical.
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "DrawJobs.h"
+#include "FloatingPoint.h"
+#include "HenonMap.h"
+#include "OrbitGen.h"
+#include "PointRasterizer.h"
+#include "Random.h"
+#include "VisualizationControl2D.h"
+
+namespace {
+
+constexpr int kLength = 2000;
+constexpr int kWidth = 1104, kHeight = 579;
+constexpr int kExportWidth = 10000;
+
+TKvSet LargeSet;
+std::unique_ptr<TVisualizationControl2D> Control;
+
+struct {
+  double FastSeconds = 0, OneThreadSeconds = 0, BaselineSeconds = 0, RenderSeconds = 0;
+  bool Identical = false;
+  long PeakRssBeforeKiB = 0, PeakRssAfterKiB = 0;
+  QSize ExportSize;
+} Figures;
+
+void KeepBest(double& Best, double Seconds) {
+  if (Best == 0 || Seconds < Best) Best = Seconds;
+}
+
+long PeakRssKiB() {
+  struct rusage Usage;
+  getrusage(RUSAGE_SELF, &Usage);
+  return Usage.ru_maxrss;
+}
+
+void ComputeLargeSet() {
+  std::mutex Lock;
+  std::condition_variable Delivered;
+  TOrbitGen* Done = nullptr;
+  auto Sink = [&](int Msg, std::uintptr_t WParam, std::intptr_t) {
+    if (Msg != WM_ORBITSCOMPUTED) return;
+    std::lock_guard<std::mutex> Hold(Lock);
+    Done = reinterpret_cast<TOrbitGen*>(WParam);
+    Delivered.notify_all();
+  };
+  auto* Gen = new TOrbitGen(Sink, kLength, u"large");
+  std::unique_lock<std::mutex> Hold(Lock);
+  Delivered.wait(Hold, [&] { return Done != nullptr; });
+  Hold.unlock();
+  LargeSet.Name = Gen->Points().Name;
+  LargeSet.RealVectors = std::move(Gen->Points().RealVectors);
+  delete Gen;
+}
+
+// The literal path: every point through the control's public conversions, one thread.
+void BaselineRedraw(TVisualizationControl2D& C, QImage& Frame) {
+  Frame.fill(0xFF000000u | ColorToPixel(C.BgColor));
+  const TKvRealVectorList& Points = LargeSet.RealVectors;
+  const TKvRealVectorList::Record* Records = Points.Records();
+  const int W = Frame.width(), H = Frame.height();
+  for (std::size_t I = 0; I < Points.size(); ++I) {
+    TKvR X, Y, Colour;
+    if (TKvRealVectorList::IsCompactRecord(Records[I])) {
+      X = Records[I].v[0];
+      Y = Records[I].v[1];
+      Colour = Records[I].v[2];
+    } else {
+      const TKvRArray P = Points.Get(I);
+      if (P.size() < 3) continue;
+      X = P[0];
+      Y = P[1];
+      Colour = P[2];
+    }
+    const int PX = C.WorldToPixelX(X), PY = C.WorldToPixelY(Y);
+    if (PX < 0 || PX >= W || PY < 0 || PY >= H) continue;
+    reinterpret_cast<std::uint32_t*>(Frame.scanLine(PY))[PX] =
+        0xFF000000u | ColorToPixel(static_cast<TColor>(std::llrint(Colour)) & 0xFFFFFFu);
+  }
+}
+
+void BM_Redraw_Baseline(benchmark::State& State) {
+  QImage Frame(kWidth, kHeight, QImage::Format_RGB32);
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    BaselineRedraw(*Control, Frame);
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    State.SetIterationTime(Seconds);
+    KeepBest(Figures.BaselineSeconds, Seconds);
+  }
+  Control->Redraw();
+  Figures.Identical = Frame == Control->Frame();
+}
+
+void BM_Redraw_Control(benchmark::State& State) {
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Control->Redraw();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    State.SetIterationTime(Seconds);
+    KeepBest(Figures.FastSeconds, Seconds);
+  }
+}
+
+void BM_Redraw_Control_OneThread(benchmark::State& State) {
+  SetRasterizerThreads(1);
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Control->Redraw();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    State.SetIterationTime(Seconds);
+    KeepBest(Figures.OneThreadSeconds, Seconds);
+  }
+  SetRasterizerThreads(0);
+}
+
+void BM_RenderToBitmap_10000(benchmark::State& State) {
+  const int Height = int(std::nearbyint(static_cast<long double>(kExportWidth) * Control->ViewHeight /
+                                        Control->ViewWidth));
+  Figures.ExportSize = QSize(kExportWidth, Height);
+  Figures.PeakRssBeforeKiB = PeakRssKiB();
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    QImage Bitmap = Control->RenderToBitmap(Figures.ExportSize);
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    benchmark::DoNotOptimize(Bitmap.constBits());
+    State.SetIterationTime(Seconds);
+    KeepBest(Figures.RenderSeconds, Seconds);
+  }
+  Figures.PeakRssAfterKiB = PeakRssKiB();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Redraw_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Redraw_Control)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Redraw_Control_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RenderToBitmap_10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication App(argc, argv);
+  SetFloatingPointState();
+  SetAngle(1.5707963267948966);
+  StartupDrawJobs();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  RandomSeed(1);
+  ComputeLargeSet();
+  Control = std::make_unique<TVisualizationControl2D>();
+  Control->resize(kWidth, kHeight);
+  Control->show();
+  Control->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  Control->FitAspect(false);
+  Control->OnPointSetRequest = [](const QString&, PKvSet& P) { P = &LargeSet; };
+  TDrawJob2D Job{};
+  Job.Name = QStringLiteral("henon");
+  Job.Kind = diColoredPointSet;
+  Control->AddJob(Job, 0);
+
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nLarge set at alpha = pi/2, orbit length %d: %zu points; frame %d x %d\n", kLength,
+              LargeSet.RealVectors.size(), kWidth, kHeight);
+  if (Figures.FastSeconds > 0 && Figures.BaselineSeconds > 0)
+    std::printf("(a) Redraw: literal baseline %.1f ms, control %.1f ms, speed-up %.1fx (target >= 3x,"
+                " aim < 60 ms); frames pixel-identical: %s\n",
+                Figures.BaselineSeconds * 1e3, Figures.FastSeconds * 1e3,
+                Figures.BaselineSeconds / Figures.FastSeconds, Figures.Identical ? "yes" : "NO");
+  if (Figures.OneThreadSeconds > 0)
+    std::printf("    the control's path on one thread: %.1f ms (%.1fx the baseline)\n",
+                Figures.OneThreadSeconds * 1e3, Figures.BaselineSeconds / Figures.OneThreadSeconds);
+  if (Figures.RenderSeconds > 0)
+    std::printf("(b) RenderToBitmap %d x %d: %.0f ms; peak RSS %.0f MiB before, %.0f MiB after "
+                "(+%.0f MiB; one frame is %.0f MiB)\n",
+                Figures.ExportSize.width(), Figures.ExportSize.height(), Figures.RenderSeconds * 1e3,
+                Figures.PeakRssBeforeKiB / 1024.0, Figures.PeakRssAfterKiB / 1024.0,
+                (Figures.PeakRssAfterKiB - Figures.PeakRssBeforeKiB) / 1024.0,
+                4.0 * Figures.ExportSize.width() * Figures.ExportSize.height() / (1 << 20));
+  Control.reset();
+  ShutdownDrawJobs();
+  return 0;
+}
