@@ -18,7 +18,9 @@ struct TSinCos {
 
 // The angle state behind a sequence lock. The sequence is odd while SetAngle writes; a reader
 // retries until it has read the words of one even sequence number. Words: α as the bits of a
-// double, then sin α and cos α as (significand, sign and exponent) pairs.
+// double, then sin α and cos α as (significand, sign and exponent) pairs. The words are written
+// with release and read with acquire: a reader that sees any new word also sees the odd
+// sequence number, and its second look at the sequence cannot move before its word loads.
 extern std::atomic<std::uint32_t> AngleSequence;
 extern std::atomic<std::uint64_t> AngleWords[5];
 
@@ -34,11 +36,10 @@ inline TKvR ExtendedFromWords(std::uint64_t Significand, std::uint64_t SignExpon
 inline TSinCos ReadSinCos() {
   for (;;) {
     const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
-    const std::uint64_t s0 = AngleWords[1].load(std::memory_order_relaxed);
-    const std::uint64_t s1 = AngleWords[2].load(std::memory_order_relaxed);
-    const std::uint64_t c0 = AngleWords[3].load(std::memory_order_relaxed);
-    const std::uint64_t c1 = AngleWords[4].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::uint64_t s0 = AngleWords[1].load(std::memory_order_acquire);
+    const std::uint64_t s1 = AngleWords[2].load(std::memory_order_acquire);
+    const std::uint64_t c0 = AngleWords[3].load(std::memory_order_acquire);
+    const std::uint64_t c1 = AngleWords[4].load(std::memory_order_acquire);
     if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before)
       return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
   }

@@ -62,8 +62,7 @@ void SetAngle(double Value) {
   std::lock_guard<std::mutex> lock(angleWriter);
   const std::uint32_t sequence = AngleSequence.load(std::memory_order_relaxed);
   AngleSequence.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  for (int k = 0; k < 5; ++k) AngleWords[k].store(words[k], std::memory_order_relaxed);
+  for (int k = 0; k < 5; ++k) AngleWords[k].store(words[k], std::memory_order_release);
   AngleSequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -71,8 +70,7 @@ double GetAngle() {
   using namespace HenonKernel;
   for (;;) {
     const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
-    const std::uint64_t bits = AngleWords[0].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::uint64_t bits = AngleWords[0].load(std::memory_order_acquire);
     if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before) {
       double alpha;
       std::memcpy(&alpha, &bits, sizeof alpha);

@@ -7,14 +7,17 @@
 namespace {
 
 // Orbits under way at once in one thread. Four hide most of the latency of a step's chain of
-// x87 operations while keeping the lanes' state in a few cache lines.
+// x87 operations. The lanes step in chunks of up to kChunk steps into a small buffer and store
+// the chunk afterwards, so that the stepping loop holds sin α and cos α in registers and calls
+// nothing.
 constexpr int kLanes = 4;
+constexpr int kChunk = 64;
 
 struct TLane {
   TMapPoint P;
   int Left = 0;  // steps still to take
   double Color = 0;
-  TKvRealVectorList* Points = nullptr;  // null: the lane is idle
+  TKvRealVectorList* Points = nullptr;
 };
 
 class TLaneFeeder {
@@ -37,7 +40,6 @@ class TLaneFeeder {
       Lane = TLane{job.Start, length_, static_cast<double>(job.Color), &points};
       return true;
     }
-    Lane.Points = nullptr;
     return false;
   }
 
@@ -53,20 +55,48 @@ void RunLanes(const TOrbitJob* Jobs, std::size_t Count, int Length, TMapPoint To
               TMapPoint BottomRight) {
   TLaneFeeder feeder(Jobs, Count, Length);
   TLane lanes[kLanes];
-  int busy = 0;
-  for (TLane& lane : lanes)
-    if (feeder.Feed(lane)) ++busy;
+  TMapPoint chunk[kLanes][kChunk];
+  int busy = 0;  // lanes 0 … busy − 1 have an orbit
+  while (busy < kLanes && feeder.Feed(lanes[busy])) ++busy;
   while (busy > 0) {
-    const HenonKernel::TSinCos sc = HenonKernel::ReadSinCos();
-    for (TLane& lane : lanes) {
-      if (lane.Points == nullptr) continue;
-      const TMapPoint q = HenonKernel::Step(lane.P, sc.Sin, sc.Cos);
-      lane.P = q;
-      if (!Clipped || HenonKernel::InsideClip(q, TopLeft, BottomRight))
-        lane.Points->PushPoint(q.X, q.Y, lane.Color);
-      if (--lane.Left == 0 || q.X == HenonEscapeMarker) {
-        lane.Points->shrink_to_fit();
-        if (!feeder.Feed(lane)) --busy;
+    int steps = kChunk;
+    for (int l = 0; l < busy; ++l) steps = std::min(steps, lanes[l].Left);
+
+    for (int k = 0; k < steps; ++k) {
+      const HenonKernel::TSinCos sc = HenonKernel::ReadSinCos();
+      for (int l = 0; l < busy; ++l) {
+        // After an escape the lane steps on from the marker; those steps are dropped below.
+        lanes[l].P = HenonKernel::Step(lanes[l].P, sc.Sin, sc.Cos);
+        chunk[l][k] = lanes[l].P;
+      }
+    }
+
+    for (int l = 0; l < busy;) {
+      TLane& lane = lanes[l];
+      bool escaped = false;
+      int taken = 0;
+      while (taken < steps && !escaped) {
+        const TMapPoint q = chunk[l][taken++];
+        if (!Clipped || HenonKernel::InsideClip(q, TopLeft, BottomRight))
+          lane.Points->PushPoint(q.X, q.Y, lane.Color);
+        escaped = q.X == HenonEscapeMarker;
+      }
+      lane.Left -= taken;
+      if (!escaped && lane.Left > 0) {
+        ++l;
+        continue;
+      }
+      lane.Points->shrink_to_fit();
+      if (feeder.Feed(lane)) {
+        ++l;  // a new orbit starts with the next chunk
+      } else {
+        // Keep the busy lanes in front; the last one takes this place (and this chunk's
+        // points, which it has not stored yet).
+        --busy;
+        if (l < busy) {
+          lanes[l] = lanes[busy];
+          std::copy(chunk[busy], chunk[busy] + steps, chunk[l]);
+        }
       }
     }
   }

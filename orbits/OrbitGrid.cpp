@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "HugePages.h"
 #include "OrbitBatch.h"
 #include "Random.h"
 
@@ -89,7 +90,9 @@ void TOrbitGrid::MoveInto(TKvRealVectorList& Points) {
   if (cells_.empty()) return;
   // Appending to an empty list takes over the first cell's storage; reserving the whole
   // total there first makes that the final storage, so that no later cell makes it grow.
-  cells_[0].reserve(Total());
+  const std::size_t total = Total();
+  cells_[0].reserve(total);
+  AdviseHugePages(cells_[0].Records(), total * sizeof(TKvRealVectorList::Record));
   for (TKvRealVectorList& cell : cells_) Points.AppendMoved(std::move(cell));
   cells_ = {};
 }
