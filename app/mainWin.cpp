@@ -431,7 +431,12 @@ void TfrmMain::HideProgress() {
 void TfrmMain::SetLowResIndicator(bool LowRes) {
   if ((Panels[3]->text() == kLowResText) == LowRes) return;
   Panels[3]->setText(LowRes ? kLowResText : QString());
-  Panels[3]->repaint();
+  // At once, unless the request comes from inside the plot's own paint event (then with
+  // the next paint of the window).
+  if (VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent))
+    Panels[3]->update();
+  else
+    Panels[3]->repaint();
 }
 
 void TfrmMain::SetSimplePanel(const QString& Text) {
