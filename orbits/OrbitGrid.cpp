@@ -61,7 +61,12 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
       done[row] = 1;
       while (prefix < Side && done[prefix]) {
         ++prefix;
-        if (prefix < Side && !stopped.load()) RowsStarted(prefix);
+        if (prefix == Side || stopped.load()) continue;
+        // Row prefix's abort test, made where one thread would make it: just before its report.
+        if (Stop())
+          stopped.store(true);
+        else
+          RowsStarted(prefix);
       }
     }
   };

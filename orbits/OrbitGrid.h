@@ -23,7 +23,8 @@ class TOrbitGrid {
   // Computes the rows, top (i = −50) to bottom, spread over Threads threads (the calling one
   // included). Colours are drawn first, in grid order (green, then blue, for each start), in
   // one run of the random generator. Stop is asked before every row, possibly from several
-  // threads at once; once it answers true no further row starts and Run returns false.
+  // threads at once, and again before each RowsStarted call; once it answers true no further
+  // row starts and Run returns false.
   // RowsStarted(k) is called for k = 0 … 100, in this order and never concurrently, once rows
   // 0 … k − 1 are complete — the calls one thread computing the rows in order would make
   // before each row — and never after Stop has answered true. True when every row is done.
