@@ -1,0 +1,105 @@
+// The main window at its default size (plot 1104 x 579), angle pi/2, "large" length 2000:
+//  (a) start-up to the detailed picture on screen: construction, both grid workers, taking
+//      their sets over, and the redraw with the large set that the EndMove timer makes (its
+//      one-second wait left out);
+//  (b) one drag step: the control's navigation (view shift, redraw of the small set, present)
+//      as a mouse move with the left button held;
+//  (c) the EndMove redraw of the large set alone.
+// Runs on Qt's offscreen platform.
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "OrbitGen.h"
+#include "Startup.h"
+#include "VisualizationControl2D.h"
+#include "mainWin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void WaitForLargeSet(TfrmMain& Window) {
+  while (!(Window.FHaveHighRes && !Window.FLowRes.RealVectors.empty() && OrbitGenCount.load() == 0))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void Paint(TfrmMain& Window) {
+  Window.EndMoveTimer();  // Redraw and Present with the large set
+  QCoreApplication::processEvents();
+}
+
+void BM_StartUpToLargeSetOnScreen(benchmark::State& State) {
+  double arrival = 0;
+  for (auto _ : State) {
+    const auto start = Clock::now();
+    TfrmMain window;
+    window.show();
+    WaitForLargeSet(window);
+    const auto arrived = Clock::now();
+    Paint(window);
+    const auto end = Clock::now();
+    State.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    arrival += std::chrono::duration<double>(arrived - start).count();
+    State.counters["points"] = double(window.FHighRes.RealVectors.size());
+  }
+  State.counters["arrival_s"] = arrival / double(State.iterations());
+}
+BENCHMARK(BM_StartUpToLargeSetOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct TSettledWindow {
+  TSettledWindow() {
+    Window.show();
+    WaitForLargeSet(Window);
+    Paint(Window);
+  }
+  TfrmMain Window;
+};
+
+void SendDragMove(TVisualizationControl2D& Plot, QPoint Pos) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(Pos), Plot.mapToGlobal(QPointF(Pos)), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&Plot, &event);
+  QCoreApplication::processEvents();
+}
+
+void BM_DragStepSmallSet(benchmark::State& State) {
+  TSettledWindow settled;
+  TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), plot.mapToGlobal(QPointF(500, 300)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&plot, &press);
+  int x = 500;
+  for (auto _ : State) {
+    x = x == 500 ? 501 : 500;
+    SendDragMove(plot, QPoint(x, 300));
+  }
+  State.counters["points"] = double(settled.Window.FLowRes.RealVectors.size());
+}
+BENCHMARK(BM_DragStepSmallSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EndMoveRedrawLargeSet(benchmark::State& State) {
+  TSettledWindow settled;
+  for (auto _ : State) Paint(settled.Window);
+  State.counters["points"] = double(settled.Window.FHighRes.RealVectors.size());
+}
+BENCHMARK(BM_EndMoveRedrawLargeSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  StartupModules();
+  {
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  ShutdownModules();
+  return 0;
+}
