@@ -99,13 +99,13 @@ TEST(HenonAngle, StepsNeverMixTwoAngles) {
 // ---- Escape test ------------------------------------------------------------------
 
 TEST(HenonEscape, CheapTestAgreesWithTheNormForEveryKindOfValue) {
-  std::vector<double> specials = {0.0, 5e-324, 1e-300, 1.0, 60.0, 69.99999999999999, 70.0,
+  std::vector<double> edgeValues = {0.0, 5e-324, 1e-300, 1.0, 60.0, 69.99999999999999, 70.0,
                                   std::nextafter(70.0, kInf), 70.71067811865475, 70.71067811865476,
                                   80.0, 99.99999999999999, 100.0, std::nextafter(100.0, kInf),
                                   1e10, 1e300, std::numeric_limits<double>::max(), kInf, kNaN};
   std::vector<std::pair<double, double>> pairs;
-  for (double a : specials)
-    for (double b : specials)
+  for (double a : edgeValues)
+    for (double b : edgeValues)
       for (int signs = 0; signs < 4; ++signs) pairs.push_back({signs & 1 ? -a : a, signs & 2 ? -b : b});
 
   std::mt19937_64 rng(12345);
