@@ -11,8 +11,9 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -41,7 +42,7 @@ std::unique_ptr<TVisualizationControl2D> Control;
 struct {
   double FastSeconds = 0, OneThreadSeconds = 0, BaselineSeconds = 0, RenderSeconds = 0;
   bool Identical = false;
-  long PeakRssBeforeKiB = 0, PeakRssAfterKiB = 0;
+  long RssBeforeKiB = 0, PeakRssBeforeKiB = 0, PeakRssAfterKiB = 0;
   QSize ExportSize;
 } Figures;
 
@@ -49,10 +50,32 @@ void KeepBest(double& Best, double Seconds) {
   if (Best == 0 || Seconds < Best) Best = Seconds;
 }
 
+long CurrentRssKiB() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return Resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The resident high-water mark (VmHWM), which ResetPeakRss sets back to the current size.
 long PeakRssKiB() {
-  struct rusage Usage;
-  getrusage(RUSAGE_SELF, &Usage);
-  return Usage.ru_maxrss;
+  long KiB = 0;
+  if (FILE* F = std::fopen("/proc/self/status", "r")) {
+    char Line[256];
+    while (std::fgets(Line, sizeof Line, F))
+      if (std::sscanf(Line, "VmHWM: %ld", &KiB) == 1) break;
+    std::fclose(F);
+  }
+  return KiB;
+}
+
+void ResetPeakRss() {
+  if (FILE* F = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", F);
+    std::fclose(F);
+  }
 }
 
 void ComputeLargeSet() {
@@ -139,7 +162,9 @@ void BM_RenderToBitmap_10000(benchmark::State& State) {
   const int Height = int(std::nearbyint(static_cast<long double>(kExportWidth) * Control->ViewHeight /
                                         Control->ViewWidth));
   Figures.ExportSize = QSize(kExportWidth, Height);
+  ResetPeakRss();
   Figures.PeakRssBeforeKiB = PeakRssKiB();
+  Figures.RssBeforeKiB = CurrentRssKiB();
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     QImage Bitmap = Control->RenderToBitmap(Figures.ExportSize);
@@ -193,11 +218,12 @@ int main(int argc, char** argv) {
     std::printf("    the control's path on one thread: %.1f ms (%.1fx the baseline)\n",
                 Figures.OneThreadSeconds * 1e3, Figures.BaselineSeconds / Figures.OneThreadSeconds);
   if (Figures.RenderSeconds > 0)
-    std::printf("(b) RenderToBitmap %d x %d: %.0f ms; peak RSS %.0f MiB before, %.0f MiB after "
-                "(+%.0f MiB; one frame is %.0f MiB)\n",
+    std::printf("(b) RenderToBitmap %d x %d: %.0f ms; resident before %.0f MiB (the set and the"
+                " program), peak during the export %.0f MiB: +%.0f MiB (the bitmap is %.0f MiB)\n",
                 Figures.ExportSize.width(), Figures.ExportSize.height(), Figures.RenderSeconds * 1e3,
-                Figures.PeakRssBeforeKiB / 1024.0, Figures.PeakRssAfterKiB / 1024.0,
-                (Figures.PeakRssAfterKiB - Figures.PeakRssBeforeKiB) / 1024.0,
+                Figures.RssBeforeKiB / 1024.0,
+                std::max(Figures.PeakRssAfterKiB, Figures.PeakRssBeforeKiB) / 1024.0,
+                (std::max(Figures.PeakRssAfterKiB, Figures.RssBeforeKiB) - Figures.RssBeforeKiB) / 1024.0,
                 4.0 * Figures.ExportSize.width() * Figures.ExportSize.height() / (1 << 20));
   Control.reset();
   ShutdownDrawJobs();

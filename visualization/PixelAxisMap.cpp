@@ -33,12 +33,14 @@ void TPixelAxisMap::Prepare(TKvR Extent, TKvR Origin, int N) {
   if (!FUsable) return;
   FScale = static_cast<double>(static_cast<TKvR>(N) / Extent);
   FOffset = static_cast<double>(static_cast<TKvR>(N) * Origin) + 0.5;
-  FLimit = static_cast<double>(N) + 1.0;
-  FThreshold.resize(std::size_t(N) + 1);
+  FLimit = static_cast<double>(N);
+  FThreshold.resize(std::size_t(N) + 3);
+  FThreshold.front() = -std::numeric_limits<double>::infinity();
+  FThreshold.back() = std::numeric_limits<double>::infinity();
   for (int K = 0; K <= N; ++K) {
     // Where the position reaches K - 1/2, by the inverse of the conversion.
     const TKvR Guess = ((static_cast<TKvR>(K) - 0.5L) / static_cast<TKvR>(N) - Origin) * Extent;
-    FThreshold[std::size_t(K)] = LeastReaching(K, static_cast<double>(Guess));
+    FThreshold[std::size_t(K) + 1] = LeastReaching(K, static_cast<double>(Guess));
   }
 }
 
@@ -90,7 +92,8 @@ double TPixelAxisMap::LeastReaching(int K, double Guess) const {
 }
 
 int TPixelAxisMap::Search(double V) const {
-  // Last K with Threshold[K] <= V; the caller has checked Threshold[0] <= V < Threshold[N].
-  const auto It = std::upper_bound(FThreshold.begin(), FThreshold.end(), V);
-  return static_cast<int>(It - FThreshold.begin()) - 1;
+  // Last K with Threshold(K) <= V; the caller has checked Threshold(0) <= V < Threshold(N).
+  const double* FT = FThreshold.data() + 1;
+  const auto It = std::upper_bound(FT, FT + FN + 1, V);
+  return static_cast<int>(It - FT) - 1;
 }

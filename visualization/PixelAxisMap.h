@@ -29,24 +29,34 @@ class TPixelAxisMap {
 
   // Index in [0, N) of V, or -1 when V maps outside (or is NaN). Only when Usable().
   int Map(double V) const {
-    if (!(V >= FThreshold[0] && V < FThreshold[FN])) return -1;
+    const int K = MapLoose(V);
+    return static_cast<unsigned>(K) < static_cast<unsigned>(FN) ? K : -1;
+  }
+
+  // Index of V in [-1, N]: -1 below the frame (or NaN), N above it.
+  int MapLoose(double V) const {
+    const double* FT = FThreshold.data() + 1;
+    // Threshold(K) <= V < Threshold(K + 1), with Threshold(-1) = -inf and
+    // Threshold(N + 1) = +inf, starting from the estimate floor(E); the estimate is off
+    // by at most a step or two except in views far from the origin, where the walk is
+    // longer but still exact.
     const double E = V * FScale + FOffset;
     int K;
-    if (E > -1.0 && E < FLimit) {
-      K = static_cast<int>(E + 1.0) - 1;  // floor(E) for E > -1
-      if (K < 0) K = 0;
-      if (K > FN - 1) K = FN - 1;
+    if (E >= 0.0 && E < FLimit) {
+      K = static_cast<int>(E);
     } else {
+      if (!(V >= FT[0])) return -1;  // also NaN
+      if (V >= FT[FN]) return FN;
       K = Search(V);
     }
-    while (V < FThreshold[K]) --K;
-    while (V >= FThreshold[K + 1]) ++K;
+    while (V < FT[K]) --K;
+    while (V >= FT[K + 1]) ++K;
     return K;
   }
 
   // Thresholds of pixel indices, for band tests: index(V) in [A, B) exactly when
   // Threshold(A) <= V < Threshold(B) (0 <= A <= B <= N).
-  double Threshold(int K) const { return FThreshold[K]; }
+  double Threshold(int K) const { return FThreshold[std::size_t(K) + 1]; }
 
  private:
   int Search(double V) const;
@@ -58,6 +68,7 @@ class TPixelAxisMap {
   TKvR FOrigin = 0;
   double FScale = 0;   // estimate: N / Extent
   double FOffset = 0;  // estimate: N * Origin + 0.5
-  double FLimit = 0;   // N + 1
-  std::vector<double> FThreshold;  // N + 1 entries
+  double FLimit = 0;   // N
+  // Thresholds -1 .. N + 1: -inf, the N + 1 thresholds, +inf.
+  std::vector<double> FThreshold;
 };

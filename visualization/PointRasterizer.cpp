@@ -31,10 +31,10 @@ inline int LiteralIndex(const TPixelAxisMap& Map, TKvR V) {
 // The points [First, Last) whose row lies in [RowLo, RowHi), into the pixel rows at Bits.
 // A written pixel always has 0xFF in its top byte, so a zeroed buffer shows which pixels
 // a chunk wrote.
-void RasterizeRange(const TKvRealVectorList& Points, std::size_t First, std::size_t Last,
-                    uchar* Bits, qsizetype Stride, const TPixelAxisMap& XMap,
-                    const TPixelAxisMap& YMap, bool Colored, std::uint32_t FixedPixel, int RowLo,
-                    int RowHi) {
+template <bool Banded, bool Colored>
+void RasterizeRangeOf(const TKvRealVectorList& Points, std::size_t First, std::size_t Last,
+                      uchar* Bits, qsizetype Stride, const TPixelAxisMap& XMap,
+                      const TPixelAxisMap& YMap, std::uint32_t FixedPixel, int RowLo, int RowHi) {
   const double BandLo = YMap.Threshold(RowLo), BandHi = YMap.Threshold(RowHi);
   const TKvRealVectorList::Record* Records = Points.Records();
   for (std::size_t I = First; I < Last; ++I) {
@@ -43,10 +43,11 @@ void RasterizeRange(const TKvRealVectorList& Points, std::size_t First, std::siz
     std::uint32_t Pixel = FixedPixel;
     if (TKvRealVectorList::IsCompactRecord(R)) {
       const double NegY = -R.v[1];
-      if (!(NegY >= BandLo && NegY < BandHi)) continue;
+      if (Banded && !(NegY >= BandLo && NegY < BandHi)) continue;
       Col = XMap.Map(R.v[0]);
       if (Col < 0) continue;
       Row = YMap.Map(NegY);
+      if (!Banded && Row < 0) continue;
       if (Colored) Pixel = PixelOfRealColor(R.v[2]);
     } else {
       const std::size_t Length = Points.Length(I);
@@ -59,6 +60,16 @@ void RasterizeRange(const TKvRealVectorList& Points, std::size_t First, std::siz
     }
     reinterpret_cast<std::uint32_t*>(Bits + Row * Stride)[Col] = Pixel;
   }
+}
+
+void RasterizeRange(const TKvRealVectorList& Points, std::size_t First, std::size_t Last,
+                    uchar* Bits, qsizetype Stride, const TPixelAxisMap& XMap,
+                    const TPixelAxisMap& YMap, bool Colored, std::uint32_t FixedPixel, int RowLo,
+                    int RowHi) {
+  const bool Banded = RowLo > 0 || RowHi < YMap.Size();
+  auto* Run = Banded ? (Colored ? RasterizeRangeOf<true, true> : RasterizeRangeOf<true, false>)
+                     : (Colored ? RasterizeRangeOf<false, true> : RasterizeRangeOf<false, false>);
+  Run(Points, First, Last, Bits, Stride, XMap, YMap, FixedPixel, RowLo, RowHi);
 }
 
 // Runs Work(0) .. Work(Parts - 1), Work(0) on this thread; parts for which no thread can be

@@ -141,12 +141,18 @@ QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
   QImage Result;
   try {
     Paint();
-    Result = CopyFrame();
   } catch (...) {
     // The frame goes back to the client size even when a job fails.
     ResizeFrame(ClientWidth(), ClientHeight());
     throw;
   }
+  // The rendered frame itself becomes the result (no copy of a picture that may take
+  // hundreds of megabytes); the client-size frame is made anew and painted.
+  FCanvas.Flush();
+  Result = std::move(FFrame);
+  FFrame = QImage();
+  FFrameWidth = 0;
+  FFrameHeight = 0;
   ResizeFrame(ClientWidth(), ClientHeight());
   Paint();
   return Result;
