@@ -99,6 +99,9 @@ bool ClipSegment(double& X1, double& Y1, double& X2, double& Y2, double XLo, dou
 // Coordinates beyond this distance from the target are clipped before Qt sees them.
 constexpr double kGuard = 4096;
 
+// A pen wider than this covers any frame anyway; the limit keeps the arithmetic small.
+constexpr int kMaxPenWidth = 65536;
+
 }  // namespace
 
 TFrameCanvas::TFrameCanvas(QImage* Target) : FTarget(Target) {}
@@ -190,8 +193,11 @@ void TFrameCanvas::SolidLine(int X1, int Y1, int X2, int Y2, TColor Color) {
   }
 }
 
+int TFrameCanvas::WidePenWidth() const { return std::clamp(PenWidth, 1, kMaxPenWidth); }
+
 void TFrameCanvas::WideLine(int X1, int Y1, int X2, int Y2) {
   double AX = X1 + 0.5, AY = Y1 + 0.5, BX = X2 + 0.5, BY = Y2 + 0.5;
+  const int PenWidth = WidePenWidth();
   const double Margin = PenWidth + kGuard;
   if (!ClipSegment(AX, AY, BX, BY, -Margin, -Margin, Width() + Margin, Height() + Margin)) return;
   QPainter& P = Painter();
@@ -250,6 +256,7 @@ void TFrameCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   // The ellipse through the centres of the box's outer pixels (X1 .. X2 - 1).
   const double CX = (double(X1) + double(X2)) / 2, CY = (double(Y1) + double(Y2)) / 2;
   const double RX = (double(X2) - double(X1) - 1) / 2, RY = (double(Y2) - double(Y1) - 1) / 2;
+  const int PenWidth = WidePenWidth();
   QPainter& P = Painter();
   if (PenWidth <= 1) {
     QPen Pen(QColorOf(PenColor));
@@ -304,6 +311,7 @@ void TFrameCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (Y1 > Y2) std::swap(Y1, Y2);
   if (X1 == X2 || Y1 == Y2) return;
   // Beyond the guard the exact position of an edge no longer matters.
+  const int PenWidth = this->PenWidth <= 1 ? 1 : WidePenWidth();
   const int GX = int(kGuard) + PenWidth, GY = GX;
   X1 = std::max(X1, -GX);
   Y1 = std::max(Y1, -GY);

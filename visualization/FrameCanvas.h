@@ -96,6 +96,7 @@ class TFrameCanvas {
   QFont CurrentFont() const;
   void SolidLine(int X1, int Y1, int X2, int Y2, TColor Color);
   void WideLine(int X1, int Y1, int X2, int Y2);
+  int WidePenWidth() const;  // PenWidth limited to 1 .. 65536
 
   QImage* FTarget;
   std::unique_ptr<QPainter> FPainter;

@@ -63,8 +63,11 @@ void AddEveryKind(TVisualizationControl2D& C) {
     Job.P1 = RealVector2(-3e9L, 2e9L);
     Job.P2 = RealVector2(5e9L, -7e9L);
     Job.Radius = 4e9L;
-    Job.Style.PenWidth = K == diColoredPlane ? 2000000000 : 3;
-    Job.Style.SizeA = K == diColoredPlane ? 2000000000 : 2;
+    // Cells of two million world units; pens of every width up to the largest.
+    Job.Style.PenWidth = K == diColoredPlane ? 2000000000
+                         : K % 3 == 0 || K == diLine || K == diPolygon ? INT_MAX
+                                                                      : 3;
+    Job.Style.SizeA = K == diColoredPlane ? 2000000000 : K == diVectorField ? INT_MAX : 2;
     Job.Style.SizeB = 0x00050005;
     Job.Style.Mode = 1;
     Job.Style.FontSize = 1e9L;
