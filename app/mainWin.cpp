@@ -452,8 +452,11 @@ void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
 void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const std::uint64_t mb = Bytes >> 20;
   Panels[0]->setText(QStringLiteral("%1 MB (%2)").arg(mb).arg(OrbitGenCount.load()));
-  // Ticks while the watchdog's own box is open only update the figure.
-  if (mb <= kMemoryLimitMiB || FWatchdogBoxOpen) return;
+  // Only a running computation can be stopped: with none alive the figure is all that is
+  // shown (sets already held may exceed the limit; telling that a calculation was aborted
+  // would be false, and it would repeat every second). Ticks while the watchdog's own box is
+  // open only update the figure.
+  if (mb <= kMemoryLimitMiB || OrbitGenCount.load() == 0 || FWatchdogBoxOpen) return;
   RequestAbort();
   FProgressError = true;
   QPalette error = ProgressBar1->palette();

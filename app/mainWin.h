@@ -103,7 +103,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void WMOrbitProgress(const TOrbitMessageEvent& Message);
   void EndMoveTimer();
   void MemUsageTimer();
-  // The watchdog for a given heap figure (MemUsageTimer passes MemoryUsed()).
+  // The watchdog for a given heap figure (MemUsageTimer passes MemoryUsed()): shows it, and
+  // above 1500 MiB stops the running computations and says so.
   void MemUsageCheck(std::uint64_t Bytes);
   void AnimTimerTimer();
   void StatusBar1DrawPanel(int Panel, const QRect& Rect);

@@ -613,6 +613,11 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   w().MemUsageCheck(std::uint64_t{1500} << 20);  // exactly 1500: no alarm
   EXPECT_EQ(Panel(0), QStringLiteral("1500 MB (0)"));
   EXPECT_FALSE(w().FProgressError);
+  // Above the limit with nothing computing (the sets held are that large): only the figure.
+  w().MemUsageCheck(std::uint64_t{1501} << 20);
+  EXPECT_EQ(Panel(0), QStringLiteral("1501 MB (0)"));
+  EXPECT_FALSE(w().FProgressError);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   w().FHighResLen = 50000;
   w().aUnzoomExecute();
@@ -626,15 +631,16 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     box->buttons().first()->click();
   });
-  // Beyond 4 GiB the figure stays right (a 32-bit count would wrap to 1024).
-  w().MemUsageCheck(std::uint64_t{5} << 30);
-  EXPECT_TRUE(Panel(0).startsWith(QStringLiteral("5120 MB (")));
+  w().MemUsageCheck(std::uint64_t{1501} << 20);  // while computing
   EXPECT_TRUE(errorShownDuringBox);
   EXPECT_EQ(message, QStringLiteral("The calculation was aborted because too much memory was being used for it."));
   EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
   EXPECT_EQ(Panel(2), QStringLiteral("Done"));
   ASSERT_TRUE(WorkersGone());
   EXPECT_TRUE(w().FHaveHighRes);  // the sets already held stay
+  // Beyond 4 GiB the figure stays right (a 32-bit count would wrap 5 GiB to 1024 MB).
+  w().MemUsageCheck(std::uint64_t{5} << 30);
+  EXPECT_EQ(Panel(0), QStringLiteral("5120 MB (0)"));
 }
 
 TEST_F(MainWindow, MemoryUsedReadsTheHeap) {
