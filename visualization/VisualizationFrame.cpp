@@ -70,18 +70,6 @@ void TVisualizationControl2D::Paint() {
   FCanvas.Flush();
 }
 
-namespace {
-
-// Qt draws an RGB32 image correctly only with 0xFF in the top byte.
-void OpaqueTopByte(QImage& Image) {
-  for (int Row = 0; Row < Image.height(); ++Row) {
-    auto* Line = reinterpret_cast<std::uint32_t*>(Image.scanLine(Row));
-    for (int Col = 0; Col < Image.width(); ++Col) Line[Col] |= 0xFF000000u;
-  }
-}
-
-}  // namespace
-
 void TVisualizationControl2D::Present() {
   FCanvas.Flush();
   const int CW = ClientWidth();
@@ -105,7 +93,6 @@ void TVisualizationControl2D::Present() {
         FPresented = Bitmap->copy();
       else if (CW > 0 && CH > 0)
         FPresented = Bitmap->copy(0, 0, CW, CH);
-      OpaqueTopByte(FPresented);
     }
   }
   FPresentPending = true;
