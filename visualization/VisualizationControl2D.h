@@ -106,7 +106,9 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   // false when there is none. Refresh 1: Redraw; 2: Redraw and Present (found or not).
   bool RemoveJob(const QString& Name, std::uint8_t Refresh);
   // Draws one job onto the frame. Raises EAccessViolation when the data-request event
-  // the kind needs is not assigned.
+  // the kind needs is not assigned. A request left unanswered (the reference still null)
+  // draws nothing; missing elements of P1, P2 count as 0, point vectors shorter than the
+  // kind reads are skipped (a missing colour is 0).
   void PaintJob(const TDrawJob2D& Job);
 
   // ---- Frame -----------------------------------------------------------------------
@@ -118,7 +120,8 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   // A copy of the frame without post-processing; the caller owns it.
   QImage CopyFrame() const;
   // The current view with all jobs at Size (width x height); the frame returns to the
-  // client size afterwards. Nothing is presented.
+  // client size afterwards, also when a job fails. Nothing is presented. A zero width or
+  // height gives a null image (Qt has no empty images with one non-zero side).
   QImage RenderToBitmap(QSize Size);
   QImage RenderToBitmap(QPoint Size) { return RenderToBitmap(QSize(Size.x(), Size.y())); }
 
@@ -190,7 +193,7 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   void FireStartMove();
   void FireEndMove();
 
-  // Painting of the kinds that need more than a few lines (PaintJob*.cpp).
+  // Painting of the kinds that need more than a few lines (PaintJob.cpp, PaintAxes.cpp).
   void RequestPointSet(const TDrawJob2D& Job, const char* KindName);
   void RequestPixelMatrix(const TDrawJob2D& Job);
   void PaintPointSet(const TDrawJob2D& Job);
