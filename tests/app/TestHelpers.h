@@ -24,21 +24,32 @@ inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 30
   return true;
 }
 
-// Calls Answer with the modal widget as soon as one is open (from a queued callback, so the
-// call that opens it may block in its own loop). Answer must close the dialog.
-inline void AnswerModal(std::function<void(QWidget*)> Answer, int Attempts = 500) {
-  QTimer::singleShot(0, [Answer = std::move(Answer), Attempts]() mutable {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+// Calls Answer with the modal widget as soon as one is open that Wanted accepts (from a
+// queued callback, so the call that opens it may block in its own loop). Answer must close
+// the dialog.
+inline void AnswerModalIf(std::function<bool(QWidget*)> Wanted, std::function<void(QWidget*)> Answer,
+                          int Attempts = 2000) {
+  QTimer::singleShot(Attempts == 2000 ? 0 : 5, [Wanted = std::move(Wanted), Answer = std::move(Answer),
+                                                Attempts]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && Wanted(modal))
       Answer(modal);
-    } else if (Attempts > 0) {
-      AnswerModal(std::move(Answer), Attempts - 1);
-    }
+    else if (Attempts > 0)
+      AnswerModalIf(std::move(Wanted), std::move(Answer), Attempts - 1);
   });
+}
+
+inline bool IsInputBox(QWidget* Modal) { return Modal->objectName() == QStringLiteral("MultiInputBox"); }
+inline bool IsMessageBox(QWidget* Modal) { return qobject_cast<QMessageBox*>(Modal) != nullptr; }
+
+// Answers the next modal widget, whatever it is.
+inline void AnswerModal(std::function<void(QWidget*)> Answer) {
+  AnswerModalIf([](QWidget*) { return true; }, std::move(Answer));
 }
 
 // Answers the next input box with Text and the button named Button ("OK" or "Cancel").
 inline void AnswerInputBox(const QString& Text, const char* Button = "OK") {
-  AnswerModal([Text, Button](QWidget* Dialog) {
+  AnswerModalIf(IsInputBox, [Text, Button](QWidget* Dialog) {
     auto* edit = Dialog->findChild<QLineEdit*>(QStringLiteral("Edit"));
     edit->setText(Text);
     Dialog->findChild<QPushButton*>(QString::fromLatin1(Button))->click();
@@ -47,9 +58,8 @@ inline void AnswerInputBox(const QString& Text, const char* Button = "OK") {
 
 // Answers the next message box with its first button and stores its text.
 inline void AnswerMessageBox(QString* Text) {
-  AnswerModal([Text](QWidget* Dialog) {
-    auto* box = qobject_cast<QMessageBox*>(Dialog);
-    if (!box) return;
+  AnswerModalIf(IsMessageBox, [Text](QWidget* Dialog) {
+    auto* box = static_cast<QMessageBox*>(Dialog);
     if (Text) *Text = box->text();
     box->buttons().first()->click();
   });

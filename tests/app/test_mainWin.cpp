@@ -263,7 +263,7 @@ TEST_F(MainWindow, SetAngleAcceptsANumberAndTheStartUpTextAndNotTheSameAngle) {
   SettleStartUp();
   // Unedited start-up text: 1.5707963267949 is not the double π/2, so the angle changes.
   QString shown;
-  AnswerModal([&](QWidget* d) {
+  AnswerModalIf(IsInputBox, [&](QWidget* d) {
     shown = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->text();
     d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
   });
@@ -296,12 +296,7 @@ TEST_F(MainWindow, SetAngleRefusesTextThatIsNotAFiniteNumber) {
   for (const char* text : {"abc", "", "inf", "-Infinity", "NaN", "1e400", "1.5.5"}) {
     QString message;
     AnswerInputBox(QString::fromUtf8(text));
-    AnswerModal([&](QWidget* d) {  // then the error report
-      if (auto* box = qobject_cast<QMessageBox*>(d)) {
-        message = box->text();
-        box->buttons().first()->click();
-      }
-    });
+    AnswerMessageBox(&message);  // then the error report
     w().aAngle->trigger();
     EXPECT_EQ(message, QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(text)));
     EXPECT_EQ(GetAngle(), std::numbers::pi / 2) << text;
@@ -523,7 +518,7 @@ TEST_F(MainWindow, UltraHighResKeepsOnlyPointsInTheView) {
   Create();
   SettleStartUp();
   int shownLength = 0;
-  AnswerModal([&](QWidget* d) {
+  AnswerModalIf(IsInputBox, [&](QWidget* d) {
     shownLength = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->text().toInt();
     d->findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(QStringLiteral("60"));
     d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
@@ -555,7 +550,7 @@ TEST_F(MainWindow, HighResLengthDialogKeepsItsBounds) {
   Create();
   SettleStartUp();
   bool okAtTooLong = true, okAtMax = false;
-  AnswerModal([&](QWidget* d) {
+  AnswerModalIf(IsInputBox, [&](QWidget* d) {
     auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"));
     auto* ok = d->findChild<QPushButton*>(QStringLiteral("OK"));
     edit->setText(QStringLiteral("100001"));
@@ -623,7 +618,7 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   w().aUnzoomExecute();
   QString message;
   bool errorShownDuringBox = false;
-  AnswerModal([&](QWidget* d) {
+  AnswerModalIf(IsMessageBox, [&](QWidget* d) {
     errorShownDuringBox = w().FProgressError && w().ProgressBar1->isVisibleTo(&w());
     auto* box = qobject_cast<QMessageBox*>(d);
     message = box->text();
