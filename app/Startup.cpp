@@ -4,11 +4,13 @@
 
 #include "DrawJobs.h"
 #include "FloatingPoint.h"
+#include "HeapPolicy.h"
 #include "HenonMap.h"
 #include "KvStruct.h"
 #include "Random.h"
 
 void StartupModules() {
+  KeepFreedHeapMemory();
   Randomize();
   SetAngle(std::numbers::pi_v<double> / 2);
   SetFloatingPointState();
