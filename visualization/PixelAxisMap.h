@@ -54,6 +54,21 @@ class TPixelAxisMap {
     return K;
   }
 
+  // The walk of MapLoose from a start K in [0, N) (a caller that computes the estimate
+  // itself, as MapLoose does, gets the same index in [-1, N]).
+  int Walk(double V, int K) const {
+    const double* FT = FThreshold.data() + 1;
+    while (V < FT[K]) --K;
+    while (V >= FT[K + 1]) ++K;
+    return K;
+  }
+
+  // The estimate E = V * EstimateScale() + EstimateOffset(); floor(E) starts the walk when
+  // 0 <= E < EstimateLimit().
+  double EstimateScale() const { return FScale; }
+  double EstimateOffset() const { return FOffset; }
+  double EstimateLimit() const { return FLimit; }
+
   // Thresholds of pixel indices, for band tests: index(V) in [A, B) exactly when
   // Threshold(A) <= V < Threshold(B) (0 <= A <= B <= N).
   double Threshold(int K) const { return FThreshold[std::size_t(K) + 1]; }

@@ -1,5 +1,7 @@
 #include "PointRasterizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -36,18 +38,38 @@ void RasterizeRangeOf(const TKvRealVectorList& Points, std::size_t First, std::s
                       uchar* Bits, qsizetype Stride, const TPixelAxisMap& XMap,
                       const TPixelAxisMap& YMap, std::uint32_t FixedPixel, int RowLo, int RowHi) {
   const double BandLo = YMap.Threshold(RowLo), BandHi = YMap.Threshold(RowHi);
+  const int W = XMap.Size(), H = YMap.Size();
+  const __m128d Scale = _mm_set_pd(YMap.EstimateScale(), XMap.EstimateScale());
+  const __m128d Offset = _mm_set_pd(YMap.EstimateOffset(), XMap.EstimateOffset());
+  const __m128d Limit = _mm_set_pd(YMap.EstimateLimit(), XMap.EstimateLimit());
+  const __m128d Zero = _mm_setzero_pd();
+  const __m128d NegateY = _mm_set_pd(-0.0, 0.0);
   const TKvRealVectorList::Record* Records = Points.Records();
   for (std::size_t I = First; I < Last; ++I) {
     const TKvRealVectorList::Record& R = Records[I];
     int Col, Row;
     std::uint32_t Pixel = FixedPixel;
     if (TKvRealVectorList::IsCompactRecord(R)) {
+      // Both estimates at once: lane 0 is x, lane 1 is -y (the same IEEE operations as the
+      // scalar estimate, so the same starting points for the exact walks).
+      const __m128d V = _mm_xor_pd(_mm_loadu_pd(R.v), NegateY);
+      const __m128d E = _mm_add_pd(_mm_mul_pd(V, Scale), Offset);
+      const int Inside = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(E, Zero), _mm_cmplt_pd(E, Limit)));
       const double NegY = -R.v[1];
       if (Banded && !(NegY >= BandLo && NegY < BandHi)) continue;
-      Col = XMap.Map(R.v[0]);
-      if (Col < 0) continue;
-      Row = YMap.Map(NegY);
-      if (!Banded && Row < 0) continue;
+      if (Inside == 3) {
+        const __m128i K = _mm_cvttpd_epi32(E);
+        Col = XMap.Walk(R.v[0], _mm_cvtsi128_si32(K));
+        Row = YMap.Walk(NegY, _mm_cvtsi128_si32(_mm_srli_si128(K, 4)));
+        if (static_cast<unsigned>(Col) >= static_cast<unsigned>(W) ||
+            static_cast<unsigned>(Row) >= static_cast<unsigned>(H))
+          continue;
+      } else {
+        Col = XMap.Map(R.v[0]);
+        if (Col < 0) continue;
+        Row = YMap.Map(NegY);
+        if (Row < 0) continue;
+      }
       if (Colored) Pixel = PixelOfRealColor(R.v[2]);
     } else {
       const std::size_t Length = Points.Length(I);
