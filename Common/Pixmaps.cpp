@@ -129,10 +129,7 @@ TKvPM CropPixmap(const TKvPM& PM, int Left, int Top, int Right, int Bottom) {
   return result;
 }
 
-bool SamePixmap(const TKvPM& A, const TKvPM& B) {
-  if (PixmapHeight(A) != PixmapHeight(B) || PixmapWidth(A) != PixmapWidth(B)) return false;
-  return std::equal(A.begin(), A.end(), B.begin());
-}
+bool SamePixmap(const TKvPM& A, const TKvPM& B) { return SamePixmapValue(A, B); }
 
 TKvPM& InvertPixmap(TKvPM& PM) {
   ForEachPixel(PM, [](std::uint32_t p) { return p ^ kRGBMask; });

@@ -27,6 +27,15 @@ inline void Advance(TKvR& T, TKvR Spacing, long long& Steps, bool& Going) {
   T = Next;
 }
 
+// The label font and background of one axis; the canvas keeps them for the jobs after.
+void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
+  Canvas.SetFontSize(Axis.FontSize);
+  Canvas.FontColor = Axis.FontColor;
+  Canvas.FontStyle = Axis.FontStyle;
+  Canvas.FontOrientation = Axis.FontOrientation;
+  Canvas.BackgroundMode = Axis.OpaqueLabels ? bmOpaque : bmTransparent;
+}
+
 }  // namespace
 
 void TVisualizationControl2D::PaintAxes() {
@@ -64,11 +73,7 @@ void TVisualizationControl2D::PaintAxes() {
       }
     }
     if (X.ShowLabels && FirstStep(XMin, X.LabelSpacing, T)) {
-      FCanvas.SetFontSize(X.FontSize);
-      FCanvas.FontColor = X.FontColor;
-      FCanvas.FontStyle = X.FontStyle;
-      FCanvas.FontOrientation = X.FontOrientation;
-      FCanvas.BackgroundMode = X.OpaqueLabels ? bmOpaque : bmTransparent;
+      ApplyLabelFont(FCanvas, X);
       int TX = WorldToPixelX(T);
       const int TY = WorldToPixelY(X.Position);
       long long Steps = 0;
@@ -114,11 +119,7 @@ void TVisualizationControl2D::PaintAxes() {
       }
     }
     if (Y.ShowLabels && FirstStep(YMin, Y.LabelSpacing, T)) {
-      FCanvas.SetFontSize(Y.FontSize);
-      FCanvas.FontColor = Y.FontColor;
-      FCanvas.FontStyle = Y.FontStyle;
-      FCanvas.FontOrientation = Y.FontOrientation;
-      FCanvas.BackgroundMode = Y.OpaqueLabels ? bmOpaque : bmTransparent;
+      ApplyLabelFont(FCanvas, Y);
       const int TX = WorldToPixelX(Y.Position);
       int TY = WorldToPixelY(T);
       long long Steps = 0;

@@ -18,6 +18,14 @@ inline TKvR Elem(const TKvRArray& V, std::size_t I) { return I < V.size() ? V[I]
 
 inline int RoundToInt(TKvR V) { return RoundToPixel(V); }
 
+// Outline pen and fill of the closed shapes.
+void ApplyShapeStyle(TFrameCanvas& Canvas, const TDrawJobGeneralStyle& S) {
+  Canvas.PenColor = S.Color;
+  Canvas.PenWidth = S.PenWidth;
+  Canvas.SetBrushColor(S.FillColor);
+  Canvas.BrushClear = !S.Filled;
+}
+
 }  // namespace
 
 // ---- Requests --------------------------------------------------------------------------
@@ -215,10 +223,7 @@ void TVisualizationControl2D::PaintColoredLines(const TDrawJob2D& Job) {
 
 void TVisualizationControl2D::PaintCircle(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
-  FCanvas.PenColor = S.Color;
-  FCanvas.PenWidth = S.PenWidth;
-  FCanvas.SetBrushColor(S.FillColor);
-  FCanvas.BrushClear = !S.Filled;
+  ApplyShapeStyle(FCanvas, S);
   const TKvR CX = Elem(Job.P1, 0), CY = Elem(Job.P1, 1), R = Job.Radius;
   FCanvas.Ellipse(WorldToPixelX(CX - R), WorldToPixelY(CY - R), WorldToPixelX(CX + R),
                   WorldToPixelY(CY + R));
@@ -226,10 +231,7 @@ void TVisualizationControl2D::PaintCircle(const TDrawJob2D& Job) {
 
 void TVisualizationControl2D::PaintRectangle(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
-  FCanvas.PenColor = S.Color;
-  FCanvas.PenWidth = S.PenWidth;
-  FCanvas.SetBrushColor(S.FillColor);
-  FCanvas.BrushClear = !S.Filled;
+  ApplyShapeStyle(FCanvas, S);
   const int W = WorldDXToPixelsRounded(Elem(Job.P2, 0));
   const int H = WorldDYToPixelsRounded(Job.Kind == diSquare ? Elem(Job.P2, 0) : Elem(Job.P2, 1));
   const QPoint P = AnchoredTopLeft(Job, QSize(W, H));
