@@ -8,7 +8,8 @@
 #include <QWidget>
 
 #include "MultiInputBox.h"
-#include "TestHelpers.h"
+#include "Dialogs.h"
+#include "Wait.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 #include "OrbitMessages.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
-#include "TestHelpers.h"
+#include "Dialogs.h"
+#include "Wait.h"
 
 namespace {
 
@@ -655,7 +656,7 @@ TEST_F(MainWindow, ClosingWhileComputingClosesAtOnce) {
     EXPECT_FALSE(w().isVisible());
     EXPECT_EQ(OrbitGenCount.load(), 0);
   }
-  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));
 }
 
 TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
@@ -671,7 +672,7 @@ TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
   ASSERT_TRUE(WaitUntil([&] { return blocked.load(); }));
   EXPECT_FALSE(w().close());  // refused: the worker is still there after 100 ms
   EXPECT_TRUE(w().isVisible());
-  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, 10000));  // then closed without a second try
+  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));  // then closed without a second try
   EXPECT_EQ(OrbitGenCount.load(), 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "HenonMap.h"
 #include "OrbitGen.h"
+#include "Wait.h"
 
 struct TMessage {
   int Msg;
@@ -68,16 +69,6 @@ class TMessageLog {
   std::vector<TMessage> messages_;
   bool held_;
 };
-
-inline bool WaitUntil(const std::function<bool()>& Done,
-                      std::chrono::seconds Limit = std::chrono::seconds(120)) {
-  const auto end = std::chrono::steady_clock::now() + Limit;
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // The messages a whole run of a "large" worker delivers.
 inline std::vector<TMessage> LargeRunMessages(const TOrbitGen* Gen) {

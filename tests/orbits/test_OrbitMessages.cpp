@@ -37,18 +37,6 @@ class TReceiver : public QObject {
   }
 };
 
-// Handles events until Done holds (false on time-out).
-template <typename Predicate>
-bool PumpUntil(Predicate Done, std::chrono::seconds Limit = std::chrono::seconds(120)) {
-  const auto end = std::chrono::steady_clock::now() + Limit;
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 class OrbitMessagesTest : public ::testing::Test {
  protected:
   void TearDown() override { EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; })); }
@@ -60,7 +48,7 @@ TEST_F(OrbitMessagesTest, LargeRunPostsProgressThenTheSetInOrder) {
   RandomSeed(3);
   TReceiver r;
   StartOrbitGen(&r, 8, QStringLiteral("large"));
-  ASSERT_TRUE(PumpUntil([&] { return r.Computed; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.Computed; }));
   ASSERT_EQ(r.Messages.size(), 103u);
   for (int k = 0; k <= 101; ++k) {
     EXPECT_EQ(r.Types[k], QEvent::User + 2);
@@ -76,7 +64,7 @@ TEST_F(OrbitMessagesTest, LargeRunPostsProgressThenTheSetInOrder) {
 TEST_F(OrbitMessagesTest, ClippedRunKeepsItsRectangleAndSmallPostsOnlyTheSet) {
   TReceiver r;
   StartOrbitGenClipped(&r, 20, QStringLiteral("small"), {-0.3, 0.4}, {0.6, -0.1});
-  ASSERT_TRUE(PumpUntil([&] { return r.Computed; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.Computed; }));
   EXPECT_EQ(r.Types, std::vector<QEvent::Type>{QEvent::Type(QEvent::User + 1)});
   EXPECT_EQ(r.Set.Name, u"small");
   ASSERT_FALSE(r.Set.RealVectors.empty());
@@ -92,13 +80,13 @@ TEST_F(OrbitMessagesTest, ReceiverDestroyedMidComputationGetsNothingMoreAndNoWor
   void* const key = r;
   StartOrbitGen(r, 20000, QStringLiteral("large"));
   StartOrbitGen(r, 20000, QStringLiteral("large"));
-  ASSERT_TRUE(PumpUntil([&] { return !r->Messages.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !r->Messages.empty(); }));
   EXPECT_FALSE(r->Computed);
   delete r;
   EXPECT_EQ(OrbitGenRegistry().Alive(key), 0u);
   EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
   // Anything posted to the destroyed receiver would be delivered (and caught) here.
-  PumpUntil([] { return false; }, std::chrono::seconds(0));
+  WaitUntil([] { return false; }, std::chrono::seconds(0));
   QCoreApplication::processEvents();
 }
 
