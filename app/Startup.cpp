@@ -4,7 +4,7 @@
 
 #include "DrawJobs.h"
 #include "FloatingPoint.h"
-#include "HeapPolicy.h"
+#include "HeapMemory.h"
 #include "HenonMap.h"
 #include "KvStruct.h"
 #include "Random.h"

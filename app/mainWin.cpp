@@ -1,7 +1,5 @@
 #include "mainWin.h"
 
-#include <malloc.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +15,7 @@
 #include <memory>
 
 #include "DrawJobs.h"
+#include "HeapMemory.h"
 #include "HenonMap.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
@@ -67,11 +66,6 @@ class TPanelGeometryFilter : public QObject {
 };
 
 }  // namespace
-
-std::uint64_t MemoryUsed() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
-}
 
 // ---- Creation ------------------------------------------------------------------------------
 

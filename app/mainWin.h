@@ -24,10 +24,6 @@ class QStatusBar;
 class TOrbitMessageEvent;
 class TVisualizationControl2D;
 
-// Bytes currently handed out by the heap allocator (glibc: in use by small blocks plus
-// mapped large blocks). 64 bits: the heap can pass 4 GiB.
-std::uint64_t MemoryUsed();
-
 class TfrmMain : public QMainWindow, public IAngleTarget {
   Q_OBJECT
 

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "HeapPolicy.h"
+#include "HeapMemory.h"
 #include "HenonKernel.h"
 #include "HenonMap.h"
 #include "OrbitGen.h"

@@ -64,7 +64,7 @@ void TOrbitGen::Run() {
 }
 
 void TOrbitGen::Execute() {
-  const bool large = FName == u"large";
+  const bool large = FName == kLargeSetName;
   const TMapPoint clip[2] = {FTopLeft, FBottomRight};
   TOrbitGrid grid(FLength, FTopLeft.X == HenonEscapeMarker ? nullptr : clip);
   const bool complete = grid.Run(

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "HenonMap.h"
@@ -22,6 +23,11 @@
 constexpr int WM_USER = 0x0400;
 constexpr int WM_ORBITSCOMPUTED = WM_USER + 1;
 constexpr int WM_ORBITPROGRESS = WM_USER + 2;
+
+// The names of the main window's two computations: the quick "small" set and the detailed
+// "large" set (whole plane or clipped), which alone reports progress.
+inline constexpr char16_t kSmallSetName[] = u"small";
+inline constexpr char16_t kLargeSetName[] = u"large";
 
 // Delivers one message to the receiver. Calls for one worker never overlap; they come from the
 // worker's threads.

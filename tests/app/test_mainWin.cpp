@@ -26,14 +26,6 @@ namespace {
 
 constexpr int kTestHighResLen = 20;  // short "large" computations keep the tests fast
 
-bool SanitizerBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#else
-  return false;
-#endif
-}
-
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override { SetAngle(std::numbers::pi / 2); }
@@ -637,14 +629,6 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   // Beyond 4 GiB the figure stays right (a 32-bit count would wrap 5 GiB to 1024 MB).
   w().MemUsageCheck(std::uint64_t{5} << 30);
   EXPECT_EQ(Panel(0), QStringLiteral("5120 MB (0)"));
-}
-
-TEST_F(MainWindow, MemoryUsedReadsTheHeap) {
-  if (SanitizerBuild()) GTEST_SKIP() << "the allocator statistics read zero under the sanitizers";
-  const std::uint64_t before = MemoryUsed();
-  auto block = std::make_unique<char[]>(64 << 20);
-  block[0] = 1;
-  EXPECT_GE(MemoryUsed(), before + (std::uint64_t{64} << 20));
 }
 
 TEST_F(MainWindow, ClosingWhileComputingClosesAtOnce) {

@@ -1,4 +1,5 @@
-// The heap policy of a process that computes large point sets again and again.
+// The process heap: its figure of bytes in use, and the policy of a process that computes
+// large point sets again and again.
 //
 // A detailed picture moves about 200 MB through 10 201 orbit cells of up to 48 KB each, which
 // are freed once the set is assembled. By default the allocator hands such memory back to the
@@ -10,6 +11,12 @@
 // lists) are still mapped on their own and returned when freed. The heap figure in use
 // (mallinfo2 uordblks + hblkhd) is unaffected.
 #pragma once
+
+#include <cstdint>
+
+// Bytes currently handed out by the heap allocator (glibc: in use by small blocks plus
+// mapped large blocks). 64 bits: the heap can pass 4 GiB. Reads zero under the sanitizers.
+std::uint64_t MemoryUsed();
 
 // Call once at start-up, before any other thread exists. No effect under the sanitizers,
 // whose allocators ignore it.
