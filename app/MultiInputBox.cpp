@@ -35,63 +35,73 @@ class TDigitsOnlyFilter : public QObject {
 
 // The open dialog and its controls.
 struct TInputDialog {
-  std::unique_ptr<QDialog> Window;
-  QWidget* Band = nullptr;
-  QLabel* Label = nullptr;
-  QLineEdit* Edit = nullptr;
-  QPushButton* OK = nullptr;
-  QPushButton* Cancel = nullptr;
+  std::unique_ptr<QDialog> FWindow;
+  QWidget* FBand = nullptr;
+  QLabel* FLabel = nullptr;
+  QLineEdit* FEdit = nullptr;
+  QPushButton* FOK = nullptr;
+  QPushButton* FCancel = nullptr;
 };
 
+// Keys: Tab goes edit → "OK" → "Cancel"; Enter presses the focused button, elsewhere "OK" (when
+// enabled); Esc presses "Cancel".
 TInputDialog BuildDialog(QWidget* Owner, const QString& Caption, const QString& Prompt) {
   TInputDialog d;
-  d.Window = std::make_unique<QDialog>(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                                                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  QDialog* w = d.Window.get();
+  d.FWindow = std::make_unique<QDialog>(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                   Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                   Qt::WindowCloseButtonHint);
+  QDialog* w = d.FWindow.get();
   w->setObjectName(QStringLiteral("MultiInputBox"));
   w->setWindowTitle(Caption);
   w->setModal(true);
   const int clientWidth = kDialogWidth;
 
-  d.Band = new QWidget(w);
-  d.Band->setObjectName(QStringLiteral("Band"));
-  d.Band->setAutoFillBackground(true);
-  QPalette bandPalette = d.Band->palette();
+  d.FBand = new QWidget(w);
+  d.FBand->setObjectName(QStringLiteral("Band"));
+  d.FBand->setAutoFillBackground(true);
+  QPalette bandPalette = d.FBand->palette();
   bandPalette.setColor(QPalette::Window, Qt::white);
-  d.Band->setPalette(bandPalette);
+  d.FBand->setPalette(bandPalette);
 
-  d.Label = new QLabel(Prompt, w);
-  d.Label->setObjectName(QStringLiteral("Prompt"));
-  d.Label->setWordWrap(true);
+  d.FLabel = new QLabel(Prompt, w);
+  d.FLabel->setObjectName(QStringLiteral("Prompt"));
+  d.FLabel->setWordWrap(true);
   const int labelWidth = clientWidth - 16;
-  d.Label->setGeometry(8, 8, labelWidth, d.Label->heightForWidth(labelWidth));
+  d.FLabel->setGeometry(8, 8, labelWidth, d.FLabel->heightForWidth(labelWidth));
 
-  d.Edit = new QLineEdit(w);
-  d.Edit->setObjectName(QStringLiteral("Edit"));
-  d.Edit->setGeometry(8, d.Label->y() + d.Label->height() + 8, clientWidth - 16, d.Edit->sizeHint().height());
+  d.FEdit = new QLineEdit(w);
+  d.FEdit->setObjectName(QStringLiteral("Edit"));
+  d.FEdit->setGeometry(8, d.FLabel->y() + d.FLabel->height() + 8, clientWidth - 16,
+                       d.FEdit->sizeHint().height());
 
-  d.Cancel = new QPushButton(QStringLiteral("Cancel"), w);
-  d.Cancel->setObjectName(QStringLiteral("Cancel"));
-  d.Cancel->setAutoDefault(false);
-  d.Cancel->setGeometry(clientWidth - kButtonWidth - 8, d.Edit->y() + d.Edit->height() + 16, kButtonWidth,
-                        kButtonHeight);
-  QObject::connect(d.Cancel, &QPushButton::clicked, w, &QDialog::reject);
+  // Both buttons take Enter while they have the focus; "OK" takes it everywhere else.
+  d.FOK = new QPushButton(QStringLiteral("OK"), w);
+  d.FOK->setObjectName(QStringLiteral("OK"));
+  d.FOK->setAutoDefault(true);
+  d.FOK->setDefault(true);
+  QObject::connect(d.FOK, &QPushButton::clicked, w, &QDialog::accept);
 
-  d.OK = new QPushButton(QStringLiteral("OK"), w);
-  d.OK->setObjectName(QStringLiteral("OK"));
-  d.OK->setDefault(true);
-  d.OK->setGeometry(d.Cancel->x() - kButtonWidth - 4, d.Cancel->y(), kButtonWidth, kButtonHeight);
-  QObject::connect(d.OK, &QPushButton::clicked, w, &QDialog::accept);
+  d.FCancel = new QPushButton(QStringLiteral("Cancel"), w);
+  d.FCancel->setObjectName(QStringLiteral("Cancel"));
+  d.FCancel->setAutoDefault(true);
+  QObject::connect(d.FCancel, &QPushButton::clicked, w, &QDialog::reject);
 
-  const int clientHeight = d.OK->y() + d.OK->height() + 8;
-  d.Band->setGeometry(0, 0, clientWidth, d.OK->y() - 8);
-  d.Band->lower();
+  d.FCancel->setGeometry(clientWidth - kButtonWidth - 8, d.FEdit->y() + d.FEdit->height() + 16,
+                         kButtonWidth, kButtonHeight);
+  d.FOK->setGeometry(d.FCancel->x() - kButtonWidth - 4, d.FCancel->y(), kButtonWidth,
+                     kButtonHeight);
+  QWidget::setTabOrder(d.FEdit, d.FOK);
+  QWidget::setTabOrder(d.FOK, d.FCancel);
+
+  const int clientHeight = d.FOK->y() + d.FOK->height() + 8;
+  d.FBand->setGeometry(0, 0, clientWidth, d.FOK->y() - 8);
+  d.FBand->lower();
   w->setFixedSize(clientWidth, clientHeight);
   if (Owner) {
     const QPoint centre = Owner->frameGeometry().center();
     w->move(centre.x() - clientWidth / 2, centre.y() - clientHeight / 2);
   }
-  d.Edit->setFocus();
+  d.FEdit->setFocus();
   return d;
 }
 
@@ -115,29 +125,32 @@ bool TMultiInputBox::IntegerTextAccepted(const QString& Text, int Min, int Max) 
   return TextToInt32(Text, v) && Min <= v && v <= Max;
 }
 
-bool TMultiInputBox::InputText(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Value) {
+bool TMultiInputBox::InputText(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                               QString& Value) {
   TInputDialog d = BuildDialog(Owner, Caption, Prompt);
-  d.Edit->setText(Value);
-  d.Edit->selectAll();
-  if (d.Window->exec() != QDialog::Accepted) return false;
-  Value = d.Edit->text();
+  d.FEdit->setText(Value);
+  d.FEdit->selectAll();
+  if (d.FWindow->exec() != QDialog::Accepted) return false;
+  Value = d.FEdit->text();
   return true;
 }
 
-bool TMultiInputBox::InputInteger(QWidget* Owner, const QString& Caption, const QString& Prompt, int Min, int Max,
-                                  int& Value) {
+bool TMultiInputBox::InputInteger(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                                  int Min, int Max, int& Value) {
   TInputDialog d = BuildDialog(Owner, Caption, Prompt);
-  auto* filter = new TDigitsOnlyFilter(d.Edit);
-  d.Edit->installEventFilter(filter);
-  d.Edit->setText(QString::number(Value));
-  d.Edit->selectAll();
+  auto* filter = new TDigitsOnlyFilter(d.FEdit);
+  d.FEdit->installEventFilter(filter);
+  d.FEdit->setText(QString::number(Value));
+  d.FEdit->selectAll();
   // Attached only now: the initial text is not validated, so "OK" starts enabled.
-  QPushButton* ok = d.OK;
-  QObject::connect(d.Edit, &QLineEdit::textChanged, ok,
-                   [ok, Min, Max](const QString& Text) { ok->setEnabled(IntegerTextAccepted(Text, Min, Max)); });
-  if (d.Window->exec() != QDialog::Accepted) return false;
+  QPushButton* ok = d.FOK;
+  QObject::connect(d.FEdit, &QLineEdit::textChanged, ok, [ok, Min, Max](const QString& Text) {
+    ok->setEnabled(IntegerTextAccepted(Text, Min, Max));
+  });
+  if (d.FWindow->exec() != QDialog::Accepted) return false;
   int v = 0;
-  if (!TextToInt32(d.Edit->text(), v)) return false;  // unreachable: a disabled "OK" cannot be pressed
+  if (!TextToInt32(d.FEdit->text(), v))
+    return false;  // unreachable: a disabled "OK" cannot be pressed
   Value = v;
   return true;
 }

@@ -13,13 +13,14 @@ class TMultiInputBox {
 
   // Shows Value for editing. On "OK" stores the edited text in Value and returns true; on
   // "Cancel", Esc or the close box returns false and leaves Value unchanged.
-  static bool InputText(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Value);
+  static bool InputText(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                        QString& Value);
 
   // The same for an integer in Min..Max (inclusive). Only the digits 0-9 can be typed; "OK"
   // starts enabled and, after the first edit, is enabled exactly while the text is a decimal
   // 32-bit integer within the bounds (ValidateInteger).
-  static bool InputInteger(QWidget* Owner, const QString& Caption, const QString& Prompt, int Min, int Max,
-                           int& Value);
+  static bool InputInteger(QWidget* Owner, const QString& Caption, const QString& Prompt, int Min,
+                           int Max, int& Value);
 
   // The test ValidateInteger applies to the edit text.
   static bool IntegerTextAccepted(const QString& Text, int Min, int Max);

@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -16,9 +18,12 @@ namespace {
 constexpr long double kPi80 = std::numbers::pi_v<long double>;
 constexpr int kMinDegrees = 0;
 constexpr int kMaxDegrees = 180;
+constexpr int kTipAim = 24;  // the tip's top lies this far above the thumb (or higher: see below)
+constexpr int kTipGap = 2;   // at least this far between the tip's bottom and the thumb
 }  // namespace
 
-TfrmAngle::TfrmAngle(QWidget* Parent, IAngleTarget* Target) : QWidget(Parent, Qt::Tool), FTarget(Target) {
+TfrmAngle::TfrmAngle(QWidget* Parent, IAngleTarget* Target)
+    : QWidget(Parent, Qt::Tool), FTarget(Target) {
   setObjectName(QStringLiteral("frmAngle"));
   setWindowTitle(QStringLiteral("Angle"));
   QFont font(QStringLiteral("Tahoma"));
@@ -31,6 +36,7 @@ TfrmAngle::TfrmAngle(QWidget* Parent, IAngleTarget* Target) : QWidget(Parent, Qt
   TrackBar1->setTickInterval(5);
   TrackBar1->setTickPosition(QSlider::TicksBelow);
   TrackBar1->setPageStep(5);
+  TrackBar1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);  // fills the height
 
   Panel1 = new QLabel(QStringLiteral("0"), this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -49,7 +55,22 @@ TfrmAngle::TfrmAngle(QWidget* Parent, IAngleTarget* Target) : QWidget(Parent, Qt
   // valueChanged is emitted for every change of the position, by the user or by code, and
   // not when the position is set to the value it already has.
   connect(TrackBar1, &QSlider::valueChanged, this, &TfrmAngle::TrackBar1Change);
+  connect(TrackBar1, &QSlider::sliderPressed, this, &TfrmAngle::ShowPositionTip);
   connect(TrackBar1, &QSlider::sliderMoved, this, &TfrmAngle::ShowPositionTip);
+  connect(TrackBar1, &QSlider::sliderReleased, this, [this] { FPositionTip->hide(); });
+
+  // Qt's own tooltip places itself below the point it is given (by the height of the mouse
+  // cursor), which puts it onto the thumb; this tip is placed exactly.
+  FPositionTip = new QLabel(this, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+  FPositionTip->setObjectName(QStringLiteral("PositionTip"));
+  FPositionTip->setPalette(QToolTip::palette());
+  FPositionTip->setFont(QToolTip::font());
+  FPositionTip->setForegroundRole(QPalette::ToolTipText);
+  FPositionTip->setBackgroundRole(QPalette::ToolTipBase);
+  FPositionTip->setAutoFillBackground(true);
+  FPositionTip->setFrameStyle(QFrame::Box | QFrame::Plain);
+  FPositionTip->setMargin(2);
+  FPositionTip->setAlignment(Qt::AlignCenter);
 }
 
 double TfrmAngle::DegreesToAngle(int Degrees) {
@@ -68,7 +89,8 @@ void TfrmAngle::FormShow() {
   const long double clamped = std::fmin(std::fmax(degrees, kMinDegrees), kMaxDegrees);
   TrackBar1->setValue(static_cast<int>(clamped));  // a move runs TrackBar1Change now
   const long double shown = AngleToWholeDegrees(GetAngle()) + 0.0L;  // + 0 turns -0 into 0
-  Panel1->setText(QStringLiteral("%1\u00B0").arg(QString::number(static_cast<double>(shown), 'f', 0)));
+  Panel1->setText(
+      QStringLiteral("%1\u00B0").arg(QString::number(static_cast<double>(shown), 'f', 0)));
 }
 
 void TfrmAngle::TrackBar1Change() {
@@ -92,6 +114,7 @@ void TfrmAngle::showEvent(QShowEvent* Event) {
 
 void TfrmAngle::hideEvent(QHideEvent* Event) {
   QWidget::hideEvent(Event);
+  FPositionTip->hide();
   if (OnVisibilityChange) OnVisibilityChange();
 }
 
@@ -101,10 +124,22 @@ void TfrmAngle::ShowPositionTip() {
   option.orientation = Qt::Horizontal;
   option.minimum = TrackBar1->minimum();
   option.maximum = TrackBar1->maximum();
+  option.tickPosition = TrackBar1->tickPosition();
+  option.tickInterval = TrackBar1->tickInterval();
   option.sliderPosition = TrackBar1->sliderPosition();
   option.sliderValue = TrackBar1->sliderPosition();
-  const QRect handle =
-      TrackBar1->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, TrackBar1);
-  const QPoint above = TrackBar1->mapToGlobal(QPoint(handle.center().x(), handle.top() - 24));
-  QToolTip::showText(above, QString::number(TrackBar1->sliderPosition()), TrackBar1);
+  const QRect handle = TrackBar1->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                          QStyle::SC_SliderHandle, TrackBar1);
+  FPositionTip->setText(QString::number(TrackBar1->sliderPosition()));
+  FPositionTip->adjustSize();
+  FPositionTip->show();  // its frame (if the window system gives it one) is known from now on
+  const QSize tip = FPositionTip->frameGeometry().size();
+  const QPoint thumbTop = TrackBar1->mapToGlobal(QPoint(handle.center().x(), handle.top()));
+  QPoint place(thumbTop.x() - tip.width() / 2,
+               thumbTop.y() - std::max(kTipAim, tip.height() + kTipGap));
+  // Below the thumb only where the screen ends above it.
+  if (const QScreen* screen = TrackBar1->screen(); screen && place.y() < screen->geometry().top())
+    place.setY(TrackBar1->mapToGlobal(QPoint(0, handle.bottom())).y() + kTipGap + 1);
+  FPositionTip->move(place);
+  FPositionTip->raise();
 }

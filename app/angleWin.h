@@ -40,7 +40,7 @@ class TfrmAngle : public QWidget {
   // Fired after the window was shown or hidden (keeps the command's check mark).
   std::function<void()> OnVisibilityChange;
 
-  QSlider* TrackBar1 = nullptr;
+  QSlider* TrackBar1 = nullptr;  // 416 × 40 at the design size
   QLabel* Panel1 = nullptr;
   QTimer ApplyAngle;  // 1000 ms after the last slider change
 
@@ -54,7 +54,9 @@ class TfrmAngle : public QWidget {
   void hideEvent(QHideEvent* Event) override;
 
  private:
+  // While the thumb is dragged: the position in a tip above the thumb.
   void ShowPositionTip();
 
   IAngleTarget* FTarget;
+  QLabel* FPositionTip = nullptr;  // a tooltip window of its own, placed by ShowPositionTip
 };

@@ -4,11 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QThread>
 #include <cmath>
 #include <exception>
@@ -19,12 +18,12 @@
 #include "HenonMap.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
+#include "OrbitGen.h"
 #include "OrbitMessages.h"
 #include "VisualizationControl2D.h"
 
 namespace {
 
-constexpr int kStatusBarHeight = 19;
 constexpr int kPlotWidth = 1104;
 constexpr int kClientHeight = 598;  // plot and status bar
 constexpr int kLowResLength = 100;
@@ -36,10 +35,12 @@ const QString kHenonJob = QStringLiteral("henon");
 const QString kOrbitJob = QStringLiteral("orbit");
 const QString kAnimDiskJob = QStringLiteral("AnimDisk");
 const QString kSymmetryJob = QStringLiteral("LineOfSymmetry");
-const QString kLowResText = QStringLiteral("Low-res");
-const QString kDoneText = QStringLiteral("Done");
-const QString kPickOrbitHint = QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
-const QString kPickCentreHint = QStringLiteral("Click the point to centre at or press Escape to cancel.");
+const QString kSmallSet = QString::fromUtf16(kSmallSetName);
+const QString kLargeSet = QString::fromUtf16(kLargeSetName);
+const QString kPickOrbitHint =
+    QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
+const QString kPickCentreHint =
+    QStringLiteral("Click the point to centre at or press Escape to cancel.");
 
 // The job the window registers at creation: name and kind only, every other field zero.
 TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
@@ -49,20 +50,32 @@ TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
   return job;
 }
 
-// The panel over which the progress bar lies: reports its size changes to the window.
-class TPanelGeometryFilter : public QObject {
+// Keys of the numeric keypad that are other keys than their look-alikes on the main keyboard
+// (digits, signs, the decimal key). Qt matches a keypad key that has no shortcut of its own
+// against the shortcuts of the main keyboard's key; answering its shortcut-override query
+// stops that, and the key goes to the focused widget as an ordinary key press.
+class TKeypadShortcutFilter : public QObject {
  public:
-  TPanelGeometryFilter(QObject* Parent, std::function<void()> Changed)
-      : QObject(Parent), FChanged(std::move(Changed)) {}
+  using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Resize || Event->type() == QEvent::Show) FChanged();
+    if (Event->type() == QEvent::ShortcutOverride) {
+      const auto* key = static_cast<QKeyEvent*>(Event);
+      if ((key->modifiers() & Qt::KeypadModifier) && IsKeypadOnlyKey(key->key())) {
+        Event->accept();
+        return true;
+      }
+    }
     return QObject::eventFilter(Watched, Event);
   }
 
  private:
-  std::function<void()> FChanged;
+  static bool IsKeypadOnlyKey(int Key) {
+    return (Key >= Qt::Key_0 && Key <= Qt::Key_9) || Key == Qt::Key_Plus || Key == Qt::Key_Minus ||
+           Key == Qt::Key_Asterisk || Key == Qt::Key_Slash || Key == Qt::Key_Period ||
+           Key == Qt::Key_Comma;
+  }
 };
 
 }  // namespace
@@ -85,9 +98,11 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
-  VisualizationControl2D1->OnCoordUpdate = [this](TKvR X, TKvR Y) { VisualizationControl2D1CoordUpdate(X, Y); };
-  VisualizationControl2D1->OnMouseDown = [this](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                                                int X, int Y) {
+  VisualizationControl2D1->OnCoordUpdate = [this](TKvR X, TKvR Y) {
+    VisualizationControl2D1CoordUpdate(X, Y);
+  };
+  VisualizationControl2D1->OnMouseDown = [this](QObject*, Qt::MouseButton Button,
+                                                Qt::KeyboardModifiers Shift, int X, int Y) {
     RunGuarded([&] { VisualizationControl2D1MouseDown(Button, Shift, X, Y); });
   };
 
@@ -106,6 +121,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   connect(&MemUsage, &QTimer::timeout, this, [this] { MemUsageTimer(); });
   AnimTimer.setInterval(500);
   connect(&AnimTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { AnimTimerTimer(); }); });
+  qApp->installEventFilter(new TKeypadShortcutFilter(this));
   FClosePoll.setInterval(20);
   connect(&FClosePoll, &QTimer::timeout, this, [this] { ClosePendingTimer(); });
 
@@ -145,8 +161,8 @@ void TfrmMain::FormCreate() {
   VisualizationControl2D1->AddJob(BareJob(kOrbitJob, diColoredPointSet), 2);
   VisualizationControl2D1->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   ShowProgress();
-  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
-  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  StartOrbitGen(this, kLowResLength, kSmallSet);
+  StartOrbitGen(this, FHighResLen, kLargeSet);
   RefreshSymmetryLine();
 }
 
@@ -164,7 +180,8 @@ QAction* TfrmMain::MakeAction(const char* Name, const QString& Category, const Q
 }
 
 void TfrmMain::CreateActions() {
-  const QString image = QStringLiteral("Image"), view = QStringLiteral("View"), compute = QStringLiteral("Compute");
+  const QString image = QStringLiteral("Image"), view = QStringLiteral("View"),
+                compute = QStringLiteral("Compute");
 
   aSave = MakeAction("aSave", image, QStringLiteral("Save..."));
   aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -183,7 +200,8 @@ void TfrmMain::CreateActions() {
   aCentre->setShortcut(QKeySequence(Qt::Key_C));
   aZoomIn = MakeAction("aZoomIn", view, QStringLiteral("Zoom in"));
   // The plus key of the main keyboard: Key_Plus, or Key_Equal unshifted on a US layout.
-  aZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+  aZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+                         QKeySequence(Qt::CTRL | Qt::Key_Plus),
                          QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   aZoomOut = MakeAction("aZoomOut", view, QStringLiteral("Zoom out"));
   aZoomOut->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
@@ -219,11 +237,16 @@ void TfrmMain::CreateActions() {
   addAction(aCancel);  // on no menu: only its shortcut reaches it
 
   // The view, image and help commands are not available in this build.
-  for (QAction* a : {aSave, aExportBMP, aSymmetry, aCentre, aZoomIn, aZoomOut, aDefView, aAspect, aColor, aFade, aAbout})
+  for (QAction* a : {aSave, aExportBMP, aSymmetry, aCentre, aZoomIn, aZoomOut, aDefView, aAspect,
+                     aColor, aFade, aAbout})
     a->setEnabled(false);
 
   auto bind = [this](QAction* Action, void (TfrmMain::*Handler)()) {
-    connect(Action, &QAction::triggered, this, [this, Handler] { RunGuarded([this, Handler] { (this->*Handler)(); }); });
+    const bool closing = Action == aExit;
+    connect(Action, &QAction::triggered, this, [this, Handler, closing] {
+      if (!closing) EndPendingClose();
+      RunGuarded([this, Handler] { (this->*Handler)(); });
+    });
   };
   bind(aExit, &TfrmMain::aExitExecute);
   bind(aAngleSel, &TfrmMain::aAngleSelExecute);
@@ -274,26 +297,9 @@ void TfrmMain::CreateMenus() {
 }
 
 void TfrmMain::CreateStatusBar() {
-  StatusBar1 = statusBar();
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setFixedHeight(kStatusBarHeight);
-  StatusBar1->setSizeGripEnabled(false);
-  static constexpr int widths[5] = {100, 200, 100, 100, 50};
-  for (int i = 0; i < 5; ++i) {
-    auto* panel = new QLabel(StatusBar1);
-    panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-    panel->setFixedWidth(widths[i]);
-    panel->setAlignment(i == 4 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
-    StatusBar1->addWidget(panel);
-    Panels[i] = panel;
-  }
-  ProgressBar1 = new QProgressBar(Panels[2]);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->resize(150, 17);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  Panels[2]->installEventFilter(
-      new TPanelGeometryFilter(Panels[2], [this] { StatusBar1DrawPanel(2, Panels[2]->rect()); }));
+  StatusBar1 = new TStatusBar(this);
+  setStatusBar(StatusBar1);
+  ProgressBar1 = StatusBar1->ProgressBar();
 }
 
 // ---- Painting, sizes, navigation -----------------------------------------------------------
@@ -366,7 +372,9 @@ void TfrmMain::EndMoveTimer() {
 }
 
 void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
-  Panels[1]->setText(QStringLiteral("(%1, %2)").arg(RealToTextFixed(double(X), 4), RealToTextFixed(double(Y), 4)));
+  StatusBar1->SetPanelText(
+      1,
+      QStringLiteral("(%1, %2)").arg(RealToTextFixed(double(X), 4), RealToTextFixed(double(Y), 4)));
 }
 
 // ---- Worker messages -----------------------------------------------------------------------
@@ -385,9 +393,9 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
   const std::unique_ptr<TOrbitGen> worker(reinterpret_cast<TOrbitGen*>(Message.WParam));
   TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
   RunGuarded([&] {
-    if (set.Name == u"small") {
+    if (set.Name == kSmallSetName) {
       FLowRes = std::move(set);
-    } else if (set.Name == u"large") {
+    } else if (set.Name == kLargeSetName) {
       FHighRes = std::move(set);
       FHaveHighRes = true;
       HideProgress();
@@ -403,64 +411,34 @@ void TfrmMain::WMOrbitProgress(const TOrbitMessageEvent& Message) {
 
 // ---- Status bar ----------------------------------------------------------------------------
 
-void TfrmMain::StatusBar1DrawPanel(int Panel, const QRect& Rect) {
-  if (Panel == 2) ProgressBar1->setGeometry(Rect);
-}
+void TfrmMain::ShowProgress() { StatusBar1->ShowProgress(); }
 
-void TfrmMain::ShowProgress() {
-  Panels[2]->clear();  // the panel is covered by the bar
-  FProgressError = false;
-  ProgressBar1->setPalette(Panels[2]->palette());
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  StatusBar1DrawPanel(2, Panels[2]->rect());
-  ProgressBar1->show();
-}
-
-void TfrmMain::HideProgress() {
-  ProgressBar1->hide();
-  Panels[2]->setText(kDoneText);
-}
+void TfrmMain::HideProgress() { StatusBar1->HideProgress(); }
 
 void TfrmMain::SetLowResIndicator(bool LowRes) {
-  if ((Panels[3]->text() == kLowResText) == LowRes) return;
-  Panels[3]->setText(LowRes ? kLowResText : QString());
-  // At once, unless the request comes from inside the plot's own paint event (then with
-  // the next paint of the window).
-  if (VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent))
-    Panels[3]->update();
-  else
-    Panels[3]->repaint();
-}
-
-void TfrmMain::SetSimplePanel(const QString& Text) {
-  // A message hides the five panels; an empty one shows them again.
-  if (Text.isEmpty())
-    StatusBar1->clearMessage();
-  else
-    StatusBar1->showMessage(Text);
+  // At once, unless the request comes from inside the plot's own paint event (then with the
+  // next paint of the window).
+  StatusBar1->SetLowResIndicator(
+      LowRes, !VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
 }
 
 void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
 
 void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const std::uint64_t mb = Bytes >> 20;
-  Panels[0]->setText(QStringLiteral("%1 MB (%2)").arg(mb).arg(OrbitGenCount.load()));
+  StatusBar1->SetPanelText(0, QStringLiteral("%1 MB (%2)").arg(mb).arg(OrbitGenCount.load()));
   // Only a running computation can be stopped: with none alive the figure is all that is
   // shown (sets already held may exceed the limit; telling that a calculation was aborted
   // would be false, and it would repeat every second). Ticks while the watchdog's own box is
   // open only update the figure.
   if (mb <= kMemoryLimitMiB || OrbitGenCount.load() == 0 || FWatchdogBoxOpen) return;
   RequestAbort();
-  FProgressError = true;
-  QPalette error = ProgressBar1->palette();
-  error.setColor(QPalette::Highlight, QColor(0xD0, 0x20, 0x20));
-  ProgressBar1->setPalette(error);
-  ProgressBar1->repaint();
+  StatusBar1->SetProgressError();
   FWatchdogBoxOpen = true;
-  QMessageBox box(QMessageBox::Critical, windowTitle(),
-                  QStringLiteral("The calculation was aborted because too much memory was being used for it."),
-                  QMessageBox::Ok, this);
+  QMessageBox box(
+      QMessageBox::Critical, windowTitle(),
+      QStringLiteral("The calculation was aborted because too much memory was being used for it."),
+      QMessageBox::Ok, this);
   box.exec();
   FWatchdogBoxOpen = false;
   HideProgress();
@@ -501,13 +479,16 @@ void TfrmMain::ClosePendingTimer() {
     FClosePoll.stop();
     return;
   }
-  if (OrbitGenCount.load() != 0) {
-    RequestAbort();  // also workers started since the close was asked for
-    return;
-  }
-  FClosePoll.stop();
-  FClosePending = false;
+  // The abort of the close query stopped the workers alive then; the window waits for them to
+  // go, and never closes under an open modal dialog.
+  if (OrbitGenCount.load() != 0 || QApplication::activeModalWidget()) return;
+  EndPendingClose();
   close();
+}
+
+void TfrmMain::EndPendingClose() {
+  FClosePending = false;
+  FClosePoll.stop();
 }
 
 void TfrmMain::aExitExecute() { close(); }
@@ -520,43 +501,41 @@ void TfrmMain::aAngleSelExecute() {
   aAngleSelUpdate();
 }
 
-void TfrmMain::aAngleSelUpdate() { aAngleSel->setChecked(FAngleWindow && FAngleWindow->isVisible()); }
+void TfrmMain::aAngleSelUpdate() {
+  aAngleSel->setChecked(FAngleWindow && FAngleWindow->isVisible());
+}
 
 void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
 
 void TfrmMain::aAngleExecute() {
   QString text = RealToText15(GetAngle());
-  if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"), text)) return;
+  if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"),
+                                 text))
+    return;
   const long double v = TextToReal(text);
   if (v == static_cast<long double>(GetAngle())) return;
-  SetAngle(static_cast<double>(v));
-  ClearSet(FLowRes);
-  ClearSet(FHighRes);
-  ShowProgress();
-  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
-  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
-  RefreshSymmetryLine();
+  ChangeAngle(static_cast<double>(v), true);
   if (FAngleWindow && FAngleWindow->isVisible()) FAngleWindow->FormShow();
 }
 
 void TfrmMain::PreviewAngle(double Value) {
+  EndPendingClose();
+  ChangeAngle(Value, false);
+}
+
+void TfrmMain::CommitAngle(double Value) { ChangeAngle(Value, true); }
+
+void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   SetAngle(Value);
+  // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
+  // of the new map arrives.
   ClearSet(FLowRes);
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FHaveHighRes = false;
-  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
-  RefreshSymmetryLine();
-}
-
-void TfrmMain::CommitAngle(double Value) {
-  SetAngle(Value);
-  ClearSet(FLowRes);
-  ClearSet(FHighRes);
-  ClearSet(FOrbits);
-  ShowProgress();
-  StartOrbitGen(this, kLowResLength, QStringLiteral("small"));
-  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  if (WithLargeSet) ShowProgress();
+  StartOrbitGen(this, kLowResLength, kSmallSet);
+  if (WithLargeSet) StartOrbitGen(this, FHighResLen, kLargeSet);
   RefreshSymmetryLine();
 }
 
@@ -564,31 +543,31 @@ void TfrmMain::CommitAngle(double Value) {
 
 void TfrmMain::aHighResLenExecute() {
   int n = FHighResLen;
-  if (!TMultiInputBox::InputInteger(this, windowTitle(),
-                                    QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000,
-                                    n))
+  if (!TMultiInputBox::InputInteger(
+          this, windowTitle(),
+          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
     return;
   FHighResLen = n;
   ShowProgress();
-  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  StartOrbitGen(this, FHighResLen, kLargeSet);
 }
 
 void TfrmMain::aZoomExecute() {
   int n = 20000;
-  if (!TMultiInputBox::InputInteger(this, windowTitle(),
-                                    QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000,
-                                    n))
+  if (!TMultiInputBox::InputInteger(
+          this, windowTitle(),
+          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
     return;
   ShowProgress();
   const TVisualizationControl2D& v = *VisualizationControl2D1;
   const TMapPoint topLeft{static_cast<double>(v.XMin), static_cast<double>(v.YMax)};
   const TMapPoint bottomRight{static_cast<double>(v.XMax), static_cast<double>(v.YMin)};
-  StartOrbitGenClipped(this, n, QStringLiteral("large"), topLeft, bottomRight);
+  StartOrbitGenClipped(this, n, kLargeSet, topLeft, bottomRight);
 }
 
 void TfrmMain::aUnzoomExecute() {
   ShowProgress();
-  StartOrbitGen(this, FHighResLen, QStringLiteral("large"));
+  StartOrbitGen(this, FHighResLen, kLargeSet);
 }
 
 void TfrmMain::aClearExecute() {
@@ -614,43 +593,38 @@ void TfrmMain::aCancelExecute() {
 
 // ---- Pick modes and the mouse --------------------------------------------------------------
 
-void TfrmMain::BeginPickCentre() {
-  FPickCentre = true;
-  SetSimplePanel(kPickCentreHint);
+void TfrmMain::BeginPickCentre() { BeginPick(FPickCentre, kPickCentreHint); }
+
+void TfrmMain::EndPickCentre() { EndPick(FPickCentre); }
+
+void TfrmMain::BeginPickOrbit() { BeginPick(FPickOrbit, kPickOrbitHint); }
+
+void TfrmMain::EndPickOrbit() { EndPick(FPickOrbit); }
+
+void TfrmMain::BeginPickAnimOrbit() { BeginPick(FPickAnimOrbit, kPickOrbitHint); }
+
+void TfrmMain::EndPickAnimOrbit() { EndPick(FPickAnimOrbit); }
+
+void TfrmMain::BeginPick(bool& Mode, const QString& Hint) {
+  Mode = true;
+  StatusBar1->SetSimpleText(Hint);
   VisualizationControl2D1->setCursor(Qt::CrossCursor);
 }
 
-void TfrmMain::EndPickCentre() {
-  FPickCentre = false;
-  SetSimplePanel(QString());
-  VisualizationControl2D1->unsetCursor();
+void TfrmMain::EndPick(bool& Mode) {
+  Mode = false;
+  if (FPickOrbit || FPickAnimOrbit) {
+    StatusBar1->SetSimpleText(kPickOrbitHint);
+  } else if (FPickCentre) {
+    StatusBar1->SetSimpleText(kPickCentreHint);
+  } else {
+    StatusBar1->SetSimpleText(QString());
+    VisualizationControl2D1->unsetCursor();
+  }
 }
 
-void TfrmMain::BeginPickOrbit() {
-  FPickOrbit = true;
-  SetSimplePanel(kPickOrbitHint);
-  VisualizationControl2D1->setCursor(Qt::CrossCursor);
-}
-
-void TfrmMain::EndPickOrbit() {
-  FPickOrbit = false;
-  SetSimplePanel(QString());
-  VisualizationControl2D1->unsetCursor();
-}
-
-void TfrmMain::BeginPickAnimOrbit() {
-  FPickAnimOrbit = true;
-  SetSimplePanel(kPickOrbitHint);
-  VisualizationControl2D1->setCursor(Qt::CrossCursor);
-}
-
-void TfrmMain::EndPickAnimOrbit() {
-  FPickAnimOrbit = false;
-  SetSimplePanel(QString());
-  VisualizationControl2D1->unsetCursor();
-}
-
-void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X,
+                                                int Y) {
   TVisualizationControl2D& plot = *VisualizationControl2D1;
   // The world point under the pixel in the current view (the conversion gives [x, -y]).
   auto pickedPoint = [&] {
@@ -660,7 +634,8 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardMod
   if (FPickCentre) {
     const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
     const TKvR x = p[0], y = -p[1];
-    plot.SetView(x - plot.ViewWidth / 2, x + plot.ViewWidth / 2, y - plot.ViewHeight / 2, y + plot.ViewHeight / 2);
+    plot.SetView(x - plot.ViewWidth / 2, x + plot.ViewWidth / 2, y - plot.ViewHeight / 2,
+                 y + plot.ViewHeight / 2);
     EndPickCentre();
   }
   if (FPickOrbit) {

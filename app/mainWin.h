@@ -9,18 +9,16 @@
 
 #include <QMainWindow>
 #include <QTimer>
-#include <array>
 #include <cstdint>
 #include <functional>
 
 #include "ColorModels.h"
 #include "KvStruct.h"
+#include "StatusBar.h"
 #include "angleWin.h"
 
 class QAction;
-class QLabel;
 class QProgressBar;
-class QStatusBar;
 class TOrbitMessageEvent;
 class TVisualizationControl2D;
 
@@ -40,9 +38,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
 
   // ---- Child controls ----------------------------------------------------------------
   TVisualizationControl2D* VisualizationControl2D1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
-  std::array<QLabel*, 5> Panels{};  // the status bar's five panels
-  QProgressBar* ProgressBar1 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;  // the status bar's, over panel 2
   QTimer EndMove;    // 1000 ms after navigation stops: redraw with the high-resolution set
   QTimer MemUsage;   // 1000 ms: memory figure and watchdog
   QTimer AnimTimer;  // 500 ms: the animation disk's next step
@@ -72,19 +69,18 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aCancel = nullptr;
 
   // ---- State (read-only for everyone but the window) -----------------------------------
-  int FHighResLen = 2000;   // orbit length of the "large" computation
-  bool FMoving = false;     // from a navigation step until EndMove fires
-  TKvSet FHighRes;          // the latest "large" set
-  TKvSet FLowRes;           // the latest "small" set
-  TKvSet FOrbits;           // picked orbits (job "orbit")
-  TKvSet FAnimOrbit;        // points of the animated orbit
-  int FAnimIndex = 0;       // next animation point
+  int FHighResLen = 2000;     // orbit length of the "large" computation
+  bool FMoving = false;       // from a navigation step until EndMove fires
+  TKvSet FHighRes;            // the latest "large" set
+  TKvSet FLowRes;             // the latest "small" set
+  TKvSet FOrbits;             // picked orbits (job "orbit")
+  TKvSet FAnimOrbit;          // points of the animated orbit
+  int FAnimIndex = 0;         // next animation point
   bool FHaveHighRes = false;  // a "large" set has arrived since the last clear
   TColor FOrbitColor = 255;   // picked and animated orbits (pure red)
   bool FPickCentre = false;
   bool FPickOrbit = false;
   bool FPickAnimOrbit = false;
-  bool FProgressError = false;  // the progress bar shows its error state
 
   // ---- Handlers ----------------------------------------------------------------------
   void FormPaint();
@@ -94,7 +90,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void VisualizationControl2D1StartMove();
   void VisualizationControl2D1EndMove();
   void VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y);
-  void VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                        int Y);
   void WMOrbitsComputed(const TOrbitMessageEvent& Message);
   void WMOrbitProgress(const TOrbitMessageEvent& Message);
   void EndMoveTimer();
@@ -103,7 +100,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // above 1500 MiB stops the running computations and says so.
   void MemUsageCheck(std::uint64_t Bytes);
   void AnimTimerTimer();
-  void StatusBar1DrawPanel(int Panel, const QRect& Rect);
 
   // ---- Command handlers --------------------------------------------------------------
   void aExitExecute();
@@ -154,15 +150,23 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();
-  void SetSimplePanel(const QString& Text);
+  // The angle operations' one path: new angle, all sets and picked orbits cleared, the small
+  // set computed, and with WithLargeSet the large set too.
+  void ChangeAngle(double Value, bool WithLargeSet);
+  void BeginPick(bool& Mode, const QString& Hint);
+  // Disarms Mode; the hint and the cross cursor stay while another mode is armed.
+  void EndPick(bool& Mode);
   void ClosePendingTimer();
+  // A command of the user other than closing: a pending close is given up.
+  void EndPendingClose();
   QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption);
 
   TfrmAngle* FAngleWindow = nullptr;
   bool FPaintPending = false;
   bool FResizePending = false;
   bool FWatchdogBoxOpen = false;
-  // A close was asked for while workers were alive: close as soon as they are gone.
+  // A close was refused while workers were alive: close as soon as they are gone, unless the
+  // user gives another command first.
   bool FClosePending = false;
   QTimer FClosePoll;
 };

@@ -6,14 +6,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <string>
+#include <vector>
 
-#include "MultiInputBox.h"
 #include "Dialogs.h"
+#include "MultiInputBox.h"
 #include "Wait.h"
 
 namespace {
 
 struct TIntegerTextCase {
+  const char* Name;
   const char* Text;
   int Min, Max;
   bool Accepted;
@@ -23,22 +26,34 @@ class IntegerTextTest : public ::testing::TestWithParam<TIntegerTextCase> {};
 
 TEST_P(IntegerTextTest, AcceptsExactlyDecimalIntegersWithinBounds) {
   const TIntegerTextCase& c = GetParam();
-  EXPECT_EQ(TMultiInputBox::IntegerTextAccepted(QString::fromUtf8(c.Text), c.Min, c.Max), c.Accepted) << c.Text;
+  EXPECT_EQ(TMultiInputBox::IntegerTextAccepted(QString::fromUtf8(c.Text), c.Min, c.Max),
+            c.Accepted)
+      << c.Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, IntegerTextTest,
-    ::testing::Values(TIntegerTextCase{"", 0, 100000, false}, TIntegerTextCase{"0", 0, 100000, true},
-                      TIntegerTextCase{"100000", 0, 100000, true}, TIntegerTextCase{"100001", 0, 100000, false},
-                      TIntegerTextCase{"10000", 0, 10000, true}, TIntegerTextCase{"10001", 0, 10000, false},
-                      TIntegerTextCase{"-1", 0, 100000, false}, TIntegerTextCase{"-5", -10, 10, true},
-                      TIntegerTextCase{"+7", 0, 10, true}, TIntegerTextCase{"007", 0, 10, true},
-                      TIntegerTextCase{"2147483647", 0, 2147483647, true},
-                      TIntegerTextCase{"2147483648", 0, 2147483647, false},
-                      TIntegerTextCase{"99999999999999999999", 0, 100000, false},
-                      TIntegerTextCase{"12a", 0, 100000, false}, TIntegerTextCase{" 12", 0, 100000, false},
-                      TIntegerTextCase{"+-1", -10, 10, false}, TIntegerTextCase{"-", -10, 10, false},
-                      TIntegerTextCase{"$10", 0, 100, false}));
+    ::testing::Values(TIntegerTextCase{"Empty", "", 0, 100000, false},
+                      TIntegerTextCase{"Zero", "0", 0, 100000, true},
+                      TIntegerTextCase{"OrbitLengthMax", "100000", 0, 100000, true},
+                      TIntegerTextCase{"OrbitLengthTooLong", "100001", 0, 100000, false},
+                      TIntegerTextCase{"WidthMax", "10000", 0, 10000, true},
+                      TIntegerTextCase{"WidthTooWide", "10001", 0, 10000, false},
+                      TIntegerTextCase{"NegativeBelowMin", "-1", 0, 100000, false},
+                      TIntegerTextCase{"NegativeWithinBounds", "-5", -10, 10, true},
+                      TIntegerTextCase{"PlusSign", "+7", 0, 10, true},
+                      TIntegerTextCase{"LeadingZeros", "007", 0, 10, true},
+                      TIntegerTextCase{"Int32Max", "2147483647", 0, 2147483647, true},
+                      TIntegerTextCase{"BeyondInt32", "2147483648", 0, 2147483647, false},
+                      TIntegerTextCase{"TwentyDigits", "99999999999999999999", 0, 100000, false},
+                      TIntegerTextCase{"TrailingLetter", "12a", 0, 100000, false},
+                      TIntegerTextCase{"LeadingBlank", " 12", 0, 100000, false},
+                      TIntegerTextCase{"TwoSigns", "+-1", -10, 10, false},
+                      TIntegerTextCase{"SignOnly", "-", -10, 10, false},
+                      TIntegerTextCase{"DollarHex", "$10", 0, 100, false}),
+    [](const ::testing::TestParamInfo<TIntegerTextCase>& Info) {
+      return std::string(Info.param.Name);
+    });
 
 TEST(MultiInputBox, LaysTheDialogOutOnAWhiteBand) {
   QWidget owner;
@@ -60,7 +75,8 @@ TEST(MultiInputBox, LaysTheDialogOutOnAWhiteBand) {
     d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
   });
   QString value = QStringLiteral("x");
-  TMultiInputBox::InputText(&owner, QStringLiteral("Quadrelle"), QStringLiteral("Please enter the new angle:"), value);
+  TMultiInputBox::InputText(&owner, QStringLiteral("Quadrelle"),
+                            QStringLiteral("Please enter the new angle:"), value);
 
   EXPECT_EQ(title, QStringLiteral("Quadrelle"));
   EXPECT_EQ(prompt, QStringLiteral("Please enter the new angle:"));
@@ -93,7 +109,9 @@ TEST(MultiInputBox, InputTextReturnsAnyTextOnOKAndKeepsTheValueOnCancel) {
   EXPECT_EQ(value, QStringLiteral("not a number"));
 
   // Esc and the close box count as Cancel.
-  AnswerModal([](QWidget* d) { QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("Edit")), Qt::Key_Escape); });
+  AnswerModal([](QWidget* d) {
+    QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("Edit")), Qt::Key_Escape);
+  });
   EXPECT_FALSE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
   AnswerModal([](QWidget* d) { d->close(); });
   EXPECT_FALSE(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value));
@@ -118,7 +136,8 @@ TEST(MultiInputBox, InputTextShowsTheValueAndEnterConfirms) {
 TEST(MultiInputBox, InputIntegerTypesDigitsOnlyAndValidatesAfterTheFirstEdit) {
   struct TSeen {
     QString Initial;
-    bool OKAtStart = false, OKAfterClear = true, OKAfterZero = false, OKAfterTooBig = true, OKAtMax = false;
+    bool OKAtStart = false, OKAfterClear = true, OKAfterZero = false, OKAfterTooBig = true,
+         OKAtMax = false;
     QString Typed;
     bool EnterWithDisabledOKClosed = true;
   } seen;
@@ -143,7 +162,8 @@ TEST(MultiInputBox, InputIntegerTypesDigitsOnlyAndValidatesAfterTheFirstEdit) {
     QTest::keyClick(edit, Qt::Key_Return);
   });
   int value = 200000;  // out of bounds
-  EXPECT_TRUE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0, 100000, value));
+  EXPECT_TRUE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0,
+                                           100000, value));
   EXPECT_EQ(seen.Initial, QStringLiteral("200000"));
   EXPECT_TRUE(seen.OKAtStart);
   EXPECT_FALSE(seen.OKAfterClear);
@@ -158,13 +178,62 @@ TEST(MultiInputBox, InputIntegerTypesDigitsOnlyAndValidatesAfterTheFirstEdit) {
 TEST(MultiInputBox, InputIntegerKeepsTheValueOnCancelAndReturnsAnUneditedValue) {
   int value = 1920;
   AnswerInputBox(QStringLiteral("10"), "Cancel");
-  EXPECT_FALSE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0, 10000, value));
+  EXPECT_FALSE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0,
+                                            10000, value));
   EXPECT_EQ(value, 1920);
 
   AnswerModal([](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("OK"))->click(); });
   value = -5;  // shown as it is, and OK is enabled until the first edit
-  EXPECT_TRUE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0, 10000, value));
+  EXPECT_TRUE(TMultiInputBox::InputInteger(nullptr, QStringLiteral("C"), QStringLiteral("P"), 0,
+                                           10000, value));
   EXPECT_EQ(value, -5);
 }
+
+// Keys in the dialog: Tab goes edit → OK → Cancel; Enter presses the focused button, and OK
+// from the edit; Esc cancels.
+struct TKeyCase {
+  const char* Name;
+  std::vector<int> Keys;
+  const char* FocusBeforeLast;  // object name of the focused control when the last key goes
+  bool Confirmed;
+};
+
+class InputBoxKeys : public ::testing::TestWithParam<TKeyCase> {};
+
+TEST_P(InputBoxKeys, ReachTheRightControl) {
+  const TKeyCase& c = GetParam();
+  QString focus;
+  AnswerModal([&](QWidget* d) {
+    d->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    for (std::size_t i = 0; i < c.Keys.size(); ++i) {
+      QWidget* focused = d->focusWidget();
+      ASSERT_NE(focused, nullptr);
+      if (i + 1 == c.Keys.size()) focus = focused->objectName();
+      QTest::keyClick(focused, Qt::Key(c.Keys[i]));
+    }
+    if (d->isVisible()) d->close();  // a key that closed nothing counts as a failure below
+  });
+  QString value = QStringLiteral("7");
+  EXPECT_EQ(TMultiInputBox::InputText(nullptr, QStringLiteral("C"), QStringLiteral("P"), value),
+            c.Confirmed);
+  EXPECT_EQ(focus, QString::fromLatin1(c.FocusBeforeLast));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, InputBoxKeys,
+    ::testing::Values(
+        TKeyCase{"EnterInTheEdit", {Qt::Key_Return}, "Edit", true},
+        TKeyCase{"TabToOKThenEnter", {Qt::Key_Tab, Qt::Key_Return}, "OK", true},
+        TKeyCase{
+            "TabToCancelThenEnter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "Cancel", false},
+        TKeyCase{"TabAroundToTheEditThenEnter",
+                 {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Enter},
+                 "Edit",
+                 true},
+        TKeyCase{"EscInTheEdit", {Qt::Key_Escape}, "Edit", false},
+        TKeyCase{"EscOnOK", {Qt::Key_Tab, Qt::Key_Escape}, "OK", false},
+        TKeyCase{"BacktabToCancelThenEnter", {Qt::Key_Backtab, Qt::Key_Return}, "Cancel", false}),
+    [](const ::testing::TestParamInfo<TKeyCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

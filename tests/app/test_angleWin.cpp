@@ -2,8 +2,11 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "HenonMap.h"
@@ -41,10 +44,49 @@ TEST_F(AngleWindow, IsAHiddenToolWindowWithADegreeSlider) {
   EXPECT_EQ(window.TrackBar1->minimum(), 0);
   EXPECT_EQ(window.TrackBar1->maximum(), 180);
   EXPECT_EQ(window.TrackBar1->tickInterval(), 5);
-  EXPECT_EQ(window.Panel1->width(), 45);
   EXPECT_EQ(window.Panel1->text(), QStringLiteral("0"));
   EXPECT_EQ(window.ApplyAngle.interval(), 1000);
   EXPECT_FALSE(window.ApplyAngle.isActive());
+}
+
+TEST_F(AngleWindow, SliderAndPanelFillTheWindowAtTheDesignSize) {
+  window.show();
+  EXPECT_EQ(window.TrackBar1->geometry(), QRect(0, 0, 416, 40));
+  EXPECT_EQ(window.Panel1->geometry(), QRect(416, 0, 45, 40));
+}
+
+// The tip with the position lies above the thumb, centred on it, while the thumb is dragged.
+TEST_F(AngleWindow, PositionTipStaysAboveTheThumbWhileDragging) {
+  window.move(200, 300);
+  window.show();
+  QSlider& slider = *window.TrackBar1;
+  auto* tip = window.findChild<QLabel*>(QStringLiteral("PositionTip"));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(tip->isVisible());
+  slider.setSliderDown(true);
+  for (int position : {0, 100, 180}) {
+    slider.setSliderPosition(position);  // as a drag does: sliderMoved
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.tickPosition = slider.tickPosition();
+    option.tickInterval = slider.tickInterval();
+    option.sliderPosition = option.sliderValue = position;
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option,
+                                                        QStyle::SC_SliderHandle, &slider);
+    const QRect thumb(slider.mapToGlobal(handle.topLeft()), handle.size());
+    ASSERT_TRUE(tip->isVisible()) << position;
+    EXPECT_EQ(tip->text(), QString::number(position));
+    const QRect placed = tip->frameGeometry();
+    EXPECT_LT(placed.bottom(), thumb.top()) << position;
+    EXPECT_LE(placed.top(), thumb.top() - 24) << position;
+    EXPECT_LE(std::abs(placed.center().x() - thumb.center().x()), 1) << position;
+  }
+  slider.setSliderDown(false);
+  EXPECT_FALSE(tip->isVisible());
+  window.ApplyAngle.stop();
 }
 
 TEST_F(AngleWindow, FirstShowAtTheStartUpAngleMovesTheSliderTo90AndPreviews) {
@@ -69,6 +111,7 @@ TEST_F(AngleWindow, FirstShowAtTheStartUpAngleMovesTheSliderTo90AndPreviews) {
 }
 
 struct TShowCase {
+  const char* Name;
   double Angle;
   int Position;
   const char* Panel;
@@ -88,10 +131,15 @@ TEST_P(AngleWindowShow, PutsTheSliderOnTheNearestWholeDegreeInRange) {
   EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(c.Position));
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, AngleWindowShow,
-                         ::testing::Values(TShowCase{0.4, 23, "23\u00B0"}, TShowCase{4.0, 180, "180\u00B0"},
-                                           TShowCase{-0.5, 0, "0\u00B0"}, TShowCase{1.0, 57, "57\u00B0"},
-                                           TShowCase{1e300, 180, "180\u00B0"}, TShowCase{-1e300, 0, "0\u00B0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Angles, AngleWindowShow,
+    ::testing::Values(TShowCase{"Rad0_4Is23Degrees", 0.4, 23, "23\u00B0"},
+                      TShowCase{"Rad4ClampsTo180", 4.0, 180, "180\u00B0"},
+                      TShowCase{"NegativeClampsTo0", -0.5, 0, "0\u00B0"},
+                      TShowCase{"Rad1Is57Degrees", 1.0, 57, "57\u00B0"},
+                      TShowCase{"HugeClampsTo180", 1e300, 180, "180\u00B0"},
+                      TShowCase{"HugeNegativeClampsTo0", -1e300, 0, "0\u00B0"}),
+    [](const ::testing::TestParamInfo<TShowCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(AngleWindow, AnAngleBeyondTheRangeWithTheSliderAtItsEndKeepsTheAngle) {
   window.TrackBar1->setValue(180);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSlider>
@@ -15,12 +16,12 @@
 #include <numbers>
 #include <thread>
 
+#include "Dialogs.h"
 #include "HenonMap.h"
 #include "OrbitMessages.h"
 #include "VisualizationControl2D.h"
-#include "mainWin.h"
-#include "Dialogs.h"
 #include "Wait.h"
+#include "mainWin.h"
 
 namespace {
 
@@ -45,8 +46,10 @@ class MainWindow : public ::testing::Test {
   }
   TfrmMain& w() { return *window; }
   TVisualizationControl2D& plot() { return *window->VisualizationControl2D1; }
-  QString Panel(int i) { return window->Panels[i]->text(); }
-  bool WorkersGone() { return WaitUntil([] { return OrbitGenCount.load() == 0; }); }
+  QString Panel(int i) { return window->StatusBar1->PanelText(i); }
+  bool WorkersGone() {
+    return WaitUntil([] { return OrbitGenCount.load() == 0; });
+  }
   // Start-up done: both sets arrived, the resize handled, navigation over.
   void SettleStartUp() {
     ASSERT_TRUE(WorkersGone());
@@ -63,7 +66,8 @@ class MainWindow : public ::testing::Test {
     return n;
   }
   void SendMouse(QEvent::Type Type, QPoint Pos, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
-    QMouseEvent event(Type, QPointF(Pos), plot().mapToGlobal(QPointF(Pos)), Button, Buttons, Qt::NoModifier);
+    QMouseEvent event(Type, QPointF(Pos), plot().mapToGlobal(QPointF(Pos)), Button, Buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(&plot(), &event);
   }
   void Click(QPoint Pos) {
@@ -83,8 +87,7 @@ TEST_F(MainWindow, HasTheDesignedLayoutJobsAndView) {
   QCoreApplication::processEvents();
   EXPECT_EQ(plot().size(), QSize(1104, 579));
   EXPECT_EQ(w().StatusBar1->height(), 19);
-  const int widths[5] = {100, 200, 100, 100, 50};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(w().Panels[i]->width(), widths[i]) << i;
+  EXPECT_EQ(w().StatusBar1->geometry().top(), plot().geometry().bottom() + 1);
   EXPECT_TRUE(w().MemUsage.isActive());
   EXPECT_EQ(w().MemUsage.interval(), 1000);
   EXPECT_EQ(w().EndMove.interval(), 1000);
@@ -126,11 +129,17 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {w().aCentre, "Centre at...", {QKeySequence(Qt::Key_C)}, false},
       {w().aZoomIn,
        "Zoom in",
-       {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
-        QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+       {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+        QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
        false},
-      {w().aZoomOut, "Zoom out", {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)}, false},
-      {w().aDefView, "Default view", {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)}, false},
+      {w().aZoomOut,
+       "Zoom out",
+       {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+       false},
+      {w().aDefView,
+       "Default view",
+       {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)},
+       false},
       {w().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}, false},
       {w().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}, true},
       {w().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}, true},
@@ -156,8 +165,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
       {"Image", "Save...", "Export as BMP...", "", "Exit"},
-      {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out", "Default view", "",
-       "Set aspect ratio..."},
+      {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
+       "Default view", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
@@ -169,7 +178,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   ASSERT_EQ(menus.size(), 6);
   for (int m = 0; m < 6; ++m) {
     QStringList seen{menus[m]->text()};
-    for (QAction* a : menus[m]->menu()->actions()) seen << (a->isSeparator() ? QString() : a->text());
+    for (QAction* a : menus[m]->menu()->actions())
+      seen << (a->isSeparator() ? QString() : a->text());
     EXPECT_EQ(seen, expected[m]);
   }
   SettleStartUp();
@@ -189,7 +199,8 @@ TEST_F(MainWindow, StartUpShowsTheSmallSetThenTheLargeOne) {
   EXPECT_EQ(Panel(2), QStringLiteral("Done"));
   EXPECT_EQ(w().FLowRes.Name, u"small");
   EXPECT_EQ(w().FHighRes.Name, u"large");
-  EXPECT_GT(w().FHighRes.RealVectors.size(), w().FLowRes.RealVectors.size() / 100 * kTestHighResLen / 2);
+  EXPECT_GT(w().FHighRes.RealVectors.size(),
+            w().FLowRes.RealVectors.size() / 100 * kTestHighResLen / 2);
   // Still moving after the start-up resize: the small set is shown.
   QCoreApplication::processEvents();
   EXPECT_TRUE(w().FMoving);
@@ -254,6 +265,9 @@ TEST_F(MainWindow, AResultNamedSmallLeavesTheHighResStateAndAnOtherNameIsDropped
 TEST_F(MainWindow, SetAngleAcceptsANumberAndTheStartUpTextAndNotTheSameAngle) {
   Create();
   SettleStartUp();
+  w().aSpecificOrbitExecute();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
+  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
   // Unedited start-up text: 1.5707963267949 is not the double π/2, so the angle changes.
   QString shown;
   AnswerModalIf(IsInputBox, [&](QWidget* d) {
@@ -264,7 +278,13 @@ TEST_F(MainWindow, SetAngleAcceptsANumberAndTheStartUpTextAndNotTheSameAngle) {
   EXPECT_EQ(shown, QStringLiteral("1.5707963267949"));
   EXPECT_EQ(GetAngle(), 1.5707963267949);
   EXPECT_TRUE(w().FLowRes.RealVectors.empty());
-  EXPECT_TRUE(w().FHaveHighRes);  // kept: the emptied large set shows until the new one comes
+  // The old map's orbits go, and the small set is shown until the new large set comes.
+  EXPECT_TRUE(w().FOrbits.RealVectors.empty());
+  EXPECT_FALSE(w().FHaveHighRes);
+  PKvSet henon = nullptr;
+  w().VisualizationControl2D1PointSetRequest(QStringLiteral("henon"), henon);
+  EXPECT_EQ(henon, &w().FLowRes);
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
   EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
   SettleStartUp();
 
@@ -286,12 +306,14 @@ TEST_F(MainWindow, SetAngleRefusesTextThatIsNotAFiniteNumber) {
   Create();
   SettleStartUp();
   const std::size_t low = w().FLowRes.RealVectors.size(), high = w().FHighRes.RealVectors.size();
-  for (const char* text : {"abc", "", "inf", "-Infinity", "NaN", "1e400", "1.5.5"}) {
+  for (const char* text : {"abc", "", "inf", "-Infinity", "NaN", "1e400", "1e5000", "1.5.5"}) {
     QString message;
     AnswerInputBox(QString::fromUtf8(text));
     AnswerMessageBox(&message);  // then the error report
     w().aAngle->trigger();
-    EXPECT_EQ(message, QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(text)));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(text)));
     EXPECT_EQ(GetAngle(), std::numbers::pi / 2) << text;
     EXPECT_EQ(OrbitGenCount.load(), 0);
     EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
@@ -307,7 +329,7 @@ TEST_F(MainWindow, SetAngleRefusesTextThatIsNotAFiniteNumber) {
 TEST_F(MainWindow, ExtremeAnglesAndZeroLengthsComputeWithoutFault) {
   Create();
   SettleStartUp();
-  for (const char* text : {"0", "3.14159265358979", "4", "-1e300"}) {
+  for (const char* text : {"0", "3.14159265358979", "4", "-1e300", "1e-5000"}) {
     AnswerInputBox(QString::fromUtf8(text));
     w().aAngleExecute();
     SettleStartUp();
@@ -377,10 +399,10 @@ TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   w().aSpecificOrbit->trigger();
   EXPECT_TRUE(w().FPickOrbit);
-  EXPECT_EQ(w().StatusBar1->currentMessage(),
+  EXPECT_EQ(w().StatusBar1->SimpleText(),
             QStringLiteral("Click the point to compute the orbit for or press Escape to cancel."));
   EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
-  EXPECT_FALSE(w().Panels[0]->isVisible());
+  EXPECT_TRUE(w().StatusBar1->IsSimple());
 
   Click(QPoint(plot().width() / 2, plot().height() / 2));
   EXPECT_FALSE(w().FPickOrbit);
@@ -389,11 +411,12 @@ TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
   EXPECT_EQ(p[0], 0.0L);
   EXPECT_EQ(p[1], 0.0L);
   EXPECT_EQ(p[2], 255.0L);
-  EXPECT_EQ(w().StatusBar1->currentMessage(), QString());
-  EXPECT_TRUE(w().Panels[0]->isVisible());
+  EXPECT_EQ(w().StatusBar1->SimpleText(), QString());
+  EXPECT_FALSE(w().StatusBar1->IsSimple());
   EXPECT_EQ(plot().cursor().shape(), Qt::ArrowCursor);
   // The pixel is drawn in the orbit colour (pure red).
-  EXPECT_EQ(plot().PresentedImage().pixel(plot().width() / 2, plot().height() / 2) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(plot().PresentedImage().pixel(plot().width() / 2, plot().height() / 2) & 0xFFFFFF,
+            0xFF0000u);
 
   // A click with no mode armed adds nothing.
   Click(QPoint(10, 10));
@@ -428,7 +451,8 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   SettleStartUp();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   w().BeginPickCentre();
-  EXPECT_EQ(w().StatusBar1->currentMessage(), QStringLiteral("Click the point to centre at or press Escape to cancel."));
+  EXPECT_EQ(w().StatusBar1->SimpleText(),
+            QStringLiteral("Click the point to centre at or press Escape to cancel."));
   w().aSpecificOrbitExecute();
   w().aAnimOrbitExecute();
   const QPoint pixel(plot().width() / 4, plot().height() / 4);
@@ -456,7 +480,7 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
   EXPECT_FALSE(w().AnimTimer.isActive());
   EXPECT_TRUE(w().FAnimOrbit.RealVectors.empty());
-  EXPECT_EQ(w().StatusBar1->currentMessage(), QString());
+  EXPECT_EQ(w().StatusBar1->SimpleText(), QString());
   QTest::keyClick(&plot(), Qt::Key_Escape);
   // The letter shortcuts arm the modes.
   QTest::keyClick(&plot(), Qt::Key_O);
@@ -470,9 +494,10 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
 TEST_F(MainWindow, TheAnimationWalksADiskAlongTheOrbitUntilCancelled) {
   Create();
   SettleStartUp();
-  w().AnimTimerTimer();  // no animated orbit: nothing happens
   const std::size_t jobs = plot().DrawJobs.size();
+  w().AnimTimerTimer();  // no animated orbit: nothing happens
   EXPECT_EQ(plot().DrawJobs.size(), jobs);
+  EXPECT_EQ(w().FAnimIndex, 0);
 
   w().aAnimOrbitExecute();
   Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
@@ -600,11 +625,11 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   SettleStartUp();
   w().MemUsageCheck(std::uint64_t{1500} << 20);  // exactly 1500: no alarm
   EXPECT_EQ(Panel(0), QStringLiteral("1500 MB (0)"));
-  EXPECT_FALSE(w().FProgressError);
+  EXPECT_FALSE(w().StatusBar1->ProgressError());
   // Above the limit with nothing computing (the sets held are that large): only the figure.
   w().MemUsageCheck(std::uint64_t{1501} << 20);
   EXPECT_EQ(Panel(0), QStringLiteral("1501 MB (0)"));
-  EXPECT_FALSE(w().FProgressError);
+  EXPECT_FALSE(w().StatusBar1->ProgressError());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   w().FHighResLen = 50000;
@@ -612,7 +637,7 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   QString message;
   bool errorShownDuringBox = false;
   AnswerModalIf(IsMessageBox, [&](QWidget* d) {
-    errorShownDuringBox = w().FProgressError && w().ProgressBar1->isVisibleTo(&w());
+    errorShownDuringBox = w().StatusBar1->ProgressError() && w().ProgressBar1->isVisibleTo(&w());
     auto* box = qobject_cast<QMessageBox*>(d);
     message = box->text();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Quadrelle"));
@@ -621,7 +646,9 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   });
   w().MemUsageCheck(std::uint64_t{1501} << 20);  // while computing
   EXPECT_TRUE(errorShownDuringBox);
-  EXPECT_EQ(message, QStringLiteral("The calculation was aborted because too much memory was being used for it."));
+  EXPECT_EQ(
+      message,
+      QStringLiteral("The calculation was aborted because too much memory was being used for it."));
   EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
   EXPECT_EQ(Panel(2), QStringLiteral("Done"));
   ASSERT_TRUE(WorkersGone());
@@ -643,20 +670,31 @@ TEST_F(MainWindow, ClosingWhileComputingClosesAtOnce) {
   EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));
 }
 
+// A worker that cannot stop for 400 ms: its sink blocks on the first progress message.
+class TBlockedWorker {
+ public:
+  TBlockedWorker() {
+    new TOrbitGen(
+        [blocked = FBlocked](int, std::uintptr_t, std::intptr_t) {
+          if (!blocked->exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        },
+        100, u"large");
+  }
+  bool Blocked() const { return FBlocked->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> FBlocked = std::make_shared<std::atomic<bool>>(false);
+};
+
 TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
   Create();
   SettleStartUp();
-  // A worker that cannot stop for 400 ms: its sink blocks on the first progress message.
-  std::atomic<bool> blocked{false};
-  new TOrbitGen(
-      [&blocked](int, std::uintptr_t, std::intptr_t) {
-        if (!blocked.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      },
-      100, u"large");
-  ASSERT_TRUE(WaitUntil([&] { return blocked.load(); }));
+  TBlockedWorker blocked;
+  ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   EXPECT_FALSE(w().close());  // refused: the worker is still there after 100 ms
   EXPECT_TRUE(w().isVisible());
-  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));  // then closed without a second try
+  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); },
+                        std::chrono::seconds(10)));  // then closed without a second try
   EXPECT_EQ(OrbitGenCount.load(), 0);
 }
 
@@ -669,6 +707,111 @@ TEST_F(MainWindow, DestroyingTheWindowWhileComputingLeavesNoWorker) {
   EXPECT_EQ(OrbitGenRegistry().Alive(receiver), 0u);
   EXPECT_TRUE(WorkersGone());
   QCoreApplication::processEvents();  // nothing is posted to the destroyed window
+}
+
+// Qt sends empty status tips to the main window while menus are hovered; the pick hint stays
+// as long as a pick mode is armed.
+TEST_F(MainWindow, ThePickHintStaysWhileAModeIsArmedWhateverTheMenusSay) {
+  Create();
+  SettleStartUp();
+  const QString hint =
+      QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
+  w().aSpecificOrbit->trigger();
+  QMenu* compute = w().menuBar()->actions()[2]->menu();
+  for (QObject* target : {static_cast<QObject*>(w().menuBar()), static_cast<QObject*>(compute),
+                          static_cast<QObject*>(&w())}) {
+    QStatusTipEvent tip{QString()};
+    QApplication::sendEvent(target, &tip);
+    EXPECT_EQ(w().StatusBar1->SimpleText(), hint);
+    EXPECT_TRUE(w().StatusBar1->IsSimple());
+  }
+  // With two modes armed, serving one keeps the hint of the other.
+  w().BeginPickCentre();
+  w().EndPickCentre();
+  EXPECT_EQ(w().StatusBar1->SimpleText(), hint);
+  EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
+  w().aCancelExecute();
+  EXPECT_FALSE(w().StatusBar1->IsSimple());
+}
+
+// The numeric keypad's plus, minus, 0 and full stop are other keys than the main keyboard's.
+TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
+  Create();
+  SettleStartUp();
+  struct TKeyCase {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QAction* Expected;  // nullptr: no command
+  };
+  const TKeyCase cases[] = {
+      {Qt::Key_Plus, Qt::NoModifier, w().aZoomIn},
+      {Qt::Key_Plus, Qt::KeypadModifier, nullptr},
+      {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
+      {Qt::Key_Minus, Qt::NoModifier, w().aZoomOut},
+      {Qt::Key_Minus, Qt::ControlModifier, w().aZoomOut},
+      {Qt::Key_Minus, Qt::KeypadModifier, nullptr},
+      {Qt::Key_0, Qt::NoModifier, w().aDefView},
+      {Qt::Key_0, Qt::KeypadModifier, nullptr},
+      {Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
+      {Qt::Key_Period, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
+  };
+  // The view commands are disabled in this build; enabled here only to see whether they fire.
+  QList<QAction*> fired;
+  for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView, w().aAbort}) {
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, &w(), [&fired, a] { fired << a; });
+  }
+  w().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+  plot().setFocus();
+  for (const TKeyCase& c : cases) {
+    fired.clear();
+    QTest::keyClick(&plot(), c.Key, c.Modifiers);
+    const QList<QAction*> expected = c.Expected ? QList<QAction*>{c.Expected} : QList<QAction*>{};
+    EXPECT_EQ(fired, expected) << QKeySequence(c.Key | c.Modifiers).toString().toStdString();
+  }
+  for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView}) a->setEnabled(false);
+}
+
+// A refused close waits for the workers; a command of the user ends it, and the computations
+// started afterwards run to their end.
+TEST_F(MainWindow, APendingCloseEndsWithTheUsersNextCommand) {
+  Create();
+  SettleStartUp();
+  TBlockedWorker blocked;
+  ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
+  ASSERT_FALSE(w().close());
+  AnswerInputBox(QStringLiteral("30"));
+  w().aHighResLen->trigger();  // a command: the close is given up
+  EXPECT_EQ(w().FHighResLen, 30);
+  ASSERT_TRUE(WorkersGone());
+  ASSERT_TRUE(WaitUntil([&] { return !w().ProgressBar1->isVisibleTo(&w()); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w().isVisible());
+  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  EXPECT_GT(w().FHighRes.RealVectors.size(), 10201u * 20);  // the length-30 set arrived
+  EXPECT_FALSE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::milliseconds(200)));
+}
+
+TEST_F(MainWindow, APendingCloseNeverClosesUnderAModalDialog) {
+  Create();
+  SettleStartUp();
+  TBlockedWorker blocked;
+  ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
+  ASSERT_FALSE(w().close());
+  bool visibleUnderTheBox = false;
+  AnswerModalIf(IsMessageBox, [&](QWidget* d) {
+    EXPECT_TRUE(WorkersGone());
+    WaitUntil([&] { return !w().isVisible(); }, std::chrono::milliseconds(200));
+    visibleUnderTheBox = w().isVisible();
+    static_cast<QMessageBox*>(d)->buttons().first()->click();
+  });
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Quadrelle"), QStringLiteral("box"),
+                  QMessageBox::Ok, &w());
+  box.exec();
+  EXPECT_TRUE(visibleUnderTheBox);
+  // With the dialog gone the close goes on.
+  EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));
 }
 
 }  // namespace

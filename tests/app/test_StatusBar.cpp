@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProgressBar>
+
+#include "StatusBar.h"
+
+namespace {
+
+// The bar as a user sees it, in a window of the given width.
+QImage Picture(TStatusBar& Bar, int Width) {
+  Bar.resize(Width, TStatusBar::kHeight);
+  return Bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether any pixel of the columns [Left, Right] differs from the bar's background.
+bool Painted(const QImage& Image, int Left, int Right, QRgb Background) {
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = Left; x <= Right && x < Image.width(); ++x)
+      if (Image.pixel(x, y) != Background) return true;
+  return false;
+}
+
+TEST(StatusBar, PanelsLieSideBySideAtTheirWidthsWhateverTheBarsWidth) {
+  const QRect expected[] = {QRect(0, 0, 100, 19), QRect(100, 0, 200, 19), QRect(300, 0, 100, 19),
+                            QRect(400, 0, 100, 19), QRect(500, 0, 50, 19)};
+  for (int i = 0; i < TStatusBar::kPanelCount; ++i)
+    EXPECT_EQ(TStatusBar::PanelRect(i), expected[i]) << i;
+  TStatusBar bar;
+  EXPECT_EQ(bar.height(), 19);
+  // The progress bar covers panel 2 inside its divider.
+  EXPECT_EQ(bar.ProgressBar()->geometry(), QRect(300, 1, 99, 17));
+}
+
+// In a window 420 pixels wide a long text stays in its panel and the panels are divided.
+TEST(StatusBar, EachPanelKeepsItsTextWithinItsWidth) {
+  TStatusBar bar;
+  const QRgb background = Picture(bar, 420).pixel(50, 9);
+  bar.SetPanelText(0, QStringLiteral("1234567 MB (12345)"));
+  bar.SetPanelText(1, QStringLiteral("(0.0000, -0.2500000000000000000000000000000000000000000)"));
+  const QImage picture = Picture(bar, 420);
+  for (int divider : {99, 299, 399}) {
+    EXPECT_TRUE(Painted(picture, divider, divider, background)) << divider;
+    EXPECT_FALSE(Painted(picture, divider + 1, divider + 1, background)) << divider + 1;
+  }
+  EXPECT_TRUE(Painted(picture, 100, 298, background));   // the coordinates
+  EXPECT_FALSE(Painted(picture, 300, 398, background));  // panel 2 is empty
+  EXPECT_FALSE(Painted(picture, 400, 419, background));  // and so is panel 3
+
+  // "Done" lies in the middle of panel 2, within it.
+  bar.HideProgress();
+  const QImage done = Picture(bar, 420);
+  EXPECT_TRUE(Painted(done, 330, 370, background));
+  EXPECT_FALSE(Painted(done, 300, 302, background));
+}
+
+// The single message covers the panels and the progress bar until it is emptied; Qt's own
+// temporary messages change nothing.
+TEST(StatusBar, TheSingleMessageModeHidesThePanelsUntilEmptied) {
+  TStatusBar bar;
+  bar.resize(600, 19);
+  bar.show();
+  bar.ShowProgress();
+  EXPECT_TRUE(bar.ProgressBar()->isVisible());
+  bar.SetSimpleText(QStringLiteral("Click the point"));
+  EXPECT_TRUE(bar.IsSimple());
+  EXPECT_FALSE(bar.ProgressBar()->isVisible());
+  bar.showMessage(QString());
+  bar.clearMessage();
+  bar.showMessage(QStringLiteral("tip"));
+  EXPECT_EQ(bar.SimpleText(), QStringLiteral("Click the point"));
+  bar.SetSimpleText(QString());
+  EXPECT_FALSE(bar.IsSimple());
+  EXPECT_TRUE(bar.ProgressBar()->isVisible());
+}
+
+TEST(StatusBar, ProgressAndLowResIndicator) {
+  TStatusBar bar;
+  bar.ShowProgress();
+  EXPECT_TRUE(bar.ProgressShown());
+  EXPECT_FALSE(bar.ProgressError());
+  EXPECT_EQ(bar.PanelText(2), QString());
+  EXPECT_EQ(bar.ProgressBar()->maximum(), 100);
+  bar.SetProgressError();
+  EXPECT_TRUE(bar.ProgressError());
+  EXPECT_NE(bar.ProgressBar()->palette().color(QPalette::Highlight),
+            bar.palette().color(QPalette::Highlight));
+  bar.HideProgress();
+  EXPECT_FALSE(bar.ProgressShown());
+  EXPECT_EQ(bar.PanelText(2), QStringLiteral("Done"));
+  bar.ShowProgress();  // a new computation: normal look again
+  EXPECT_FALSE(bar.ProgressError());
+  EXPECT_EQ(bar.ProgressBar()->palette().color(QPalette::Highlight),
+            bar.palette().color(QPalette::Highlight));
+
+  bar.SetLowResIndicator(true, true);
+  EXPECT_EQ(bar.PanelText(3), QStringLiteral("Low-res"));
+  bar.SetLowResIndicator(false, false);
+  EXPECT_EQ(bar.PanelText(3), QString());
+}
+
+}  // namespace
