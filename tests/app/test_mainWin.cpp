@@ -15,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 #include "Dialogs.h"
 #include "HenonMap.h"
@@ -756,10 +757,10 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
       {Qt::Key_Period, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
   };
   // The view commands are disabled in this build; enabled here only to see whether they fire.
-  QList<QAction*> fired;
+  std::vector<QAction*> fired;
   for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView, w().aAbort}) {
     a->setEnabled(true);
-    QObject::connect(a, &QAction::triggered, &w(), [&fired, a] { fired << a; });
+    QObject::connect(a, &QAction::triggered, &w(), [&fired, a] { fired.push_back(a); });
   }
   w().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
@@ -767,7 +768,8 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
   for (const TKeyCase& c : cases) {
     fired.clear();
     QTest::keyClick(&plot(), c.Key, c.Modifiers);
-    const QList<QAction*> expected = c.Expected ? QList<QAction*>{c.Expected} : QList<QAction*>{};
+    const std::vector<QAction*> expected =
+        c.Expected ? std::vector<QAction*>{c.Expected} : std::vector<QAction*>{};
     EXPECT_EQ(fired, expected) << QKeySequence(c.Key | c.Modifiers).toString().toStdString();
   }
   for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView}) a->setEnabled(false);
