@@ -19,6 +19,7 @@ std::uint32_t ScreenPixel(TColor C) {
 TColorStrip::TColorStrip(THSVCoordinate Varying, QWidget* Parent)
     : QWidget(Parent), FVarying(Varying) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the strip covers every pixel; nothing is erased
+  setMouseTracking(true);  // a move without the left button ends the pointer confinement
 }
 
 double TColorStrip::Step() const {
