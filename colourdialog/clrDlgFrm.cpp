@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -42,6 +43,7 @@ constexpr int kDesignWidth = 718;  // client size of the form as designed
 constexpr int kDesignHeight = 256;
 constexpr int kItemHeight = 24;    // named-colour list
 constexpr int kColumnWidth = 150;  // list width per column
+const QString kTabStyle = QStringLiteral("QTabBar::tab { padding: 4px 5px; }");
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false) {
   QFont font{QString::fromLatin1(Family)};
@@ -209,6 +211,9 @@ void TclrDlg::CreatePages() {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   Anchor(PageControl1, QRect(8, 8, 534, 201),
          Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+  // The six captions fit the page control's width with the tighter tab padding of the
+  // original platform; this platform's default padding would push the last tab out of sight.
+  PageControl1->tabBar()->setStyleSheet(kTabStyle);
   auto page = [this](const char* Name, const char* Caption) {
     auto* sheet = new QWidget;
     sheet->setObjectName(QString::fromLatin1(Name));
@@ -363,6 +368,7 @@ void TclrDlg::CreateSideAndButtons() {
   PageControl2 = new QTabWidget(this);
   PageControl2->setObjectName(QStringLiteral("PageControl2"));
   Anchor(PageControl2, QRect(548, 8, 155, 201), Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+  PageControl2->tabBar()->setStyleSheet(kTabStyle);
   TabSheet3 = new QWidget;
   TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
   PageControl2->addTab(TabSheet3, QStringLiteral("Colour Data"));

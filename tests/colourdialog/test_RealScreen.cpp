@@ -62,6 +62,8 @@ TEST_F(RealScreen, ScreenshotsOfEveryPage) {
   dialog.show();
   ASSERT_TRUE(WaitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); },
                         std::chrono::seconds(10)));
+  dialog.activateWindow();
+  WaitUntil([&] { return dialog.isActiveWindow(); }, std::chrono::seconds(5));
   dialog.ResizeTimerTimer();
   const char* names[] = {"1_sv_map",      "2_hs_map",        "3_hsv_sliders",
                          "4_coordinates", "5_named_colours", "6_screen_picker"};
