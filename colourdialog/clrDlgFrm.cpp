@@ -437,8 +437,8 @@ void TclrDlg::UpdateFromHSV(const THSV& HSV) {
     HSMap->SetHSV(CurrentHSV);
     // A changed position calls tbValueChange at once, which runs this synchronisation again
     // with the value quantised to hundredths; the steps below then read that triple.
-    const double position = std::clamp(std::nearbyint(100 - 100 * CurrentHSV.V), -1.0, 101.0);
-    tbValue->setValue(int(position));
+    const double position = std::nearbyint(100 - 100 * CurrentHSV.V);
+    tbValue->setValue(std::isnan(position) ? 0 : int(std::clamp(position, -1.0, 101.0)));
   } else if (page == tsHSVSliders) {
     HueSelector->SetHSV(CurrentHSV);
     SaturationSelector->SetHSV(CurrentHSV);

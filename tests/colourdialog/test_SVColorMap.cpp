@@ -2,6 +2,8 @@
 // here once.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include "ControlTestSupport.h"
 #include "SVColorMap.h"
 
@@ -100,6 +102,7 @@ TEST_F(SVMap, DragClampsToTheRangesAndReportsEveryMove) {
   Drag(map, QPoint(250, -40));
   EXPECT_EQ(map.Saturation(), 1);
   EXPECT_EQ(map.Value(), 0);
+  EXPECT_EQ(QCursor::pos(), map.mapToGlobal(QPoint(99, 0)));  // put back inside
   Drag(map, QPoint(260, -50));  // no change, still reported
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(map.FrameImage().pixel(30, 0), kWhite);  // the row y = 0 in white (value 0)
