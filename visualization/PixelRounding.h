@@ -1,4 +1,5 @@
-// Rounding of extended reals to pixel positions.
+// The literal world -> pixel conversion along one frame axis, and the rounding of extended
+// reals to pixel positions.
 #pragma once
 
 #include <climits>
@@ -24,8 +25,25 @@ inline bool TryRoundToPixel(TKvR V, int& Out) {
   return true;
 }
 
+// The unrounded pixel position of world coordinate V along an axis of N pixels:
+// N * (V / Extent + Origin), every operation in extended precision. The x axis passes
+// (x, ViewWidth, OriginFracX, W); the y axis (-y, ViewHeight, OriginFracYFlipped, H), since
+// (-y) / ViewHeight + OriginFracYFlipped is exactly OriginFracYFlipped - y / ViewHeight.
+inline TKvR PixelPosition(TKvR V, TKvR Extent, TKvR Origin, int N) {
+  return static_cast<TKvR>(N) * (V / Extent + Origin);
+}
+
+// The pixel index of that position in [0, N), or -1 outside the axis (NaN included).
+inline int PixelIndex(TKvR V, TKvR Extent, TKvR Origin, int N) {
+  const TKvR R = std::rint(PixelPosition(V, Extent, Origin, N));
+  if (!(R >= 0 && R < static_cast<TKvR>(N))) return -1;
+  return static_cast<int>(R);
+}
+
 // A + B clamped to the 32-bit range.
 inline int SaturatingAdd(int A, long long B) {
-  const long long S = static_cast<long long>(A) + (B > (1LL << 40) ? (1LL << 40) : B < -(1LL << 40) ? -(1LL << 40) : B);
+  const long long S = static_cast<long long>(A) + (B > (1LL << 40)    ? (1LL << 40)
+                                                   : B < -(1LL << 40) ? -(1LL << 40)
+                                                                      : B);
   return S > INT_MAX ? INT_MAX : S < INT_MIN ? INT_MIN : static_cast<int>(S);
 }

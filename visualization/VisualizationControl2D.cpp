@@ -73,11 +73,11 @@ void TVisualizationControl2D::FitAspect(bool KeepYRange) {
 // ---- Conversions -----------------------------------------------------------------------
 
 TKvR TVisualizationControl2D::PixelPositionX(TKvR X) const {
-  return static_cast<TKvR>(FFrameWidth) * (X / ViewWidth + OriginFracX);
+  return PixelPosition(X, ViewWidth, OriginFracX, FFrameWidth);
 }
 
 TKvR TVisualizationControl2D::PixelPositionY(TKvR Y) const {
-  return static_cast<TKvR>(FFrameHeight) * (OriginFracYFlipped - Y / ViewHeight);
+  return PixelPosition(-Y, ViewHeight, OriginFracYFlipped, FFrameHeight);
 }
 
 int TVisualizationControl2D::WorldToPixelX(TKvR X) const { return RoundToPixel(PixelPositionX(X)); }

@@ -10,20 +10,15 @@
 
 namespace {
 
-// The literal conversion along one axis: the index in [0, N) or -1.
-int LiteralIndex(TKvR V, TKvR Extent, TKvR Origin, int N) {
-  const TKvR R = std::nearbyint(static_cast<TKvR>(N) * (V / Extent + Origin));
-  return R >= 0 && R < N ? static_cast<int>(R) : -1;
-}
-
 struct AxisCase {
   TKvR Min, Max;
   int N;
 };
 
 const AxisCase kAxes[] = {
-    {-8, 8, 16},        {-1.5L, 1.5L, 1104},  {-10, 10, 400}, {-0.3L, 2.7L, 997},
-    {1e6L, 1e6L + 3e-7L, 579}, {-1e-300L, 3e-300L, 7}, {0.1L, 0.7L, 1},
+    {-8, 8, 16},        {-1.5L, 1.5L, 1104},       {-10, 10, 400},
+    {-0.3L, 2.7L, 997}, {1e6L, 1e6L + 3e-7L, 579}, {-1e-300L, 3e-300L, 7},
+    {0.1L, 0.7L, 1},
 };
 
 }  // namespace
@@ -35,10 +30,14 @@ TEST(FastPath, AxisMapEqualsTheLiteralConversion) {
     TPixelAxisMap Map;
     Map.Prepare(Extent, Origin, A.N);
     ASSERT_TRUE(Map.Usable());
-    std::vector<double> Values = {0.0, -0.0, std::numeric_limits<double>::infinity(),
+    std::vector<double> Values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::denorm_min(), 1e308, -1e308};
+                                  std::numeric_limits<double>::denorm_min(),
+                                  1e308,
+                                  -1e308};
     for (int K = -2; K <= A.N + 2; ++K) {
       // Pixel edges and centres, ties included, and their neighbours.
       for (TKvR F : {TKvR(-0.5), TKvR(0), TKvR(0.5)}) {
@@ -57,7 +56,7 @@ TEST(FastPath, AxisMapEqualsTheLiteralConversion) {
                                                 static_cast<double>(A.Max + Extent));
     for (int I = 0; I < 20000; ++I) Values.push_back(Near(Random));
     for (double V : Values)
-      ASSERT_EQ(Map.Map(V), LiteralIndex(V, Extent, Origin, A.N))
+      ASSERT_EQ(Map.Map(V), PixelIndex(V, Extent, Origin, A.N))
           << "view [" << double(A.Min) << ", " << double(A.Max) << "] N " << A.N << " V " << V;
   }
 }
