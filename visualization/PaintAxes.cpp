@@ -156,7 +156,8 @@ void TVisualizationControl2D::PaintVectorField(const TDrawJob2D& Job) {
   if (Mode == 1 || Mode == 2) {
     TKvR M = 0;
     for (std::size_t I = 0; I < Count; ++I)
-      if (Points.Length(I) >= 4) M = std::max(M, std::hypot(Points.Element(I, 2), Points.Element(I, 3)));
+      if (Points.Length(I) >= 4)
+        M = std::max(M, std::hypot(Points.Element(I, 2), Points.Element(I, 3)));
     Scale = 1 / M;
   }
   const THSV Base = RGBToHSV(ColorToRGBRec(S.Color));
@@ -180,8 +181,11 @@ void TVisualizationControl2D::PaintVectorField(const TDrawJob2D& Job) {
     }
     const TKvR Magnitude = std::hypot(VX, VY) * Scale;
     const TKvR Rel = Mode == 1 ? Magnitude : TKvR(1);
-    const int HY = RoundToPixel(S.PenWidth * V * Rel) / 2;
-    const int HX = RoundToPixel(S.PenWidth * U * Rel) / 2;
+    // In extended precision: a double product of the width and a component can land on
+    // .5 where the exact one does not.
+    const TKvR Length = S.PenWidth;
+    const int HY = RoundToPixel(Length * V * Rel) / 2;
+    const int HX = RoundToPixel(Length * U * Rel) / 2;
     FCanvas.PenWidth = S.SizeA;
     TColor ArrowColor = S.Color;
     if (Mode == 2) ArrowColor = HSVToColor(MakeHSV(Base.H, Base.S, static_cast<double>(Magnitude)));

@@ -1,7 +1,6 @@
 // TVisualizationControl2D: the frame, the job list, Paint, Present and export.
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <cstring>
 
 #include "Pixmaps.h"
@@ -124,6 +123,19 @@ QImage TVisualizationControl2D::CopyFrame() const {
 }
 
 QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
+  if (!IsViewValid()) {
+    // Nothing is painted: the result is the frame as resizing leaves it (the overlapping
+    // pixels, the rest black), and the frame itself stays as it was.
+    FCanvas.Flush();
+    if (Size.width() <= 0 || Size.height() <= 0) return QImage();
+    QImage Result(Size, QImage::Format_RGB32);
+    Result.fill(0xFF000000u);
+    const int CopyW = std::min(Size.width(), FFrame.width());
+    const int CopyH = std::min(Size.height(), FFrame.height());
+    for (int Row = 0; Row < CopyH; ++Row)
+      std::memcpy(Result.scanLine(Row), FFrame.constScanLine(Row), std::size_t(CopyW) * 4);
+    return Result;
+  }
   ResizeFrame(Size.width(), Size.height());
   QImage Result;
   try {

@@ -28,6 +28,8 @@ struct CellCase {
   TFontStyles Style;
 };
 
+void PrintTo(const CellCase& K, std::ostream* Out) { *Out << K.Name; }
+
 class FrameCanvasCells : public ::testing::TestWithParam<CellCase> {};
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The coordinate axes at [-1.5, 1.5]^2 on a 300 x 300 frame: world -1, 0, 1 at pixel 50,
 // 150, 250 on both axes; labels in white, 10 points, in the default font face.
+#include <gtest/gtest.h>
+
 #include <QFontMetrics>
 #include <QLocale>
-
-#include <gtest/gtest.h>
 
 #include "AxisLabel.h"
 #include "ControlFixture.h"
@@ -110,12 +110,21 @@ TEST(AxisLabel, NumberPattern) {
     const char* English;
     const char* German;
   } Cases[] = {
-      {2, "2", "2"},          {-0.5L, "-0.5", "-0,5"}, {1.234L, "1.23", "1,23"},
-      {0, "0", "0"},          {-0.001L, "0", "0"},     {1234567, "1234567", "1234567"},
-      {0.999L, "1", "1"},     {-1.5L, "-1.5", "-1,5"},
+      {2, "2", "2"},
+      {-0.5L, "-0.5", "-0,5"},
+      {1.234L, "1.23", "1,23"},
+      {0, "0", "0"},
+      {-0.001L, "0", "0"},
+      {1234567, "1234567", "1234567"},
+      {0.999L, "1", "1"},
+      {-1.5L, "-1.5", "-1,5"},
+      // Rounded from the extended value: as a double this is 1.115 and rounds down.
+      {1.115000000000000000009L, "1.12", "1,12"},
+      {-1.115000000000000000009L, "-1.12", "-1,12"},
+      {0.125L, "0.12", "0,12"},  // an exact tie goes to even
   };
   for (const Case& K : Cases) {
-    EXPECT_EQ(AxisLabelText(K.Value, English), K.English);
-    EXPECT_EQ(AxisLabelText(K.Value, German), K.German);
+    EXPECT_EQ(AxisLabelText(K.Value, English).toStdString(), K.English);
+    EXPECT_EQ(AxisLabelText(K.Value, German).toStdString(), K.German);
   }
 }

@@ -15,7 +15,9 @@ struct FrameTest : ::testing::Test {
     C->AddJob(MakeJob(diColoredPointSet, "s"), 0);
   }
   // Pixel (X, Y) := colour (TColor).
-  void Put(int X, int Y, TColor Colour) { Set.RealVectors.push_back(RealVector3(X + 0.25L, 1.75L - Y, Colour)); }
+  void Put(int X, int Y, TColor Colour) {
+    Set.RealVectors.push_back(RealVector3(X + 0.25L, 1.75L - Y, Colour));
+  }
 };
 
 }  // namespace
@@ -79,6 +81,25 @@ TEST_F(FrameTest, InvalidViewLeavesTheFrameUntouched) {
   EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 1), 0u);
 }
 
+TEST_F(FrameTest, RenderToBitmapWithAnInvalidViewKeepsTheFrame) {
+  Put(0, 0, 0x0000FF);
+  Put(3, 1, 0x00FF00);
+  C->Redraw();
+  const QImage Before = C->CopyFrame();
+  C->SetView(0, 4, 1, 1);
+  const QImage Bitmap = C->RenderToBitmap(QSize(6, 3));
+  ASSERT_EQ(Bitmap.size(), QSize(6, 3));  // the frame as resizing leaves it
+  EXPECT_EQ(RGBAt(Bitmap, 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(Bitmap, 3, 1), 0x00FF00u);
+  EXPECT_EQ(RGBAt(Bitmap, 5, 2), 0u);
+  EXPECT_EQ(C->CopyFrame(), Before);
+  C->Present();  // shows the old frame
+  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(C->PresentedImage(), 3, 1), 0x00FF00u);
+  EXPECT_TRUE(C->RenderToBitmap(QSize(0, 3)).isNull());
+  EXPECT_EQ(C->CopyFrame(), Before);
+}
+
 TEST_F(FrameTest, BackgroundShowsOnlyAfterARedraw) {
   C->Redraw();
   C->Present();
@@ -124,7 +145,7 @@ TEST(Render, AnotherSizeShowsTheSameWorldRectangle) {
   EXPECT_EQ(C->FrameWidth(), 960);
   EXPECT_EQ(C->Frame().size(), QSize(960, 540));
   EXPECT_EQ(CountColour(C->Frame(), 0xFF0000), 66 * 66);  // re-rendered at the client size
-  EXPECT_EQ(C->PresentedImage(), Shown);  // nothing presented
+  EXPECT_EQ(C->PresentedImage(), Shown);                  // nothing presented
 
   const QImage Empty = C->RenderToBitmap(QSize(0, 100));
   EXPECT_TRUE(Empty.isNull());
