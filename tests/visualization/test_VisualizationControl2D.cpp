@@ -1,11 +1,10 @@
 // The view state, its conversions and navigation by mouse, keys and wheel (driven with
 // real input events).
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 
@@ -56,7 +55,7 @@ TEST(View, Validity) {
     TKvR X1, X2, Y1, Y2;
     bool Valid;
   } Cases[] = {
-      {-1, 1, -1, 1, true}, {1, 1, 0, 1, false}, {0, 1, 2, 1, false},
+      {-1, 1, -1, 1, true},  {1, 1, 0, 1, false},   {0, 1, 2, 1, false},
       {NaN, 1, 0, 1, false}, {0, 1, 0, NaN, false},
   };
   for (const Case& K : Cases) {
@@ -201,7 +200,8 @@ TEST(Navigation, AnyButtonReleaseEndsAMoveAndOtherButtonsDoNotDrag) {
   auto C = MakeControl(400, 400);
   EventLog Log(*C);
   int Downs = 0;
-  C->OnMouseDown = [&](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+  C->OnMouseDown = [&](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                       int Y) {
     EXPECT_EQ(Sender, C.get());
     EXPECT_EQ(Button, Qt::RightButton);
     EXPECT_EQ(X, 50);
@@ -244,9 +244,9 @@ TEST(Navigation, ArrowKeysStepTenPixelsOrOneWithAlt) {
     Qt::KeyboardModifiers Modifiers;
     TKvR DX, DY;  // in client pixels
   } Cases[] = {
-      {Qt::Key_Right, Qt::NoModifier, 10, 0},   {Qt::Key_Right, Qt::AltModifier, 1, 0},
+      {Qt::Key_Right, Qt::NoModifier, 10, 0},      {Qt::Key_Right, Qt::AltModifier, 1, 0},
       {Qt::Key_Right, Qt::ControlModifier, 10, 0}, {Qt::Key_Right, Qt::ShiftModifier, 10, 0},
-      {Qt::Key_Left, Qt::NoModifier, -10, 0},   {Qt::Key_Up, Qt::NoModifier, 0, 10},
+      {Qt::Key_Left, Qt::NoModifier, -10, 0},      {Qt::Key_Up, Qt::NoModifier, 0, 10},
       {Qt::Key_Down, Qt::AltModifier, 0, -1},
   };
   for (const Case& K : Cases) {
@@ -299,10 +299,54 @@ TEST(Navigation, WheelZoomsAboutTheViewCentre) {
   }
 }
 
+// Away from the origin the edges run out of precision long before the extents do: near
+// x = 0.5 the x extent cannot shrink below a few units in the last place (some 1e-19)
+// while the y extent, at 0, could go on for thousands of orders of magnitude.
+TEST(Navigation, WheelZoomKeepsTheShapeOfTheViewAtThePrecisionLimit) {
+  auto C = MakeControl(40, 40);
+  C->SetTabStop(true);
+  C->SetView(0.5L - 1.5L, 0.5L + 1.5L, -1.5L, 1.5L);
+  auto Shape = [&] { return static_cast<double>(C->ViewWidth / C->ViewHeight); };
+  for (int Notch = 0; Notch < 1800; ++Notch) {
+    const TKvR W = C->ViewWidth, H = C->ViewHeight;
+    SendWheel(*C, 120);
+    ASSERT_NEAR(Shape(), 1.0, 1e-3) << "notch " << Notch << " in";
+    // Both shrink, or (at the limit) neither does.
+    ASSERT_EQ(C->ViewWidth < W, C->ViewHeight < H) << "notch " << Notch << " in";
+  }
+  EXPECT_GT(C->ViewWidth, 0);
+  EXPECT_LT(C->ViewWidth, 1e-12L);
+  for (int Notch = 0; Notch < 2500; ++Notch) {
+    const TKvR W = C->ViewWidth, H = C->ViewHeight;
+    SendWheel(*C, -120);
+    ASSERT_GT(C->ViewWidth, W) << "notch " << Notch << " out";
+    ASSERT_GT(C->ViewHeight, H) << "notch " << Notch << " out";
+    ASSERT_NEAR(Shape(), 1.0, 1e-3) << "notch " << Notch << " out";
+  }
+  const TKvR XMin = C->XMin;
+  QTest::keyClick(C.get(), Qt::Key_Right);
+  EXPECT_GT(C->XMin, XMin);
+}
+
+// A view squeezed to a few units in the last place on one axis grows on both.
+TEST(Navigation, WheelZoomOutGrowsBothAxesOfASqueezedView) {
+  auto C = MakeControl(40, 40);
+  const TKvR X = 0.5L;
+  C->SetView(X, std::nextafter(X, 1.0L), -1e-30L, 1e-30L);
+  for (int Notch = 0; Notch < 100; ++Notch) {
+    const TKvR W = C->ViewWidth, H = C->ViewHeight;
+    SendWheel(*C, -120);
+    ASSERT_GT(C->ViewWidth, W) << Notch;
+    ASSERT_GT(C->ViewHeight, H) << Notch;
+  }
+}
+
 TEST(Navigation, AnOwnWheelHandlerReplacesTheZoom) {
   auto C = MakeControl(300, 300);
   int Deltas = 0;
-  C->OnMouseWheel = [&](QObject*, Qt::KeyboardModifiers, int Delta, QPoint, bool&) { Deltas += Delta; };
+  C->OnMouseWheel = [&](QObject*, Qt::KeyboardModifiers, int Delta, QPoint, bool&) {
+    Deltas += Delta;
+  };
   SendWheel(*C, 240);
   EXPECT_EQ(Deltas, 240);
   EXPECT_EQ(C->XMin, -10);
