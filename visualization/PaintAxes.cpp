@@ -1,6 +1,7 @@
 // TVisualizationControl2D: the coordinate axes and the vector field.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AxisLabel.h"
 #include "ColorModels.h"
@@ -9,23 +10,67 @@
 
 namespace {
 
-// A walk over t = k * Spacing, k = round(From / Spacing), while t <= To, accumulating t.
-// It also ends when t stops growing or after kMaxSteps steps, so a spacing far below a
-// pixel or an extreme view cannot hang the paint.
-constexpr long long kMaxSteps = 1000000;
-
-bool FirstStep(TKvR From, TKvR Spacing, TKvR& T) {
+// The first value of a tick or label walk: k * Spacing with k = round(From / Spacing) as a
+// 64-bit integer. A quotient beyond 64 bits (or NaN, as for a spacing of 0) gives the
+// integer-indefinite value, as the conversion of the floating-point unit does; with a
+// spacing of 0 the walk therefore starts (and stays) at 0.
+TKvR FirstValue(TKvR From, TKvR Spacing) {
   const TKvR Q = std::nearbyint(From / Spacing);
-  if (!(Q >= -9223372036854775808.0L && Q < 9223372036854775808.0L)) return false;
-  T = static_cast<TKvR>(static_cast<long long>(Q)) * Spacing;
-  return true;
+  const long long K = Q >= -9223372036854775808.0L && Q < 9223372036854775808.0L
+                          ? static_cast<long long>(Q)
+                          : std::numeric_limits<long long>::min();
+  return static_cast<TKvR>(K) * Spacing;
 }
 
-inline void Advance(TKvR& T, TKvR Spacing, long long& Steps, bool& Going) {
-  const TKvR Next = T + Spacing;
-  Going = Next > T && ++Steps < kMaxSteps;
-  T = Next;
+// Walks t from FirstValue(From, Spacing) while t <= To, adding Spacing each step as the
+// literal tick and label loops do, and calls Visit(t, p) for the values whose forward pixel
+// p (the pixel index in the direction of growing t: the column on the x axis, minus the
+// row on the y axis) is at least the one the previous visit asked for; Visit returns the
+// least forward pixel it wants next, and the walk starts wanting FirstWanted. Where the
+// literal loop would take many steps within the unwanted pixels (more ticks than pixels),
+// the walk skips ahead to the first multiple of Spacing that reaches the wanted pixel, so
+// its cost is bounded by the pixels of the frame, not the values of the view. Forward(t)
+// is the forward pixel of t; WorldAt(q) the value whose unrounded forward position is q.
+// A spacing that is not positive, or a t that stops growing, ends the walk after the
+// first value (the literal loop would never end).
+template <typename TForward, typename TWorldAt, typename TVisit>
+void WalkAxis(TKvR From, TKvR To, TKvR Spacing, long long FirstWanted, const TForward& Forward,
+              const TWorldAt& WorldAt, const TVisit& Visit) {
+  // A guard against numbers that defeat the skipping (never reached in practice).
+  constexpr long long kMaxSteps = 1LL << 24;
+  TKvR T = FirstValue(From, Spacing);
+  long long P = Forward(T);
+  long long Wanted = FirstWanted;
+  for (long long Step = 0; T <= To && Step < kMaxSteps; ++Step) {
+    if (P >= Wanted) Wanted = Visit(T, P);
+    if (!(Spacing > 0)) break;
+    TKvR Next = T + Spacing;
+    long long NextP = Next > T ? Forward(Next) : std::numeric_limits<long long>::min();
+    if (NextP < Wanted) {
+      const TKvR Multiples = std::floor((WorldAt(static_cast<TKvR>(Wanted) - 0.5L) - T) / Spacing);
+      if (Multiples > 1 && Multiples < 1e30L) {
+        const TKvR Jump = T + Multiples * Spacing;
+        if (Jump > Next) {
+          Next = Jump;
+          NextP = Forward(Next);
+        }
+      }
+      // The jump lands a rounding error short at most: a few literal steps finish it.
+      for (int Catch = 0; Catch < 16 && NextP < Wanted && Next <= To; ++Catch) {
+        const TKvR After = Next + Spacing;
+        if (!(After > Next)) break;
+        Next = After;
+        NextP = Forward(Next);
+      }
+    }
+    if (!(Next > T)) break;
+    T = Next;
+    P = NextP;
+  }
 }
+
+// Labels anchored this far outside the frame are not visited: no label text reaches so far.
+constexpr long long kLabelReach = 4096;
 
 // The label font and background of one axis; the canvas keeps them for the jobs after.
 void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
@@ -38,10 +83,23 @@ void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
 
 }  // namespace
 
+// The axes as the literal loops draw them, except that a tick on a column (row) already
+// drawn by this axis is skipped and a label that would overlap the previous label drawn is
+// skipped: where labels do not overlap the picture is the same, and the cost is bounded by
+// the frame at any zoom.
 void TVisualizationControl2D::PaintAxes() {
   const TAxisStyle2D& X = XAxis;
   const TAxisStyle2D& Y = YAxis;
   const int W = FFrameWidth, H = FFrameHeight;
+  const bool HasPixels = W > 0 && H > 0;
+  auto ForwardX = [this](TKvR T) -> long long { return WorldToPixelX(T); };
+  auto WorldAtX = [this](TKvR Q) {
+    return (Q / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
+  };
+  auto ForwardY = [this](TKvR T) -> long long { return -static_cast<long long>(WorldToPixelY(T)); };
+  auto WorldAtY = [this](TKvR Q) {
+    return (Q / static_cast<TKvR>(FFrameHeight) + OriginFracYFlipped) * ViewHeight;
+  };
   if (X.Visible) {
     FCanvas.PenColor = X.Color;
     FCanvas.PenWidth = X.PenWidth;
@@ -57,35 +115,32 @@ void TVisualizationControl2D::PaintAxes() {
     }
     FCanvas.MoveTo(A.x(), A.y());
     FCanvas.LineTo(B.x(), B.y());
-    TKvR T;
-    if (X.ShowTicks && FirstStep(XMin, X.TickSpacing, T)) {
+    const int TY = WorldToPixelY(X.Position);
+    if (X.ShowTicks) {
       FCanvas.PenColor = X.TickColor;
       FCanvas.PenWidth = 1;
-      int TX = WorldToPixelX(T);
-      const int TY = WorldToPixelY(X.Position);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= XMax) {
-        FCanvas.MoveTo(TX, TY);
-        FCanvas.LineTo(TX, SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
-        Advance(T, X.TickSpacing, Steps, Going);
-        TX = WorldToPixelX(T);
-      }
+      if (HasPixels)
+        WalkAxis(XMin, XMax, X.TickSpacing, 0, ForwardX, WorldAtX, [&](TKvR, long long TX) {
+          FCanvas.MoveTo(int(TX), TY);
+          FCanvas.LineTo(int(TX), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
+          return TX + 1;
+        });
     }
-    if (X.ShowLabels && FirstStep(XMin, X.LabelSpacing, T)) {
+    if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
-      int TX = WorldToPixelX(T);
-      const int TY = WorldToPixelY(X.Position);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= XMax) {
-        const QString Text = AxisLabelText(T);
-        const int TW = FCanvas.TextWidth(Text);
-        if (!(T == Y.Position && Y.Visible))
-          FCanvas.TextOut(SaturatingAdd(TX, -(TW / 2)), SaturatingAdd(TY, 4), Text);
-        Advance(T, X.LabelSpacing, Steps, Going);
-        TX = WorldToPixelX(T);
-      }
+      long long PreviousRight = std::numeric_limits<long long>::min();
+      if (HasPixels)
+        WalkAxis(XMin, XMax, X.LabelSpacing, -kLabelReach, ForwardX, WorldAtX,
+                 [&](TKvR T, long long TX) {
+                   const QString Text = AxisLabelText(T);
+                   const int TW = FCanvas.TextWidth(Text);
+                   const long long Left = TX - TW / 2;
+                   if (Left < PreviousRight || (T == Y.Position && Y.Visible))
+                     return std::max(PreviousRight, TX + 1);
+                   FCanvas.TextOut(int(Left), SaturatingAdd(TY, 4), Text);
+                   PreviousRight = Left + TW;
+                   return std::max(PreviousRight, TX + 1);
+                 });
     }
   }
   if (Y.Visible) {
@@ -103,36 +158,38 @@ void TVisualizationControl2D::PaintAxes() {
     }
     FCanvas.MoveTo(A.x(), A.y());
     FCanvas.LineTo(B.x(), B.y());
-    TKvR T;
-    if (Y.ShowTicks && FirstStep(YMin, Y.TickSpacing, T)) {
+    const int TX = WorldToPixelX(Y.Position);
+    if (Y.ShowTicks) {
       FCanvas.PenColor = Y.TickColor;
       FCanvas.PenWidth = 1;
-      const int TX = WorldToPixelX(Y.Position);
-      int TY = WorldToPixelY(T);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= YMax) {
-        FCanvas.MoveTo(TX, TY);
-        FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), TY);
-        Advance(T, Y.TickSpacing, Steps, Going);
-        TY = WorldToPixelY(T);
-      }
+      if (HasPixels)
+        WalkAxis(YMin, YMax, Y.TickSpacing, 1 - static_cast<long long>(H), ForwardY, WorldAtY,
+                 [&](TKvR, long long Forward) {
+                   const int TY = int(-Forward);
+                   FCanvas.MoveTo(TX, TY);
+                   FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), TY);
+                   return Forward + 1;
+                 });
     }
-    if (Y.ShowLabels && FirstStep(YMin, Y.LabelSpacing, T)) {
+    if (Y.ShowLabels) {
       ApplyLabelFont(FCanvas, Y);
-      const int TX = WorldToPixelX(Y.Position);
-      int TY = WorldToPixelY(T);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= YMax) {
-        const QString Text = AxisLabelText(T);
-        const QSize Extent = FCanvas.TextExtent(Text);
-        if (!(T == X.Position && X.Visible))
-          FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(Extent.width())),
-                          SaturatingAdd(TY, -(Extent.height() / 2)), Text);
-        Advance(T, Y.LabelSpacing, Steps, Going);
-        TY = WorldToPixelY(T);
-      }
+      // Labels go up the frame: the next must end above the top of the previous one.
+      long long PreviousTop = std::numeric_limits<long long>::max();
+      if (HasPixels)
+        WalkAxis(YMin, YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach, ForwardY,
+                 WorldAtY, [&](TKvR T, long long Forward) {
+                   const long long TY = -Forward;
+                   const QString Text = AxisLabelText(T);
+                   const QSize Extent = FCanvas.TextExtent(Text);
+                   const long long Top = TY - Extent.height() / 2;
+                   const long long WantedAfter = std::max(1 - PreviousTop, Forward + 1);
+                   if (Top + Extent.height() > PreviousTop || (T == X.Position && X.Visible))
+                     return WantedAfter;
+                   FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(Extent.width())),
+                                   int(Top), Text);
+                   PreviousTop = Top;
+                   return std::max(1 - PreviousTop, Forward + 1);
+                 });
     }
   }
 }
