@@ -168,25 +168,25 @@ QFont TFrameCanvas::CurrentFont(int* Leading) const {
 // is searched for, the largest whose cell fits, and what the cell still lacks becomes
 // leading above the glyphs. Cells do not shrink as the size grows, so the walk from the
 // proportional estimate is short.
-TFrameCanvas::TSizedFont TFrameCanvas::SizeForCell(QFont Font, int Cell) const {
-  const QString Key = Font.key() + QLatin1Char('/') + QString::number(Cell);
-  if (const auto Found = FSizeForCell.constFind(Key); Found != FSizeForCell.constEnd())
-    return *Found;
-  auto CellOf = [&](int Pixels) {
-    Font.setPixelSize(Pixels);
-    return QFontMetrics(Font, FTarget).height();
+TFrameCanvas::TSizedFont TFrameCanvas::SizeForCell(QFont font, int cell) const {
+  const QString key = font.key() + QLatin1Char('/') + QString::number(cell);
+  if (const auto found = FSizeForCell.constFind(key); found != FSizeForCell.constEnd())
+    return *found;
+  auto cellOf = [&](int pixels) {
+    font.setPixelSize(pixels);
+    return QFontMetrics(font, FTarget).height();
   };
-  int Pixels = Cell;
-  const int Measured = CellOf(Pixels);
-  if (Measured > 0 && Measured != Cell)
-    Pixels = std::clamp(int(std::lround(double(Cell) * Cell / Measured)), 1, 2 * Cell);
+  int pixels = cell;
+  const int measured = cellOf(pixels);
+  if (measured > 0 && measured != cell)
+    pixels = std::clamp(int(std::lround(double(cell) * cell / measured)), 1, 2 * cell);
   // The step limits only guard against a face whose cells do not grow with its size.
-  for (int Step = 0; Step < 64 && Pixels > 1 && CellOf(Pixels) > Cell; ++Step) --Pixels;
-  for (int Step = 0; Step < 64 && CellOf(Pixels + 1) <= Cell; ++Step) ++Pixels;
-  const TSizedFont Sized{Pixels, CellOf(Pixels)};
+  for (int step = 0; step < 64 && pixels > 1 && cellOf(pixels) > cell; ++step) --pixels;
+  for (int step = 0; step < 64 && cellOf(pixels + 1) <= cell; ++step) ++pixels;
+  const TSizedFont sized{pixels, cellOf(pixels)};
   if (FSizeForCell.size() >= 256) FSizeForCell.clear();
-  FSizeForCell.insert(Key, Sized);
-  return Sized;
+  FSizeForCell.insert(key, sized);
+  return sized;
 }
 
 void TFrameCanvas::SetPixel(int X, int Y, TColor Color) {

@@ -14,58 +14,58 @@ namespace {
 // 64-bit integer. A quotient beyond 64 bits (or NaN, as for a spacing of 0) gives the
 // integer-indefinite value, as the conversion of the floating-point unit does; with a
 // spacing of 0 the walk therefore starts (and stays) at 0.
-TKvR FirstValue(TKvR From, TKvR Spacing) {
-  const TKvR Q = std::nearbyint(From / Spacing);
-  const long long K = Q >= -9223372036854775808.0L && Q < 9223372036854775808.0L
-                          ? static_cast<long long>(Q)
+TKvR FirstValue(TKvR from, TKvR spacing) {
+  const TKvR quotient = std::nearbyint(from / spacing);
+  const long long k = quotient >= -9223372036854775808.0L && quotient < 9223372036854775808.0L
+                          ? static_cast<long long>(quotient)
                           : std::numeric_limits<long long>::min();
-  return static_cast<TKvR>(K) * Spacing;
+  return static_cast<TKvR>(k) * spacing;
 }
 
-// Walks t from FirstValue(From, Spacing) while t <= To, adding Spacing each step as the
-// literal tick and label loops do, and calls Visit(t, p) for the values whose forward pixel
+// Walks t from FirstValue(from, spacing) while t <= to, adding spacing each step as the
+// literal tick and label loops do, and calls visit(t, p) for the values whose forward pixel
 // p (the pixel index in the direction of growing t: the column on the x axis, minus the
-// row on the y axis) is at least the one the previous visit asked for; Visit returns the
-// least forward pixel it wants next, and the walk starts wanting FirstWanted. Where the
+// row on the y axis) is at least the one the previous visit asked for; visit returns the
+// least forward pixel it wants next, and the walk starts wanting firstWanted. Where the
 // literal loop would take many steps within the unwanted pixels (more ticks than pixels),
-// the walk skips ahead to the first multiple of Spacing that reaches the wanted pixel, so
-// its cost is bounded by the pixels of the frame, not the values of the view. Forward(t)
-// is the forward pixel of t; WorldAt(q) the value whose unrounded forward position is q.
+// the walk skips ahead to the first multiple of spacing that reaches the wanted pixel, so
+// its cost is bounded by the pixels of the frame, not the values of the view. forward(t)
+// is the forward pixel of t; worldAt(q) the value whose unrounded forward position is q.
 // A spacing that is not positive, or a t that stops growing, ends the walk after the
 // first value (the literal loop would never end).
 template <typename TForward, typename TWorldAt, typename TVisit>
-void WalkAxis(TKvR From, TKvR To, TKvR Spacing, long long FirstWanted, const TForward& Forward,
-              const TWorldAt& WorldAt, const TVisit& Visit) {
+void WalkAxis(TKvR from, TKvR to, TKvR spacing, long long firstWanted, const TForward& forward,
+              const TWorldAt& worldAt, const TVisit& visit) {
   // A guard against numbers that defeat the skipping (never reached in practice).
   constexpr long long kMaxSteps = 1LL << 24;
-  TKvR T = FirstValue(From, Spacing);
-  long long P = Forward(T);
-  long long Wanted = FirstWanted;
-  for (long long Step = 0; T <= To && Step < kMaxSteps; ++Step) {
-    if (P >= Wanted) Wanted = Visit(T, P);
-    if (!(Spacing > 0)) break;
-    TKvR Next = T + Spacing;
-    long long NextP = Next > T ? Forward(Next) : std::numeric_limits<long long>::min();
-    if (NextP < Wanted) {
-      const TKvR Multiples = std::floor((WorldAt(static_cast<TKvR>(Wanted) - 0.5L) - T) / Spacing);
-      if (Multiples > 1 && Multiples < 1e30L) {
-        const TKvR Jump = T + Multiples * Spacing;
-        if (Jump > Next) {
-          Next = Jump;
-          NextP = Forward(Next);
+  TKvR t = FirstValue(from, spacing);
+  long long p = forward(t);
+  long long wanted = firstWanted;
+  for (long long step = 0; t <= to && step < kMaxSteps; ++step) {
+    if (p >= wanted) wanted = visit(t, p);
+    if (!(spacing > 0)) break;
+    TKvR next = t + spacing;
+    long long nextP = next > t ? forward(next) : std::numeric_limits<long long>::min();
+    if (nextP < wanted) {
+      const TKvR multiples = std::floor((worldAt(static_cast<TKvR>(wanted) - 0.5L) - t) / spacing);
+      if (multiples > 1 && multiples < 1e30L) {
+        const TKvR jump = t + multiples * spacing;
+        if (jump > next) {
+          next = jump;
+          nextP = forward(next);
         }
       }
       // The jump lands a rounding error short at most: a few literal steps finish it.
-      for (int Catch = 0; Catch < 16 && NextP < Wanted && Next <= To; ++Catch) {
-        const TKvR After = Next + Spacing;
-        if (!(After > Next)) break;
-        Next = After;
-        NextP = Forward(Next);
+      for (int extra = 0; extra < 16 && nextP < wanted && next <= to; ++extra) {
+        const TKvR after = next + spacing;
+        if (!(after > next)) break;
+        next = after;
+        nextP = forward(next);
       }
     }
-    if (!(Next > T)) break;
-    T = Next;
-    P = NextP;
+    if (!(next > t)) break;
+    t = next;
+    p = nextP;
   }
 }
 
@@ -91,14 +91,14 @@ void TVisualizationControl2D::PaintAxes() {
   const TAxisStyle2D& X = XAxis;
   const TAxisStyle2D& Y = YAxis;
   const int W = FFrameWidth, H = FFrameHeight;
-  const bool HasPixels = W > 0 && H > 0;
-  auto ForwardX = [this](TKvR T) -> long long { return WorldToPixelX(T); };
-  auto WorldAtX = [this](TKvR Q) {
-    return (Q / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
+  const bool hasPixels = W > 0 && H > 0;
+  auto forwardX = [this](TKvR T) -> long long { return WorldToPixelX(T); };
+  auto worldAtX = [this](TKvR q) {
+    return (q / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
   };
-  auto ForwardY = [this](TKvR T) -> long long { return -static_cast<long long>(WorldToPixelY(T)); };
-  auto WorldAtY = [this](TKvR Q) {
-    return (Q / static_cast<TKvR>(FFrameHeight) + OriginFracYFlipped) * ViewHeight;
+  auto forwardY = [this](TKvR T) -> long long { return -static_cast<long long>(WorldToPixelY(T)); };
+  auto worldAtY = [this](TKvR q) {
+    return (q / static_cast<TKvR>(FFrameHeight) + OriginFracYFlipped) * ViewHeight;
   };
   if (X.Visible) {
     FCanvas.PenColor = X.Color;
@@ -119,27 +119,27 @@ void TVisualizationControl2D::PaintAxes() {
     if (X.ShowTicks) {
       FCanvas.PenColor = X.TickColor;
       FCanvas.PenWidth = 1;
-      if (HasPixels)
-        WalkAxis(XMin, XMax, X.TickSpacing, 0, ForwardX, WorldAtX, [&](TKvR, long long TX) {
-          FCanvas.MoveTo(int(TX), TY);
-          FCanvas.LineTo(int(TX), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
-          return TX + 1;
+      if (hasPixels)
+        WalkAxis(XMin, XMax, X.TickSpacing, 0, forwardX, worldAtX, [&](TKvR, long long tx) {
+          FCanvas.MoveTo(int(tx), TY);
+          FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
+          return tx + 1;
         });
     }
     if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
-      long long PreviousRight = std::numeric_limits<long long>::min();
-      if (HasPixels)
-        WalkAxis(XMin, XMax, X.LabelSpacing, -kLabelReach, ForwardX, WorldAtX,
-                 [&](TKvR T, long long TX) {
-                   const QString Text = AxisLabelText(T);
-                   const int TW = FCanvas.TextWidth(Text);
-                   const long long Left = TX - TW / 2;
-                   if (Left < PreviousRight || (T == Y.Position && Y.Visible))
-                     return std::max(PreviousRight, TX + 1);
-                   FCanvas.TextOut(int(Left), SaturatingAdd(TY, 4), Text);
-                   PreviousRight = Left + TW;
-                   return std::max(PreviousRight, TX + 1);
+      long long previousRight = std::numeric_limits<long long>::min();
+      if (hasPixels)
+        WalkAxis(XMin, XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
+                 [&](TKvR t, long long tx) {
+                   const QString text = AxisLabelText(t);
+                   const int textWidth = FCanvas.TextWidth(text);
+                   const long long left = tx - textWidth / 2;
+                   if (left < previousRight || (t == Y.Position && Y.Visible))
+                     return std::max(previousRight, tx + 1);
+                   FCanvas.TextOut(int(left), SaturatingAdd(TY, 4), text);
+                   previousRight = left + textWidth;
+                   return std::max(previousRight, tx + 1);
                  });
     }
   }
@@ -162,33 +162,33 @@ void TVisualizationControl2D::PaintAxes() {
     if (Y.ShowTicks) {
       FCanvas.PenColor = Y.TickColor;
       FCanvas.PenWidth = 1;
-      if (HasPixels)
-        WalkAxis(YMin, YMax, Y.TickSpacing, 1 - static_cast<long long>(H), ForwardY, WorldAtY,
-                 [&](TKvR, long long Forward) {
-                   const int TY = int(-Forward);
-                   FCanvas.MoveTo(TX, TY);
-                   FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), TY);
-                   return Forward + 1;
+      if (hasPixels)
+        WalkAxis(YMin, YMax, Y.TickSpacing, 1 - static_cast<long long>(H), forwardY, worldAtY,
+                 [&](TKvR, long long forward) {
+                   const int ty = int(-forward);
+                   FCanvas.MoveTo(TX, ty);
+                   FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), ty);
+                   return forward + 1;
                  });
     }
     if (Y.ShowLabels) {
       ApplyLabelFont(FCanvas, Y);
       // Labels go up the frame: the next must end above the top of the previous one.
-      long long PreviousTop = std::numeric_limits<long long>::max();
-      if (HasPixels)
-        WalkAxis(YMin, YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach, ForwardY,
-                 WorldAtY, [&](TKvR T, long long Forward) {
-                   const long long TY = -Forward;
-                   const QString Text = AxisLabelText(T);
-                   const QSize Extent = FCanvas.TextExtent(Text);
-                   const long long Top = TY - Extent.height() / 2;
-                   const long long WantedAfter = std::max(1 - PreviousTop, Forward + 1);
-                   if (Top + Extent.height() > PreviousTop || (T == X.Position && X.Visible))
-                     return WantedAfter;
-                   FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(Extent.width())),
-                                   int(Top), Text);
-                   PreviousTop = Top;
-                   return std::max(1 - PreviousTop, Forward + 1);
+      long long previousTop = std::numeric_limits<long long>::max();
+      if (hasPixels)
+        WalkAxis(YMin, YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach, forwardY,
+                 worldAtY, [&](TKvR t, long long forward) {
+                   const long long ty = -forward;
+                   const QString text = AxisLabelText(t);
+                   const QSize extent = FCanvas.TextExtent(text);
+                   const long long top = ty - extent.height() / 2;
+                   const long long wantedAfter = std::max(1 - previousTop, forward + 1);
+                   if (top + extent.height() > previousTop || (t == X.Position && X.Visible))
+                     return wantedAfter;
+                   FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(extent.width())),
+                                   int(top), text);
+                   previousTop = top;
+                   return std::max(1 - previousTop, forward + 1);
                  });
     }
   }

@@ -29,15 +29,15 @@ inline bool TryRoundToPixel(TKvR V, int& Out) {
 // N * (V / Extent + Origin), every operation in extended precision. The x axis passes
 // (x, ViewWidth, OriginFracX, W); the y axis (-y, ViewHeight, OriginFracYFlipped, H), since
 // (-y) / ViewHeight + OriginFracYFlipped is exactly OriginFracYFlipped - y / ViewHeight.
-inline TKvR PixelPosition(TKvR V, TKvR Extent, TKvR Origin, int N) {
-  return static_cast<TKvR>(N) * (V / Extent + Origin);
+inline TKvR PixelPosition(TKvR v, TKvR extent, TKvR origin, int n) {
+  return static_cast<TKvR>(n) * (v / extent + origin);
 }
 
-// The pixel index of that position in [0, N), or -1 outside the axis (NaN included).
-inline int PixelIndex(TKvR V, TKvR Extent, TKvR Origin, int N) {
-  const TKvR R = std::rint(PixelPosition(V, Extent, Origin, N));
-  if (!(R >= 0 && R < static_cast<TKvR>(N))) return -1;
-  return static_cast<int>(R);
+// The pixel index of that position in [0, n), or -1 outside the axis (NaN included).
+inline int PixelIndex(TKvR v, TKvR extent, TKvR origin, int n) {
+  const TKvR r = std::rint(PixelPosition(v, extent, origin, n));
+  if (!(r >= 0 && r < static_cast<TKvR>(n))) return -1;
+  return static_cast<int>(r);
 }
 
 // A + B clamped to the 32-bit range.

@@ -196,8 +196,8 @@ namespace {
 constexpr TKvR kZoomTolerance = 1.0L / 65536;
 
 // True when the new extent is the old one times F, give or take the tolerance.
-bool ScaledBy(TKvR Old, TKvR New, TKvR F) {
-  return std::fabs(New - Old * F) <= Old * F * kZoomTolerance;
+bool ScaledBy(TKvR oldExtent, TKvR newExtent, TKvR factor) {
+  return std::fabs(newExtent - oldExtent * factor) <= oldExtent * factor * kZoomTolerance;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "ErrorReport.h"
 #include "Pixmaps.h"
 #include "VisualizationControl2D.h"
 
@@ -104,8 +105,17 @@ void TVisualizationControl2D::paintEvent(QPaintEvent*) {
   if (!FPresentPending) {
     try {
       Paint();
-    } catch (const std::exception&) {
-      // No caller to report to here; the next Redraw raises the error again.
+      FReportedPaintError.clear();
+    } catch (const std::exception& Error) {
+      // No caller to hand the error to: it goes to the application's error report, once
+      // for as long as the same error repeats, and after this event (the report may open
+      // a modal dialog).
+      const QString Message = QString::fromUtf8(Error.what());
+      if (Message != FReportedPaintError) {
+        FReportedPaintError = Message;
+        QMetaObject::invokeMethod(
+            this, [Message] { ReportError(Message); }, Qt::QueuedConnection);
+      }
     }
   }
   FPresentPending = false;

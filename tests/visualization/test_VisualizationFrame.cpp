@@ -1,7 +1,11 @@
 // Paint, Present with post-processing, CopyFrame and RenderToBitmap.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "ControlFixture.h"
+#include "ErrorReport.h"
+#include "Wait.h"
 
 namespace {
 
@@ -157,4 +161,33 @@ TEST(Render, AFailingJobStillRestoresTheClientSize) {
   C->AddJob(MakeJob(diLines, "s"), 0);
   EXPECT_THROW(C->RenderToBitmap(QSize(200, 100)), EAccessViolation);
   EXPECT_EQ(C->Frame().size(), QSize(50, 40));
+}
+
+// A repaint the platform asks for has no caller to raise to: its error goes to the
+// application's error report, once while the same error repeats.
+TEST(Render, AnErrorOfAPlatformRepaintReachesTheErrorReportOnce) {
+  QStringList reports;
+  SetErrorReport([&reports](const QString& message) { reports << message; });
+  auto control = MakeControl(50, 40);
+  control->AddJob(MakeJob(diLines, "s"), 0);
+  for (int repaint = 0; repaint < 3; ++repaint) control->repaint();
+  WaitUntil([&] { return !reports.isEmpty(); }, std::chrono::seconds(10));
+  control->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reports, QStringList{QStringLiteral(
+                         "VisualizationControl2D.PaintJob (diLines): PointSetRequest callback "
+                         "function not defined.")});
+  // Another error is reported in its turn; a repaint that succeeds ends the repetition.
+  control->DrawJobs[1].Kind = diPolygon;
+  control->repaint();
+  WaitUntil([&] { return reports.size() == 2; }, std::chrono::seconds(10));
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_TRUE(reports[1].contains("(diPolygon)"));
+  control->DrawJobs.resize(1);
+  control->repaint();
+  control->DrawJobs.push_back(MakeJob(diPolygon, "s"));
+  control->repaint();
+  WaitUntil([&] { return reports.size() == 3; }, std::chrono::seconds(10));
+  EXPECT_EQ(reports.size(), 3);
+  SetErrorReport(nullptr);
 }
