@@ -47,8 +47,12 @@ void WalkAxis(TKvR from, TKvR to, TKvR spacing, long long firstWanted, const TFo
     TKvR next = t + spacing;
     long long nextP = next > t ? forward(next) : std::numeric_limits<long long>::min();
     if (nextP < wanted) {
-      const TKvR multiples = std::floor((worldAt(static_cast<TKvR>(wanted) - 0.5L) - t) / spacing);
-      if (multiples > 1 && multiples < 1e30L) {
+      const TKvR target = worldAt(static_cast<TKvR>(wanted) - 0.5L);
+      // Beyond the magnitude where adding the spacing no longer changes a positive value,
+      // the literal loop stalls for good: it never reaches the wanted pixel.
+      if (target > 0 && !(target + spacing > target)) break;
+      const TKvR multiples = std::floor((target - t) / spacing);
+      if (multiples > 1) {
         const TKvR jump = t + multiples * spacing;
         if (jump > next) {
           next = jump;
