@@ -27,7 +27,8 @@ run_suite() {  # name, build dir, cmake options...
 }
 
 mkdir -p build
-run_suite "release" build/release -DQUADRELLE_BENCH=OFF
-run_suite "address+undefined sanitizers" build/asan -DQUADRELLE_SANITIZE=address -DQUADRELLE_BENCH=OFF
-run_suite "thread sanitizer" build/tsan -DQUADRELLE_SANITIZE=thread -DQUADRELLE_BENCH=OFF
+# Warnings are errors here (not in the builds people make for themselves).
+run_suite "release" build/release -DQUADRELLE_BENCH=OFF -DQUADRELLE_WERROR=ON
+run_suite "address+undefined sanitizers" build/asan -DQUADRELLE_SANITIZE=address -DQUADRELLE_BENCH=OFF -DQUADRELLE_WERROR=ON
+run_suite "thread sanitizer" build/tsan -DQUADRELLE_SANITIZE=thread -DQUADRELLE_BENCH=OFF -DQUADRELLE_WERROR=ON
 echo "All test suites passed."
