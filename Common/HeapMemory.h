@@ -7,16 +7,34 @@
 // faults it in again, 4 KiB at a time: on a virtual machine about 50 000 faults of several
 // microseconds each, several times the cost of computing the orbits. This policy keeps freed
 // memory for reuse: one arena, no trimming below 1 GiB of free memory at the top of the heap,
-// and blocks below 32 MiB served from the heap. Blocks of 32 MiB and more (the final point
-// lists) are still mapped on their own and returned when freed. The heap figure in use
-// (mallinfo2 uordblks + hblkhd) is unaffected.
+// and blocks below 32 MiB served from the heap. Blocks of 32 MiB and more are still mapped on
+// their own and returned when freed. The heap figure in use (mallinfo2 uordblks + hblkhd) is
+// unaffected.
+//
+// Large blocks of records (the point lists, Common/KvStruct) bypass the allocator: each is a
+// mapping of its own that grows by remapping — its pages move to the new place, nothing is
+// copied, so a list growing to its final size is never held twice — and is unmapped when
+// released. MemoryUsed counts them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Bytes currently handed out by the heap allocator (glibc: in use by small blocks plus
-// mapped large blocks). 64 bits: the heap can pass 4 GiB. Reads zero under the sanitizers.
+// mapped large blocks) plus the mapped blocks below. 64 bits: the heap can pass 4 GiB. The
+// allocator's part reads zero under the sanitizers.
 std::uint64_t MemoryUsed();
+
+// A mapped block of at least Bytes (> 0) bytes, zero-filled; throws std::bad_alloc. Blocks of
+// 2 MiB and more are advised for huge pages. Sizes are rounded up to whole pages; pass the
+// same Bytes to RemapBlock and UnmapBlock as the block was last given.
+void* MapBlock(std::size_t Bytes);
+// Resizes a block from MapBlock, moving it if need be (its content moves with its pages);
+// throws std::bad_alloc and leaves the block as it was when that fails.
+void* RemapBlock(void* Block, std::size_t OldBytes, std::size_t NewBytes);
+void UnmapBlock(void* Block, std::size_t Bytes);
+// Bytes in mapped blocks now (whole pages).
+std::uint64_t MappedBlockBytes();
 
 // Call once at start-up, before any other thread exists. No effect under the sanitizers,
 // whose allocators ignore it.

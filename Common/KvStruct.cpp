@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "HeapMemory.h"
+
 bool FuzzyCompare = true;
 bool SetUniqueElements = true;
 
@@ -22,9 +24,10 @@ TKvRealVectorList::TRecordBlock::TRecordBlock(const TRecordBlock& other) {
 }
 
 TKvRealVectorList::TRecordBlock::TRecordBlock(TRecordBlock&& other) noexcept
-    : FData(other.FData), FSize(other.FSize), FCapacity(other.FCapacity) {
+    : FData(other.FData), FSize(other.FSize), FCapacity(other.FCapacity), FMapped(other.FMapped) {
   other.FData = nullptr;
   other.FSize = other.FCapacity = 0;
+  other.FMapped = false;
 }
 
 TKvRealVectorList::TRecordBlock& TKvRealVectorList::TRecordBlock::operator=(
@@ -39,12 +42,14 @@ TKvRealVectorList::TRecordBlock& TKvRealVectorList::TRecordBlock::operator=(
 TKvRealVectorList::TRecordBlock& TKvRealVectorList::TRecordBlock::operator=(
     TRecordBlock&& other) noexcept {
   if (this == &other) return *this;
-  std::free(FData);
+  Release();
   FData = other.FData;
   FSize = other.FSize;
   FCapacity = other.FCapacity;
+  FMapped = other.FMapped;
   other.FData = nullptr;
   other.FSize = other.FCapacity = 0;
+  other.FMapped = false;
   return *this;
 }
 
@@ -54,10 +59,28 @@ void TKvRealVectorList::TRecordBlock::Reallocate(std::size_t capacity) {
     return;
   }
   if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(Record)) throw std::bad_alloc();
-  void* data = std::realloc(FData, capacity * sizeof(Record));
-  if (data == nullptr) throw std::bad_alloc();
+  const std::size_t bytes = capacity * sizeof(Record);
+  const std::size_t oldBytes = FCapacity * sizeof(Record);
+  void* data;
+  if (bytes >= kMapBytes && FMapped) {
+    data = RemapBlock(FData, oldBytes, bytes);
+  } else if (bytes >= kMapBytes || FMapped) {
+    // Between the allocator and a mapping of its own: one copy of the smaller side.
+    data = bytes >= kMapBytes ? MapBlock(bytes) : std::malloc(bytes);
+    if (data == nullptr) throw std::bad_alloc();
+    std::memcpy(data, FData, std::min(FSize, capacity) * sizeof(Record));
+    if (FMapped)
+      UnmapBlock(FData, oldBytes);
+    else
+      std::free(FData);
+    FMapped = bytes >= kMapBytes;
+  } else {
+    data = std::realloc(FData, bytes);
+    if (data == nullptr) throw std::bad_alloc();
+  }
   FData = static_cast<Record*>(data);
   FCapacity = capacity;
+  FSize = std::min(FSize, capacity);
 }
 
 void TKvRealVectorList::TRecordBlock::Reserve(std::size_t n) {
@@ -87,9 +110,13 @@ void TKvRealVectorList::TRecordBlock::ShrinkToFit() {
 }
 
 void TKvRealVectorList::TRecordBlock::Release() {
-  std::free(FData);
+  if (FMapped)
+    UnmapBlock(FData, FCapacity * sizeof(Record));
+  else
+    std::free(FData);
   FData = nullptr;
   FSize = FCapacity = 0;
+  FMapped = false;
 }
 
 bool TKvRealVectorList::Compactable(const TKvRArray& v) {

@@ -45,9 +45,9 @@ class EKvAssertion : public std::logic_error {
   } while (0)
 
 // The list of real vectors. Each entry is a TKvRArray by value; reading one back gives
-// exactly the vector stored. Storage is one contiguous block of 24-byte records, taken from
-// malloc and grown with realloc (a large block is then moved by remapping, not copied, so a
-// list that grows to its final size is never held twice):
+// exactly the vector stored. Storage is one contiguous block of 24-byte records: from malloc
+// while small, from 1 MiB on a mapping of its own (Common/HeapMemory) that grows by remapping,
+// without copying, so a list that grows to its final size is never held twice:
 //  - compact record: x, y, c as doubles, for a vector of length 3 whose elements are all
 //    exactly doubles and whose x is not a NaN;
 //  - other record: a NaN in slot 0 and, in slot 1, the index of the vector in a side list
@@ -101,7 +101,8 @@ class TKvRealVectorList {
   static std::uint64_t SideIndex(const Record& r);
   std::uint64_t StoreSide(const TKvRArray& v);
 
-  // Records in one malloc'd block. Copies are deep; a moved-from block is empty.
+  // Records in one block (malloc'd, or mapped from kMapBytes on). Copies are deep; a
+  // moved-from block is empty.
   class TRecordBlock {
    public:
     TRecordBlock() = default;
@@ -109,7 +110,7 @@ class TKvRealVectorList {
     TRecordBlock(TRecordBlock&& other) noexcept;
     TRecordBlock& operator=(const TRecordBlock& other);
     TRecordBlock& operator=(TRecordBlock&& other) noexcept;
-    ~TRecordBlock() { std::free(FData); }
+    ~TRecordBlock() { Release(); }
 
     std::size_t Size() const { return FSize; }
     std::size_t Capacity() const { return FCapacity; }
@@ -127,11 +128,13 @@ class TKvRealVectorList {
     void Release();      // empty, no storage
 
    private:
+    static constexpr std::size_t kMapBytes = std::size_t{1} << 20;
     void Reallocate(std::size_t capacity);
 
     Record* FData = nullptr;
     std::size_t FSize = 0;
     std::size_t FCapacity = 0;
+    bool FMapped = false;
   };
 
   TRecordBlock FRecords;

@@ -129,6 +129,28 @@ TEST(RealVectorList, StorageIsOneBlockSizedExactly) {
   EXPECT_EQ(copy.Records(), nullptr);
 }
 
+// Across the size from which records are mapped on their own, both ways, the content stays.
+TEST(RealVectorList, GrowingPastTheMappedSizeAndBackKeepsEveryRecord) {
+  TKvRealVectorList list;
+  const std::size_t n = 200000;  // 4.8 MB
+  for (std::size_t i = 0; i < n; ++i) list.PushPoint(0.5 * i, -1.0 * i, 3);
+  list.shrink_to_fit();
+  EXPECT_EQ(list.HeapBytes(), n * 24);
+  TKvRealVectorList tail;
+  tail.push_back({1, 2, 3, 4});
+  tail.PushPoint(9, 9, 9);
+  list.reserve(n + 2);
+  list.AppendMoved(std::move(tail));
+  ASSERT_EQ(list.size(), n + 2);
+  EXPECT_EQ(list.HeapBytes(), (n + 2) * 24 + sizeof(TKvRArray) + 4 * sizeof(TKvR));
+  EXPECT_TRUE(SameVectorBits(list.Get(n), {1, 2, 3, 4}));
+  EXPECT_TRUE(SameVectorBits(list.Get(n + 1), {9, 9, 9}));
+  list.resize(10);
+  list.shrink_to_fit();
+  EXPECT_EQ(list.size(), 10u);
+  EXPECT_TRUE(SameVectorBits(list.Get(9), {4.5, -9, 3}));
+}
+
 TEST(KvStruct, Construction) {
   const TKvRArray p = RealVector3(0.5, -0.25, 65280);
   EXPECT_TRUE(SameVectorBits(p, {0.5, -0.25, 65280}));
