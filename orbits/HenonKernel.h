@@ -32,17 +32,22 @@ inline TKvR ExtendedFromWords(std::uint64_t Significand, std::uint64_t SignExpon
   return r;
 }
 
-// sin α and cos α of one published angle.
-inline TSinCos ReadSinCos() {
+// Words First … First + Count − 1 of one published angle, into Words.
+template <int First, int Count>
+inline void ReadAngleWords(std::uint64_t* Words) {
   for (;;) {
     const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
-    const std::uint64_t s0 = AngleWords[1].load(std::memory_order_acquire);
-    const std::uint64_t s1 = AngleWords[2].load(std::memory_order_acquire);
-    const std::uint64_t c0 = AngleWords[3].load(std::memory_order_acquire);
-    const std::uint64_t c1 = AngleWords[4].load(std::memory_order_acquire);
-    if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before)
-      return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
+    for (int k = 0; k < Count; ++k)
+      Words[k] = AngleWords[First + k].load(std::memory_order_acquire);
+    if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before) return;
   }
+}
+
+// sin α and cos α of one published angle.
+inline TSinCos ReadSinCos() {
+  std::uint64_t w[4];
+  ReadAngleWords<1, 4>(w);
+  return {ExtendedFromWords(w[0], w[1]), ExtendedFromWords(w[2], w[3])};
 }
 
 // The escape test exactly as written (r = m·√(1 + (n/m)²) in extended, r = m when n = 0,

@@ -8,8 +8,10 @@ namespace {
 
 // Orbits under way at once in one thread. Four hide most of the latency of a step's chain of
 // x87 operations. The lanes step in chunks of up to kChunk steps into a small buffer and store
-// the chunk afterwards, so that the stepping loop holds sin α and cos α in registers and calls
-// nothing.
+// the chunk afterwards, so that the stepping loop does nothing but read the angle state and
+// step: before each round (one step of every lane) it reads sin α and cos α afresh, so a
+// change of the angle reaches the orbits under way at their next step, and every lane of the
+// round steps with the same pair.
 constexpr int kLanes = 4;
 constexpr int kChunk = 64;
 
@@ -23,31 +25,31 @@ struct TLane {
 class TLaneFeeder {
  public:
   TLaneFeeder(const TOrbitJob* Jobs, std::size_t Count, int Length)
-      : jobs_(Jobs), count_(Count), length_(std::max(Length, 0)) {}
+      : FJobs(Jobs), FCount(Count), FLength(std::max(Length, 0)) {}
 
   // Gives the lane the next orbit that has steps to take; false when none is left. Orbits of
   // length 0 are finished here, with an empty list.
   bool Feed(TLane& Lane) {
-    while (next_ < count_) {
-      const TOrbitJob& job = jobs_[next_++];
+    while (FNext < FCount) {
+      const TOrbitJob& job = FJobs[FNext++];
       TKvRealVectorList& points = *job.Points;
       points.clear();
-      if (length_ == 0) {
+      if (FLength == 0) {
         points.shrink_to_fit();
         continue;
       }
-      points.reserve(static_cast<std::size_t>(length_));
-      Lane = TLane{job.Start, length_, static_cast<double>(job.Color), &points};
+      points.reserve(static_cast<std::size_t>(FLength));
+      Lane = TLane{job.Start, FLength, static_cast<double>(job.Color), &points};
       return true;
     }
     return false;
   }
 
  private:
-  const TOrbitJob* jobs_;
-  std::size_t count_;
-  int length_;
-  std::size_t next_ = 0;
+  const TOrbitJob* FJobs;
+  std::size_t FCount;
+  int FLength;
+  std::size_t FNext = 0;
 };
 
 template <bool Clipped>

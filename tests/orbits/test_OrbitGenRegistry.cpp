@@ -13,6 +13,7 @@ namespace {
 struct TQueue {
   std::mutex Lock;
   std::vector<TMessage> Messages;
+  std::vector<POrbitGenStanding> Standings;  // one per message
 
   std::vector<TMessage> Copy() {
     std::lock_guard<std::mutex> lock(Lock);
@@ -26,17 +27,22 @@ struct TQueue {
   void Drop() {
     std::lock_guard<std::mutex> lock(Lock);
     Messages.clear();
+    Standings.clear();
   }
 };
 
 class OrbitGenRegistryTest : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; })); }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  }
 
-  TOrbitGenRegistry Registry{[](void* Receiver, int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
-    TQueue* queue = static_cast<TQueue*>(Receiver);
+  TOrbitGenRegistry Registry{[](TOrbitReceiverKey Receiver, int Msg, std::uintptr_t WParam,
+                                std::intptr_t LParam, const POrbitGenStanding& Standing) {
+    TQueue* queue = static_cast<TQueue*>(Receiver.Address());
     std::lock_guard<std::mutex> lock(queue->Lock);
     queue->Messages.push_back({Msg, WParam, LParam});
+    queue->Standings.push_back(Standing);
   }};
 };
 

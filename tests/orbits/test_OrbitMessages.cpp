@@ -39,7 +39,9 @@ class TReceiver : public QObject {
 
 class OrbitMessagesTest : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; })); }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  }
 };
 
 }  // namespace
@@ -77,7 +79,7 @@ TEST_F(OrbitMessagesTest, ClippedRunKeepsItsRectangleAndSmallPostsOnlyTheSet) {
 
 TEST_F(OrbitMessagesTest, ReceiverDestroyedMidComputationGetsNothingMoreAndNoWorkerLeaks) {
   auto* r = new TReceiver;
-  void* const key = r;
+  const TOrbitReceiverKey key(r);
   StartOrbitGen(r, 20000, QStringLiteral("large"));
   StartOrbitGen(r, 20000, QStringLiteral("large"));
   ASSERT_TRUE(WaitUntil([&] { return !r->Messages.empty(); }));
