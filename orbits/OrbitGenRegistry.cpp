@@ -12,7 +12,7 @@ struct TOrbitGenRegistry::TLink {
   std::vector<std::shared_ptr<TLink>> Before;
   bool ReceiverGone = false;  // Shutdown has begun: post nothing more
   bool Superseded = false;    // a newer worker of the name was started: post nothing more
-  bool Started = false;       // past its turn
+  bool Started = false;       // past its turn, not stopped then: computing
   bool Delivered = false;     // WM_ORBITSCOMPUTED went to the sink
   bool Gone = false;          // the worker's destructor has begun
 
@@ -40,7 +40,8 @@ void TOrbitGenRegistry::WaitTurn(const std::shared_ptr<TLink>& Link) {
                                           [](const auto& before) { return before->Done(); });
   });
   Link->Before.clear();
-  Link->Started = true;
+  // A worker stopped before its turn computes nothing: it stops at its first abort test.
+  Link->Started = !Link->Stopped();
 }
 
 void TOrbitGenRegistry::StartLinked(TOrbitReceiverKey Receiver, int Length, std::u16string Name,
@@ -70,14 +71,15 @@ void TOrbitGenRegistry::StartLinked(TOrbitReceiverKey Receiver, int Length, std:
   // The worker's first message and its hooks wait for this lock: the link is complete first.
   std::lock_guard<std::mutex> lock(FLock);
   for (const auto& older : FLinks) {
-    if (older->Receiver != Receiver || older->Name != Name || older->Superseded) continue;
+    if (older->Receiver != Receiver || older->Name != Name) continue;
     // A worker whose destructor has begun waits in its hook for this lock, so it is whole.
-    older->Superseded = true;
-    older->Standing->Withdraw();
-    if (!older->Done()) {
-      older->Gen->Abort();
-      link->Before.push_back(older);
+    if (!older->Superseded) {
+      older->Superseded = true;
+      older->Standing->Withdraw();
+      if (!older->Done()) older->Gen->Abort();
     }
+    // Superseded earlier or now, it may still be finishing a row.
+    if (!older->Done()) link->Before.push_back(older);
   }
   FChanged.notify_all();
   FLinks.push_back(link);
