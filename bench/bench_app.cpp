@@ -4,7 +4,8 @@
 //      one-second wait left out);
 //  (b) one drag step: the control's navigation (view shift, redraw of the small set, present)
 //      as a mouse move with the left button held;
-//  (c) the EndMove redraw of the large set alone.
+//  (c) the EndMove redraw of the large set alone, at length 2000 and at 8000 (about 35 million
+//      points; the memory watchdog is stopped there, its box would wait for a click).
 // Runs on Qt's offscreen platform.
 #include <QApplication>
 #include <QMouseEvent>
@@ -52,7 +53,8 @@ void BM_StartUpToLargeSetOnScreen(benchmark::State& State) {
 BENCHMARK(BM_StartUpToLargeSetOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct TSettledWindow {
-  TSettledWindow() {
+  explicit TSettledWindow(int HighResLen = 2000) : Window(nullptr, HighResLen) {
+    if (HighResLen > 2000) Window.MemUsage.stop();
     Window.show();
     WaitForLargeSet(Window);
     Paint(Window);
@@ -83,11 +85,11 @@ void BM_DragStepSmallSet(benchmark::State& State) {
 BENCHMARK(BM_DragStepSmallSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_EndMoveRedrawLargeSet(benchmark::State& State) {
-  TSettledWindow settled;
+  TSettledWindow settled(static_cast<int>(State.range(0)));
   for (auto _ : State) Paint(settled.Window);
   State.counters["points"] = double(settled.Window.FHighRes.RealVectors.size());
 }
-BENCHMARK(BM_EndMoveRedrawLargeSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EndMoveRedrawLargeSet)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
