@@ -229,7 +229,7 @@ void TKvRealVectorList::PushPoint(double x, double y, double c) {
 }
 
 void TKvRealVectorList::AppendMoved(TKvRealVectorList&& other) {
-  if (FRecords.Size() == 0 && FSide.empty()) {
+  if (FRecords.Size() == 0 && FSide.empty() && FRecords.Capacity() < other.size()) {
     FRecords = std::move(other.FRecords);
     FSide = std::move(other.FSide);
     other.clear();

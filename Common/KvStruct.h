@@ -89,6 +89,7 @@ class TKvRealVectorList {
   static bool IsCompactRecord(const Record& r) { return r.v[0] == r.v[0]; }
 
   // Appends every vector of other, in order; other is left empty and its storage released.
+  // An empty list without room for them takes other's storage over instead of copying.
   void AppendMoved(TKvRealVectorList&& other);
 
   // Bytes of heap storage held (records plus side list).

@@ -4,14 +4,15 @@
 //                                   heap figure's peak (MemoryUsed, sampled every 50 µs) and
 //                                   the process's peak resident memory (VmHWM);
 //   measure_memory burst            the main window (length 2000) after start-up gets 1,000
-//                                   angle previews at 300 a second (three every 10 ms): the resident memory
-//                                   (VmRSS, sampled every 10 ms) at its highest during the burst
-//                                   and 5 s after it, with the heap figure then.
+//                                   angle previews at 300 a second (three every 10 ms): the
+//                                   resident memory (VmRSS, sampled every 10 ms) at its highest
+//                                   during the burst and 5 s after it, with the heap figure then.
 // Runs on Qt's offscreen platform.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +34,8 @@ double StatusMiB(const char* Key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind(Key, 0) == 0) return std::strtod(line.c_str() + std::strlen(Key) + 1, nullptr) / 1024;
+    if (line.rfind(Key, 0) == 0)
+      return std::strtod(line.c_str() + std::strlen(Key) + 1, nullptr) / 1024;
   return 0;
 }
 
@@ -61,9 +63,11 @@ int MeasureLarge(int Length) {
   sampler.join();
   const std::size_t points = gen->Points().RealVectors.size();
   const std::uint64_t set = MemoryUsed() - before;
-  std::printf("large %d: %zu points, set %.0f MiB, heap peak %.0f MiB (%.2f x set), VmHWM %.0f MiB\n",
-              Length, points, MiB(set), MiB(peak.load() - before), double(peak.load() - before) / double(set),
-              StatusMiB("VmHWM:"));
+  std::printf(
+      "large %d: %zu points, set %.0f MiB, heap peak %.0f MiB (%.2f x set), VmHWM %.0f MiB, "
+      "allocator's heap %.0f MiB\n",
+      Length, points, MiB(set), MiB(peak.load() - before),
+      double(peak.load() - before) / double(set), StatusMiB("VmHWM:"), MiB(mallinfo2().arena));
   delete gen;
   return 0;
 }
@@ -96,10 +100,11 @@ int MeasureBurst(int argc, char** argv) {
     highest = std::max(highest, StatusMiB("VmRSS:"));
     if (burstEnd < 0 && made == kPreviews) burstEnd = clock.elapsed();
   }
-  std::printf("burst: %d previews in %.2f s; VmRSS settled %.0f MiB, highest %.0f MiB, 5 s after %.0f MiB; "
-              "heap figure then %.0f MiB; workers alive %d\n",
-              kPreviews, double(burstEnd) / 1000, settled, highest, StatusMiB("VmRSS:"), MiB(MemoryUsed()),
-              OrbitGenCount.load());
+  std::printf(
+      "burst: %d previews in %.2f s; VmRSS settled %.0f MiB, highest %.0f MiB, 5 s after %.0f MiB; "
+      "heap figure then %.0f MiB; workers alive %d\n",
+      kPreviews, double(burstEnd) / 1000, settled, highest, StatusMiB("VmRSS:"), MiB(MemoryUsed()),
+      OrbitGenCount.load());
   return 0;
 }
 
