@@ -11,15 +11,40 @@ namespace {
 
 std::atomic<std::uint64_t> mappedBytes{0};
 
-std::size_t PageBytes(std::size_t Bytes) {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t Bytes, std::size_t Unit) {
+  return (Bytes + Unit - 1) / Unit * Unit;
+}
+
+// The length of the mapping for a block: whole pages, and from 2 MiB on whole huge pages.
+std::size_t MappingBytes(std::size_t Bytes) {
   static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return (Bytes + page - 1) / page * page;
+  const std::size_t bytes = RoundUp(Bytes, page);
+  return bytes >= kHugePage ? RoundUp(bytes, kHugePage) : bytes;
+}
+
+// An inaccessible range of Bytes (a multiple of 2 MiB) starting on a 2 MiB boundary, for a
+// block to be mapped or moved into. Blocks from 2 MiB on begin and end on huge-page boundaries,
+// so that every part of them can be a huge page when it is first touched, and moving them
+// moves whole huge pages.
+void* ReserveAligned(std::size_t Bytes) {
+  void* raw = mmap(nullptr, Bytes + kHugePage, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = RoundUp(start, kHugePage);
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::uintptr_t end = start + Bytes + kHugePage;
+  if (end > aligned + Bytes)
+    munmap(reinterpret_cast<void*>(aligned + Bytes), end - aligned - Bytes);
+  return reinterpret_cast<void*>(aligned);
 }
 
 void AdviseHugePages(void* Block, std::size_t Bytes) {
 #ifdef MADV_HUGEPAGE
-  // The whole mapping, so that its one area keeps one set of flags and stays remappable.
-  if (Bytes >= (std::size_t{2} << 20)) madvise(Block, Bytes, MADV_HUGEPAGE);
+  // The whole mapping, so that it stays one area with one set of flags.
+  if (Bytes >= kHugePage) madvise(Block, Bytes, MADV_HUGEPAGE);
 #else
   (void)Block;
   (void)Bytes;
@@ -41,19 +66,41 @@ std::uint64_t MemoryUsed() {
 }
 
 void* MapBlock(std::size_t Bytes) {
-  const std::size_t bytes = PageBytes(Bytes);
-  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();
+  const std::size_t bytes = MappingBytes(Bytes);
+  void* block;
+  if (bytes >= kHugePage) {
+    void* place = ReserveAligned(bytes);
+    block =
+        mmap(place, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (block == MAP_FAILED) {
+      munmap(place, bytes);
+      throw std::bad_alloc();
+    }
+  } else {
+    block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+  }
   AdviseHugePages(block, bytes);
   mappedBytes.fetch_add(bytes, std::memory_order_relaxed);
   return block;
 }
 
 void* RemapBlock(void* Block, std::size_t OldBytes, std::size_t NewBytes) {
-  const std::size_t oldBytes = PageBytes(OldBytes), newBytes = PageBytes(NewBytes);
+  const std::size_t oldBytes = MappingBytes(OldBytes), newBytes = MappingBytes(NewBytes);
   if (newBytes == oldBytes) return Block;
-  void* block = mremap(Block, oldBytes, newBytes, MREMAP_MAYMOVE);
-  if (block == MAP_FAILED) throw std::bad_alloc();
+  void* block;
+  if (newBytes < oldBytes || newBytes < kHugePage) {
+    // Shrinking stays in place; small blocks go where the system puts them.
+    block = mremap(Block, oldBytes, newBytes, MREMAP_MAYMOVE);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+  } else {
+    void* place = ReserveAligned(newBytes);
+    block = mremap(Block, oldBytes, newBytes, MREMAP_MAYMOVE | MREMAP_FIXED, place);
+    if (block == MAP_FAILED) {
+      munmap(place, newBytes);
+      throw std::bad_alloc();
+    }
+  }
   AdviseHugePages(block, newBytes);
   if (newBytes > oldBytes)
     mappedBytes.fetch_add(newBytes - oldBytes, std::memory_order_relaxed);
@@ -64,7 +111,7 @@ void* RemapBlock(void* Block, std::size_t OldBytes, std::size_t NewBytes) {
 
 void UnmapBlock(void* Block, std::size_t Bytes) {
   if (Block == nullptr) return;
-  const std::size_t bytes = PageBytes(Bytes);
+  const std::size_t bytes = MappingBytes(Bytes);
   munmap(Block, bytes);
   mappedBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }

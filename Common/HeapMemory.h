@@ -25,15 +25,16 @@
 // allocator's part reads zero under the sanitizers.
 std::uint64_t MemoryUsed();
 
-// A mapped block of at least Bytes (> 0) bytes, zero-filled; throws std::bad_alloc. Blocks of
-// 2 MiB and more are advised for huge pages. Sizes are rounded up to whole pages; pass the
-// same Bytes to RemapBlock and UnmapBlock as the block was last given.
+// A mapped block of at least Bytes (> 0) bytes, zero-filled; throws std::bad_alloc. Sizes are
+// rounded up to whole pages, and from 2 MiB on to whole 2 MiB huge pages: such blocks begin
+// on a huge-page boundary, stay on one when they move, and are advised for huge pages. Pass
+// RemapBlock and UnmapBlock the same Bytes as the block was last given.
 void* MapBlock(std::size_t Bytes);
 // Resizes a block from MapBlock, moving it if need be (its content moves with its pages);
 // throws std::bad_alloc and leaves the block as it was when that fails.
 void* RemapBlock(void* Block, std::size_t OldBytes, std::size_t NewBytes);
 void UnmapBlock(void* Block, std::size_t Bytes);
-// Bytes in mapped blocks now (whole pages).
+// Bytes in mapped blocks now (their rounded sizes).
 std::uint64_t MappedBlockBytes();
 
 // Call once at start-up, before any other thread exists. No effect under the sanitizers,
