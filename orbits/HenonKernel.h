@@ -32,22 +32,25 @@ inline TKvR ExtendedFromWords(std::uint64_t Significand, std::uint64_t SignExpon
   return r;
 }
 
-// Words First … First + Count − 1 of one published angle, into Words.
-template <int First, int Count>
-inline void ReadAngleWords(std::uint64_t* Words) {
+// One consistent read of the angle state: the five words of one published angle.
+inline void ReadAngleWords(std::uint64_t& Alpha, std::uint64_t& Sin0, std::uint64_t& Sin1,
+                           std::uint64_t& Cos0, std::uint64_t& Cos1) {
   for (;;) {
     const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
-    for (int k = 0; k < Count; ++k)
-      Words[k] = AngleWords[First + k].load(std::memory_order_acquire);
+    Alpha = AngleWords[0].load(std::memory_order_acquire);
+    Sin0 = AngleWords[1].load(std::memory_order_acquire);
+    Sin1 = AngleWords[2].load(std::memory_order_acquire);
+    Cos0 = AngleWords[3].load(std::memory_order_acquire);
+    Cos1 = AngleWords[4].load(std::memory_order_acquire);
     if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before) return;
   }
 }
 
 // sin α and cos α of one published angle.
 inline TSinCos ReadSinCos() {
-  std::uint64_t w[4];
-  ReadAngleWords<1, 4>(w);
-  return {ExtendedFromWords(w[0], w[1]), ExtendedFromWords(w[2], w[3])};
+  std::uint64_t alpha, s0, s1, c0, c1;
+  ReadAngleWords(alpha, s0, s1, c0, c1);
+  return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
 }
 
 // The escape test exactly as written (r = m·√(1 + (n/m)²) in extended, r = m when n = 0,

@@ -68,8 +68,8 @@ void SetAngle(double Value) {
 }
 
 double GetAngle() {
-  std::uint64_t bits;
-  HenonKernel::ReadAngleWords<0, 1>(&bits);
+  std::uint64_t bits, s0, s1, c0, c1;
+  HenonKernel::ReadAngleWords(bits, s0, s1, c0, c1);
   double alpha;
   std::memcpy(&alpha, &bits, sizeof alpha);
   return alpha;

@@ -67,12 +67,12 @@ class TLaneFeeder {
   std::size_t FNext = 0;
 };
 
+// Scratch: kLanes lists, the lanes' own.
 template <bool Clipped>
 void RunLanes(const TOrbitJob* Jobs, std::size_t Count, int Length, TMapPoint TopLeft,
-              TMapPoint BottomRight) {
+              TMapPoint BottomRight, TKvRealVectorList* scratch) {
   TLaneFeeder feeder(Jobs, Count, Length);
   TLane lanes[kLanes];
-  TKvRealVectorList scratch[kLanes];
   TMapPoint chunk[kLanes][kChunk];
   int busy = 0;  // lanes 0 … busy − 1 have an orbit
   while (busy < kLanes && feeder.Feed(lanes[busy], &scratch[busy])) ++busy;
@@ -123,8 +123,9 @@ void RunLanes(const TOrbitJob* Jobs, std::size_t Count, int Length, TMapPoint To
 }  // namespace
 
 void ComputeOrbits(const TOrbitJob* Jobs, std::size_t Count, int Length, const TMapPoint* Clip) {
+  TKvRealVectorList scratch[kLanes];
   if (Clip == nullptr)
-    RunLanes<false>(Jobs, Count, Length, TMapPoint{}, TMapPoint{});
+    RunLanes<false>(Jobs, Count, Length, TMapPoint{}, TMapPoint{}, scratch);
   else
-    RunLanes<true>(Jobs, Count, Length, Clip[0], Clip[1]);
+    RunLanes<true>(Jobs, Count, Length, Clip[0], Clip[1], scratch);
 }
