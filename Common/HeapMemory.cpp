@@ -24,12 +24,23 @@ std::size_t MappingBytes(std::size_t Bytes) {
   return bytes >= kHugePage ? RoundUp(bytes, kHugePage) : bytes;
 }
 
-// An inaccessible range of Bytes (a multiple of 2 MiB) starting on a 2 MiB boundary, for a
-// block to be mapped or moved into. Blocks from 2 MiB on begin and end on huge-page boundaries,
-// so that every part of them can be a huge page when it is first touched, and moving them
-// moves whole huge pages.
-void* ReserveAligned(std::size_t Bytes) {
-  void* raw = mmap(nullptr, Bytes + kHugePage, PROT_NONE,
+// The address space kept for a block of Bytes (a result of MappingBytes): from 2 MiB on the
+// next power of two, so that a block growing step by step moves only when its size doubles
+// (moving a huge page costs a TLB flush on every processor). The part beyond the block is
+// never touched, so it takes no memory.
+std::size_t ReservedBytes(std::size_t Bytes) {
+  if (Bytes < kHugePage) return Bytes;
+  std::size_t reserved = kHugePage;
+  while (reserved < Bytes) reserved *= 2;
+  return reserved;
+}
+
+// A zero-filled private mapping of Bytes (a multiple of 2 MiB) starting on a 2 MiB boundary,
+// without swap space set aside. Blocks from 2 MiB on begin on a huge-page boundary, so that
+// every part of them can be a huge page when it is first touched, and moving them moves whole
+// huge pages.
+void* MapAligned(std::size_t Bytes) {
+  void* raw = mmap(nullptr, Bytes + kHugePage, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
@@ -43,7 +54,7 @@ void* ReserveAligned(std::size_t Bytes) {
 
 void AdviseHugePages(void* Block, std::size_t Bytes) {
 #ifdef MADV_HUGEPAGE
-  // The whole mapping, so that it stays one area with one set of flags.
+  // The whole mapping, so that it stays one area with one set of flags (and can move).
   if (Bytes >= kHugePage) madvise(Block, Bytes, MADV_HUGEPAGE);
 #else
   (void)Block;
@@ -69,18 +80,12 @@ void* MapBlock(std::size_t Bytes) {
   const std::size_t bytes = MappingBytes(Bytes);
   void* block;
   if (bytes >= kHugePage) {
-    void* place = ReserveAligned(bytes);
-    block =
-        mmap(place, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    if (block == MAP_FAILED) {
-      munmap(place, bytes);
-      throw std::bad_alloc();
-    }
+    block = MapAligned(ReservedBytes(bytes));
+    AdviseHugePages(block, ReservedBytes(bytes));
   } else {
     block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
   }
-  AdviseHugePages(block, bytes);
   mappedBytes.fetch_add(bytes, std::memory_order_relaxed);
   return block;
 }
@@ -88,20 +93,29 @@ void* MapBlock(std::size_t Bytes) {
 void* RemapBlock(void* Block, std::size_t OldBytes, std::size_t NewBytes) {
   const std::size_t oldBytes = MappingBytes(OldBytes), newBytes = MappingBytes(NewBytes);
   if (newBytes == oldBytes) return Block;
-  void* block;
-  if (newBytes < oldBytes || newBytes < kHugePage) {
-    // Shrinking stays in place; small blocks go where the system puts them.
-    block = mremap(Block, oldBytes, newBytes, MREMAP_MAYMOVE);
-    if (block == MAP_FAILED) throw std::bad_alloc();
-  } else {
-    void* place = ReserveAligned(newBytes);
-    block = mremap(Block, oldBytes, newBytes, MREMAP_MAYMOVE | MREMAP_FIXED, place);
-    if (block == MAP_FAILED) {
-      munmap(place, newBytes);
-      throw std::bad_alloc();
+  const std::size_t oldReserved = ReservedBytes(oldBytes), newReserved = ReservedBytes(newBytes);
+  char* const old = static_cast<char*>(Block);
+  void* block = Block;
+  if (newBytes < oldBytes) {
+    // In place: the pages given up go back to the system, and the address space beyond the
+    // smaller reservation.
+    madvise(old + newBytes, oldBytes - newBytes, MADV_DONTNEED);
+    if (newReserved < oldReserved) munmap(old + newReserved, oldReserved - newReserved);
+  } else if (newReserved > oldReserved) {
+    if (newReserved < kHugePage) {
+      block = mremap(Block, oldReserved, newReserved, MREMAP_MAYMOVE);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      void* place = MapAligned(newReserved);
+      block = mremap(Block, oldReserved, newReserved, MREMAP_MAYMOVE | MREMAP_FIXED, place);
+      if (block == MAP_FAILED) {
+        munmap(place, newReserved);
+        throw std::bad_alloc();
+      }
+      AdviseHugePages(block, newReserved);
     }
   }
-  AdviseHugePages(block, newBytes);
+  // Growing within the reservation needs nothing: its pages are there, untouched.
   if (newBytes > oldBytes)
     mappedBytes.fetch_add(newBytes - oldBytes, std::memory_order_relaxed);
   else
@@ -112,7 +126,7 @@ void* RemapBlock(void* Block, std::size_t OldBytes, std::size_t NewBytes) {
 void UnmapBlock(void* Block, std::size_t Bytes) {
   if (Block == nullptr) return;
   const std::size_t bytes = MappingBytes(Bytes);
-  munmap(Block, bytes);
+  munmap(Block, ReservedBytes(bytes));
   mappedBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
 

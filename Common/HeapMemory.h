@@ -27,7 +27,9 @@ std::uint64_t MemoryUsed();
 
 // A mapped block of at least Bytes (> 0) bytes, zero-filled; throws std::bad_alloc. Sizes are
 // rounded up to whole pages, and from 2 MiB on to whole 2 MiB huge pages: such blocks begin
-// on a huge-page boundary, stay on one when they move, and are advised for huge pages. Pass
+// on a huge-page boundary, stay on one when they move, are advised for huge pages, and keep
+// address space (not memory) for twice their size, so that growing moves them only when
+// their size doubles. Pass
 // RemapBlock and UnmapBlock the same Bytes as the block was last given.
 void* MapBlock(std::size_t Bytes);
 // Resizes a block from MapBlock, moving it if need be (its content moves with its pages);
