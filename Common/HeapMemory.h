@@ -2,7 +2,7 @@
 // large point sets again and again.
 //
 // A detailed picture moves about 200 MB through 10 201 orbit cells of up to 48 KB each, which
-// are freed once the set is assembled. By default the allocator hands such memory back to the
+// are freed row by row as the set is assembled. By default the allocator hands such memory back to the
 // system (trimming the heap, unmapping the heaps of per-thread arenas), and the next computation
 // faults it in again, 4 KiB at a time: on a virtual machine about 50 000 faults of several
 // microseconds each, several times the cost of computing the orbits. This policy keeps freed
@@ -11,10 +11,10 @@
 // their own and returned when freed. The heap figure in use (mallinfo2 uordblks + hblkhd) is
 // unaffected.
 //
-// Large blocks of records (the point lists, Common/KvStruct) bypass the allocator: each is a
-// mapping of its own that grows by remapping — its pages move to the new place, nothing is
-// copied, so a list growing to its final size is never held twice — and is unmapped when
-// released. MemoryUsed counts them.
+// Blocks of records from 1 MiB on (the point lists, Common/KvStruct) bypass the allocator:
+// each is a mapping of its own that grows in its reserved address space or by remapping —
+// its pages move to the new place, nothing is copied, so a list growing to its final size is
+// never held twice — and is unmapped when released. MemoryUsed counts them.
 #pragma once
 
 #include <cstddef>
