@@ -68,7 +68,7 @@ void TKvRealVectorList::TRecordBlock::Reallocate(std::size_t capacity) {
     // Between the allocator and a mapping of its own: one copy of the smaller side.
     data = bytes >= kMapBytes ? MapBlock(bytes) : std::malloc(bytes);
     if (data == nullptr) throw std::bad_alloc();
-    std::memcpy(data, FData, std::min(FSize, capacity) * sizeof(Record));
+    if (FSize > 0) std::memcpy(data, FData, std::min(FSize, capacity) * sizeof(Record));
     if (FMapped)
       UnmapBlock(FData, oldBytes);
     else
