@@ -129,7 +129,13 @@ class TKvRealVectorList {
     void Release();      // empty, no storage
 
    private:
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not follow pages that mremap moves (their old accesses stay behind
+    // as if made at the new place); it checks the lists on the allocator alone.
+    static constexpr std::size_t kMapBytes = ~std::size_t{0};
+#else
     static constexpr std::size_t kMapBytes = std::size_t{1} << 20;
+#endif
     void Reallocate(std::size_t capacity);
 
     Record* FData = nullptr;
