@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
+
+#include "HeapMemory.h"
 
 bool FuzzyCompare = true;
 bool SetUniqueElements = true;
@@ -15,6 +18,106 @@ void KvAssertionFailed(const char* message, const char* file, int line) {
 }
 
 // ---- TKvRealVectorList -------------------------------------------------------------
+
+TKvRealVectorList::TRecordBlock::TRecordBlock(const TRecordBlock& other) {
+  Append(other.FData, other.FSize);
+}
+
+TKvRealVectorList::TRecordBlock::TRecordBlock(TRecordBlock&& other) noexcept
+    : FData(other.FData), FSize(other.FSize), FCapacity(other.FCapacity), FMapped(other.FMapped) {
+  other.FData = nullptr;
+  other.FSize = other.FCapacity = 0;
+  other.FMapped = false;
+}
+
+TKvRealVectorList::TRecordBlock& TKvRealVectorList::TRecordBlock::operator=(
+    const TRecordBlock& other) {
+  if (this == &other) return *this;
+  FSize = 0;
+  if (FCapacity < other.FSize || FCapacity > 2 * other.FSize) Release();
+  Append(other.FData, other.FSize);
+  return *this;
+}
+
+TKvRealVectorList::TRecordBlock& TKvRealVectorList::TRecordBlock::operator=(
+    TRecordBlock&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  FData = other.FData;
+  FSize = other.FSize;
+  FCapacity = other.FCapacity;
+  FMapped = other.FMapped;
+  other.FData = nullptr;
+  other.FSize = other.FCapacity = 0;
+  other.FMapped = false;
+  return *this;
+}
+
+void TKvRealVectorList::TRecordBlock::Reallocate(std::size_t capacity) {
+  if (capacity == 0) {
+    Release();
+    return;
+  }
+  if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(Record)) throw std::bad_alloc();
+  const std::size_t bytes = capacity * sizeof(Record);
+  const std::size_t oldBytes = FCapacity * sizeof(Record);
+  void* data;
+  if (bytes >= kMapBytes && FMapped) {
+    data = RemapBlock(FData, oldBytes, bytes);
+  } else if (bytes >= kMapBytes || FMapped) {
+    // Between the allocator and a mapping of its own: one copy of the smaller side.
+    data = bytes >= kMapBytes ? MapBlock(bytes) : std::malloc(bytes);
+    if (data == nullptr) throw std::bad_alloc();
+    if (FSize > 0) std::memcpy(data, FData, std::min(FSize, capacity) * sizeof(Record));
+    if (FMapped)
+      UnmapBlock(FData, oldBytes);
+    else
+      std::free(FData);
+    FMapped = bytes >= kMapBytes;
+  } else {
+    data = std::realloc(FData, bytes);
+    if (data == nullptr) throw std::bad_alloc();
+  }
+  FData = static_cast<Record*>(data);
+  FCapacity = capacity;
+  FSize = std::min(FSize, capacity);
+}
+
+void TKvRealVectorList::TRecordBlock::Reserve(std::size_t n) {
+  if (n > FCapacity) Reallocate(n);
+}
+
+void TKvRealVectorList::TRecordBlock::Resize(std::size_t n, const Record& fill) {
+  Reserve(n);
+  for (std::size_t i = FSize; i < n; ++i) FData[i] = fill;
+  FSize = n;
+}
+
+void TKvRealVectorList::TRecordBlock::PushBack(const Record& r) {
+  if (FSize == FCapacity) Reallocate(FCapacity < 4 ? 4 : 2 * FCapacity);
+  FData[FSize++] = r;
+}
+
+void TKvRealVectorList::TRecordBlock::Append(const Record* first, std::size_t count) {
+  if (count == 0) return;
+  if (FSize + count > FCapacity) Reallocate(std::max(FSize + count, 2 * FCapacity));
+  std::memcpy(FData + FSize, first, count * sizeof(Record));
+  FSize += count;
+}
+
+void TKvRealVectorList::TRecordBlock::ShrinkToFit() {
+  if (FCapacity > FSize) Reallocate(FSize);
+}
+
+void TKvRealVectorList::TRecordBlock::Release() {
+  if (FMapped)
+    UnmapBlock(FData, FCapacity * sizeof(Record));
+  else
+    std::free(FData);
+  FData = nullptr;
+  FSize = FCapacity = 0;
+  FMapped = false;
+}
 
 bool TKvRealVectorList::Compactable(const TKvRArray& v) {
   if (v.size() != 3 || std::isnan(v[0])) return false;
@@ -43,56 +146,56 @@ std::uint64_t TKvRealVectorList::SideIndex(const Record& r) {
 
 std::uint64_t TKvRealVectorList::StoreSide(const TKvRArray& v) {
   if (v.empty()) return kEmpty;
-  side_.push_back(v);
-  return side_.size() - 1;
+  FSide.push_back(v);
+  return FSide.size() - 1;
 }
 
 void TKvRealVectorList::resize(std::size_t n) {
-  records_.resize(n, SideRecord(kEmpty));
-  if (n == 0) side_.clear();
+  FRecords.Resize(n, SideRecord(kEmpty));
+  if (n == 0) FSide.clear();
 }
 
 void TKvRealVectorList::clear() {
-  records_.clear();
-  side_.clear();
+  FRecords.Clear();
+  FSide.clear();
 }
 
 void TKvRealVectorList::shrink_to_fit() {
-  records_.shrink_to_fit();
-  side_.shrink_to_fit();
+  FRecords.ShrinkToFit();
+  FSide.shrink_to_fit();
 }
 
 TKvRArray TKvRealVectorList::Get(std::size_t i) const {
-  const Record& r = records_[i];
+  const Record& r = FRecords[i];
   if (IsCompactRecord(r)) return {r.v[0], r.v[1], r.v[2]};
   const std::uint64_t index = SideIndex(r);
   if (index == kEmpty) return {};
-  return side_[index];
+  return FSide[index];
 }
 
 std::size_t TKvRealVectorList::Length(std::size_t i) const {
-  const Record& r = records_[i];
+  const Record& r = FRecords[i];
   if (IsCompactRecord(r)) return 3;
   const std::uint64_t index = SideIndex(r);
-  return index == kEmpty ? 0 : side_[index].size();
+  return index == kEmpty ? 0 : FSide[index].size();
 }
 
 TKvR TKvRealVectorList::Element(std::size_t i, std::size_t j) const {
-  const Record& r = records_[i];
+  const Record& r = FRecords[i];
   if (IsCompactRecord(r)) return r.v[j];
-  return side_[SideIndex(r)][j];
+  return FSide[SideIndex(r)][j];
 }
 
 void TKvRealVectorList::Set(std::size_t i, const TKvRArray& v) {
-  Record& r = records_[i];
+  Record& r = FRecords[i];
   if (!IsCompactRecord(r)) {
     // Reuse the side slot of the entry being replaced where possible.
     const std::uint64_t index = SideIndex(r);
     if (index != kEmpty && !v.empty() && !Compactable(v)) {
-      side_[index] = v;
+      FSide[index] = v;
       return;
     }
-    if (index != kEmpty) side_[index] = TKvRArray();
+    if (index != kEmpty) FSide[index] = TKvRArray();
   }
   if (Compactable(v))
     r = Record{{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])}};
@@ -102,10 +205,10 @@ void TKvRealVectorList::Set(std::size_t i, const TKvRArray& v) {
 
 void TKvRealVectorList::push_back(const TKvRArray& v) {
   if (Compactable(v))
-    records_.push_back(
+    FRecords.PushBack(
         Record{{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])}});
   else
-    records_.push_back(SideRecord(StoreSide(v)));
+    FRecords.PushBack(SideRecord(StoreSide(v)));
 }
 
 void TKvRealVectorList::SetPoint(std::size_t i, double x, double y, double c) {
@@ -113,8 +216,8 @@ void TKvRealVectorList::SetPoint(std::size_t i, double x, double y, double c) {
     Set(i, TKvRArray{x, y, c});
     return;
   }
-  Record& r = records_[i];
-  if (!IsCompactRecord(r) && SideIndex(r) != kEmpty) side_[SideIndex(r)] = TKvRArray();
+  Record& r = FRecords[i];
+  if (!IsCompactRecord(r) && SideIndex(r) != kEmpty) FSide[SideIndex(r)] = TKvRArray();
   r = Record{{x, y, c}};
 }
 
@@ -122,33 +225,33 @@ void TKvRealVectorList::PushPoint(double x, double y, double c) {
   if (std::isnan(x))
     push_back(TKvRArray{x, y, c});
   else
-    records_.push_back(Record{{x, y, c}});
+    FRecords.PushBack(Record{{x, y, c}});
 }
 
 void TKvRealVectorList::AppendMoved(TKvRealVectorList&& other) {
-  if (records_.empty() && side_.empty()) {
-    records_ = std::move(other.records_);
-    side_ = std::move(other.side_);
+  if (FRecords.Size() == 0 && FSide.empty() && FRecords.Capacity() < other.size()) {
+    FRecords = std::move(other.FRecords);
+    FSide = std::move(other.FSide);
     other.clear();
     return;
   }
-  const std::size_t oldSize = records_.size();
-  records_.insert(records_.end(), other.records_.begin(), other.records_.end());
-  if (!other.side_.empty()) {
-    const std::uint64_t shift = side_.size();
-    for (auto& s : other.side_) side_.push_back(std::move(s));
-    for (std::size_t i = oldSize; i < records_.size(); ++i) {
-      Record& r = records_[i];
+  const std::size_t oldSize = FRecords.Size();
+  FRecords.Append(other.FRecords.Data(), other.FRecords.Size());
+  if (!other.FSide.empty()) {
+    const std::uint64_t shift = FSide.size();
+    for (auto& s : other.FSide) FSide.push_back(std::move(s));
+    for (std::size_t i = oldSize; i < FRecords.Size(); ++i) {
+      Record& r = FRecords[i];
       if (!IsCompactRecord(r) && SideIndex(r) != kEmpty) r = SideRecord(SideIndex(r) + shift);
     }
   }
-  other.clear();
-  other.shrink_to_fit();
+  other.FRecords.Release();
+  other.FSide = {};
 }
 
 std::size_t TKvRealVectorList::HeapBytes() const {
-  std::size_t bytes = records_.capacity() * sizeof(Record) + side_.capacity() * sizeof(TKvRArray);
-  for (const auto& v : side_) bytes += v.capacity() * sizeof(TKvR);
+  std::size_t bytes = FRecords.Capacity() * sizeof(Record) + FSide.capacity() * sizeof(TKvRArray);
+  for (const auto& v : FSide) bytes += v.capacity() * sizeof(TKvR);
   return bytes;
 }
 
@@ -187,6 +290,10 @@ TKvCMatrix CCopyMatrix(const TKvCMatrix& M) {
 
 TKvPM CopyPixmapValue(const TKvPM& PM) {
   if (PM.empty()) return {};
+  const std::size_t width = PM[0].size();
+  KV_ASSERT(
+      std::all_of(PM.begin(), PM.end(), [width](const auto& row) { return row.size() >= width; }),
+      "CopyPixmapValue: row shorter than row 0");
   return CopyRectangular(PM);
 }
 
@@ -292,7 +399,8 @@ void SetUnion(const TKvSet& A, const TKvSet& B, TKvSet& R) {
 }
 
 bool SetContainsReal(const TKvSet& S, TKvR Item) {
-  return std::any_of(S.Reals.begin(), S.Reals.end(), [&](TKvR x) { return SameRealValue(x, Item, 0); });
+  return std::any_of(S.Reals.begin(), S.Reals.end(),
+                     [&](TKvR x) { return SameRealValue(x, Item, 0); });
 }
 
 bool SetContainsComplex(const TKvSet& S, const TKvC& Item) {
@@ -307,8 +415,8 @@ bool SetContainsRealArray(const TKvSet& S, const TKvRArray& Item) {
     const TKvRealVectorList::Record& r = records[i];
     if (TKvRealVectorList::IsCompactRecord(r)) {
       // Compare the stored doubles directly: no vector is built per element.
-      if (Item.size() == 3 && SameRealValue(r.v[0], Item[0], 0) && SameRealValue(r.v[1], Item[1], 0) &&
-          SameRealValue(r.v[2], Item[2], 0))
+      if (Item.size() == 3 && SameRealValue(r.v[0], Item[0], 0) &&
+          SameRealValue(r.v[1], Item[1], 0) && SameRealValue(r.v[2], Item[2], 0))
         return true;
     } else if (SameRealArray(list.Get(i), Item, 0)) {
       return true;
@@ -361,7 +469,8 @@ void SetAddRealArray(TKvSet& S, const TKvRArray& Item) {
 }
 
 void SetAddComplexArray(TKvSet& S, const TKvCArray& Item) {
-  if (SetUniqueElements && S.ComplexVectors.size() < kUniqueGuard && SetContainsComplexArray(S, Item))
+  if (SetUniqueElements && S.ComplexVectors.size() < kUniqueGuard &&
+      SetContainsComplexArray(S, Item))
     return;
   S.ComplexVectors.push_back(Item);
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -38,13 +39,15 @@ class EKvAssertion : public std::logic_error {
   using std::logic_error::logic_error;
 };
 [[noreturn]] void KvAssertionFailed(const char* message, const char* file, int line);
-#define KV_ASSERT(cond, message) \
-  do {                           \
+#define KV_ASSERT(cond, message)                                 \
+  do {                                                           \
     if (!(cond)) KvAssertionFailed(message, __FILE__, __LINE__); \
   } while (0)
 
 // The list of real vectors. Each entry is a TKvRArray by value; reading one back gives
-// exactly the vector stored. Storage is one contiguous array of 24-byte records:
+// exactly the vector stored. Storage is one contiguous block of 24-byte records: from malloc
+// while small, from 1 MiB on a mapping of its own (Common/HeapMemory) that grows by remapping,
+// without copying, so a list that grows to its final size is never held twice:
 //  - compact record: x, y, c as doubles, for a vector of length 3 whose elements are all
 //    exactly doubles and whose x is not a NaN;
 //  - other record: a NaN in slot 0 and, in slot 1, the index of the vector in a side list
@@ -57,11 +60,12 @@ class TKvRealVectorList {
 
   TKvRealVectorList() = default;
 
-  std::size_t size() const { return records_.size(); }
-  bool empty() const { return records_.empty(); }
+  std::size_t size() const { return FRecords.Size(); }
+  bool empty() const { return FRecords.Size() == 0; }
   // New entries are empty vectors; shrinking drops entries from the end.
   void resize(std::size_t n);
-  void reserve(std::size_t n) { records_.reserve(n); }
+  // Capacity becomes exactly n when it was smaller (no growth in advance).
+  void reserve(std::size_t n) { FRecords.Reserve(n); }
   void clear();
   void shrink_to_fit();
 
@@ -81,10 +85,11 @@ class TKvRealVectorList {
 
   // Raw sequential reading: a record is compact exactly when IsCompactRecord holds,
   // and then its three doubles are the vector [x, y, c]; otherwise use Get(i).
-  const Record* Records() const { return records_.data(); }
+  const Record* Records() const { return FRecords.Data(); }
   static bool IsCompactRecord(const Record& r) { return r.v[0] == r.v[0]; }
 
-  // Appends every vector of other, in order; other is left empty.
+  // Appends every vector of other, in order; other is left empty and its storage released.
+  // An empty list without room for them takes other's storage over instead of copying.
   void AppendMoved(TKvRealVectorList&& other);
 
   // Bytes of heap storage held (records plus side list).
@@ -97,8 +102,50 @@ class TKvRealVectorList {
   static std::uint64_t SideIndex(const Record& r);
   std::uint64_t StoreSide(const TKvRArray& v);
 
-  std::vector<Record> records_;
-  std::vector<TKvRArray> side_;  // vectors that are not compact; may hold stale slots
+  // Records in one block (malloc'd, or mapped from kMapBytes on). Copies are deep; a
+  // moved-from block is empty.
+  class TRecordBlock {
+   public:
+    TRecordBlock() = default;
+    TRecordBlock(const TRecordBlock& other);
+    TRecordBlock(TRecordBlock&& other) noexcept;
+    TRecordBlock& operator=(const TRecordBlock& other);
+    TRecordBlock& operator=(TRecordBlock&& other) noexcept;
+    ~TRecordBlock() { Release(); }
+
+    std::size_t Size() const { return FSize; }
+    std::size_t Capacity() const { return FCapacity; }
+    Record* Data() { return FData; }
+    const Record* Data() const { return FData; }
+    Record& operator[](std::size_t i) { return FData[i]; }
+    const Record& operator[](std::size_t i) const { return FData[i]; }
+
+    void Reserve(std::size_t n);  // capacity exactly n when it was smaller
+    void Resize(std::size_t n, const Record& fill);
+    void PushBack(const Record& r);
+    void Append(const Record* first, std::size_t count);
+    void Clear() { FSize = 0; }
+    void ShrinkToFit();  // capacity := size; an empty block releases its storage
+    void Release();      // empty, no storage
+
+   private:
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not follow pages that mremap moves (their old accesses stay behind
+    // as if made at the new place); it checks the lists on the allocator alone.
+    static constexpr std::size_t kMapBytes = ~std::size_t{0};
+#else
+    static constexpr std::size_t kMapBytes = std::size_t{1} << 20;
+#endif
+    void Reallocate(std::size_t capacity);
+
+    Record* FData = nullptr;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
+    bool FMapped = false;
+  };
+
+  TRecordBlock FRecords;
+  std::vector<TKvRArray> FSide;  // vectors that are not compact; may hold stale slots
 };
 
 struct TKvSet {
@@ -129,7 +176,8 @@ TKvRArray CopyRealArray(const TKvRArray& A);
 TKvCArray CopyComplexArray(const TKvCArray& A);
 TKvRMatrix CopyMatrix(const TKvRMatrix& M);
 TKvCMatrix CCopyMatrix(const TKvCMatrix& M);
-TKvPM CopyPixmapValue(const TKvPM& PM);  // every row as long as row 0
+// Every row cut to the width of row 0; a row shorter than row 0 raises EKvAssertion.
+TKvPM CopyPixmapValue(const TKvPM& PM);
 bool SamePixmapValue(const TKvPM& A, const TKvPM& B);
 
 // Comparisons; E = 0 selects the automatic tolerance.

@@ -4,13 +4,13 @@
 //      one-second wait left out);
 //  (b) one drag step: the control's navigation (view shift, redraw of the small set, present)
 //      as a mouse move with the left button held;
-//  (c) the EndMove redraw of the large set alone.
+//  (c) the EndMove redraw of the large set alone, at length 2000 and at 8000 (about 35 million
+//      points; the memory watchdog is stopped there, its box would wait for a click).
 // Runs on Qt's offscreen platform.
-#include <QApplication>
-#include <QMouseEvent>
-
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <chrono>
 #include <memory>
 
@@ -49,10 +49,14 @@ void BM_StartUpToLargeSetOnScreen(benchmark::State& State) {
   }
   State.counters["arrival_s"] = arrival / double(State.iterations());
 }
-BENCHMARK(BM_StartUpToLargeSetOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToLargeSetOnScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 struct TSettledWindow {
-  TSettledWindow() {
+  explicit TSettledWindow(int HighResLen = 2000) : Window(nullptr, HighResLen) {
+    if (HighResLen > 2000) Window.MemUsage.stop();
     Window.show();
     WaitForLargeSet(Window);
     Paint(Window);
@@ -61,8 +65,8 @@ struct TSettledWindow {
 };
 
 void SendDragMove(TVisualizationControl2D& Plot, QPoint Pos) {
-  QMouseEvent event(QEvent::MouseMove, QPointF(Pos), Plot.mapToGlobal(QPointF(Pos)), Qt::NoButton, Qt::LeftButton,
-                    Qt::NoModifier);
+  QMouseEvent event(QEvent::MouseMove, QPointF(Pos), Plot.mapToGlobal(QPointF(Pos)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&Plot, &event);
   QCoreApplication::processEvents();
 }
@@ -70,8 +74,9 @@ void SendDragMove(TVisualizationControl2D& Plot, QPoint Pos) {
 void BM_DragStepSmallSet(benchmark::State& State) {
   TSettledWindow settled;
   TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), plot.mapToGlobal(QPointF(500, 300)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300),
+                    plot.mapToGlobal(QPointF(500, 300)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(&plot, &press);
   int x = 500;
   for (auto _ : State) {
@@ -83,11 +88,15 @@ void BM_DragStepSmallSet(benchmark::State& State) {
 BENCHMARK(BM_DragStepSmallSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_EndMoveRedrawLargeSet(benchmark::State& State) {
-  TSettledWindow settled;
+  TSettledWindow settled(static_cast<int>(State.range(0)));
   for (auto _ : State) Paint(settled.Window);
   State.counters["points"] = double(settled.Window.FHighRes.RealVectors.size());
 }
-BENCHMARK(BM_EndMoveRedrawLargeSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EndMoveRedrawLargeSet)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -41,10 +41,8 @@ long MinorFaults() {
   return usage.ru_minflt;
 }
 
-std::size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+// The heap figure of the program (allocator plus the point lists' own mappings).
+std::size_t HeapInUse() { return MemoryUsed(); }
 
 // ---- The baseline ----------------------------------------------------------------------
 
@@ -145,7 +143,8 @@ double RunWorker(int Length, const TMapPoint* Clip, TKvSet& Result) {
                                    : new TOrbitGen(sink, Length, u"large", Clip[0], Clip[1]);
   std::unique_lock<std::mutex> hold(lock);
   delivered.wait(hold, [&] { return done != nullptr; });
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   hold.unlock();
   Result.Name = gen->Points().Name;
   Result.RealVectors = std::move(gen->Points().RealVectors);
@@ -162,7 +161,8 @@ void BM_LargeSet_Baseline(benchmark::State& State) {
     const auto start = std::chrono::steady_clock::now();
     std::thread worker([] { baselineSet = baseline::Grid(kLength); });
     worker.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.BaselineFaults = MinorFaults() - faults;
     State.SetIterationTime(seconds);
     KeepBest(figures.BaselineSeconds, seconds);
@@ -196,8 +196,8 @@ void BM_LargeSet_Worker(benchmark::State& State) {
   State.counters["points"] = double(points);
   State.counters["bytes/point"] = figures.WorkerBytesPerPoint;
   State.counters["page faults"] = double(figures.WorkerFaults);
-  State.counters["steps/s"] = benchmark::Counter(double(points) * State.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  State.counters["steps/s"] =
+      benchmark::Counter(double(points) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The same grid iterated with nothing stored: every orbit is clipped to a rectangle that no
@@ -217,8 +217,8 @@ void BM_GridSteps_Worker(benchmark::State& State) {
     State.SetIterationTime(seconds);
     KeepBest(figures.StepsOnlySeconds, seconds);
   }
-  State.counters["steps/s"] = benchmark::Counter(double(figures.Steps) * State.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  State.counters["steps/s"] =
+      benchmark::Counter(double(figures.Steps) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
 bool SameSets() {
@@ -227,8 +227,8 @@ bool SameSets() {
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& r = list.Records()[i];
     const auto& p = baselineSet[i];
-    if (!TKvRealVectorList::IsCompactRecord(r) || p.size() != 3 || r.v[0] != p[0] || r.v[1] != p[1] ||
-        r.v[2] != p[2])
+    if (!TKvRealVectorList::IsCompactRecord(r) || p.size() != 3 || r.v[0] != p[0] ||
+        r.v[1] != p[1] || r.v[2] != p[2])
       return false;
   }
   return true;
@@ -254,22 +254,27 @@ int main(int argc, char** argv) {
   const double speedUp = figures.BaselineSeconds / figures.WorkerSeconds;
   const double stepsPerSecond = figures.Steps / figures.StepsOnlySeconds;
   std::printf("\n");
-  std::printf("Large set at alpha = pi/2, orbit length %d: %zu points, %d worker threads; "
-              "identical to the baseline's: %s\n",
-              kLength, figures.Points, OrbitGenThreads(), figures.Identical ? "yes" : "NO");
-  std::printf("(a) construction to WM_ORBITSCOMPUTED: worker %.0f ms, baseline %.0f ms: "
-              "%.1fx faster (target >= 5x)\n",
-              figures.WorkerSeconds * 1e3, figures.BaselineSeconds * 1e3, speedUp);
-  std::printf("    first iteration: worker %.0f ms, baseline %.0f ms; page faults per run: "
-              "worker %ld, baseline %ld\n",
-              figures.WorkerFirst * 1e3, figures.BaselineFirst * 1e3, figures.WorkerFaults,
-              figures.BaselineFaults);
-  std::printf("(b) map steps per second over the whole grid: %.0f million (aim >= 150 million); "
-              "%.0f million with the points stored and assembled\n",
-              stepsPerSecond / 1e6, figures.Steps / figures.WorkerSeconds / 1e6);
-  std::printf("(c) heap bytes per stored point: %.1f (limit 24; the list's own storage %.1f), "
-              "the whole set %.0f MB (limit 250 MB); baseline %.1f\n",
-              figures.WorkerBytesPerPoint, figures.ListBytesPerPoint, figures.WorkerSetBytes / 1e6,
-              figures.BaselineBytesPerPoint);
+  std::printf(
+      "Large set at alpha = pi/2, orbit length %d: %zu points, %d worker threads; "
+      "identical to the baseline's: %s\n",
+      kLength, figures.Points, OrbitGenThreads(), figures.Identical ? "yes" : "NO");
+  std::printf(
+      "(a) construction to WM_ORBITSCOMPUTED: worker %.0f ms, baseline %.0f ms: "
+      "%.1fx faster (target >= 5x)\n",
+      figures.WorkerSeconds * 1e3, figures.BaselineSeconds * 1e3, speedUp);
+  std::printf(
+      "    first iteration: worker %.0f ms, baseline %.0f ms; page faults per run: "
+      "worker %ld, baseline %ld\n",
+      figures.WorkerFirst * 1e3, figures.BaselineFirst * 1e3, figures.WorkerFaults,
+      figures.BaselineFaults);
+  std::printf(
+      "(b) map steps per second over the whole grid: %.0f million (aim >= 150 million); "
+      "%.0f million with the points stored and assembled\n",
+      stepsPerSecond / 1e6, figures.Steps / figures.WorkerSeconds / 1e6);
+  std::printf(
+      "(c) heap bytes per stored point: %.1f (limit 24; the list's own storage %.1f), "
+      "the whole set %.0f MB (limit 250 MB); baseline %.1f\n",
+      figures.WorkerBytesPerPoint, figures.ListBytesPerPoint, figures.WorkerSetBytes / 1e6,
+      figures.BaselineBytesPerPoint);
   return figures.Identical ? 0 : 1;
 }

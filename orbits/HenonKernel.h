@@ -32,17 +32,25 @@ inline TKvR ExtendedFromWords(std::uint64_t Significand, std::uint64_t SignExpon
   return r;
 }
 
-// sin α and cos α of one published angle.
-inline TSinCos ReadSinCos() {
+// One consistent read of the angle state: the five words of one published angle.
+inline void ReadAngleWords(std::uint64_t& Alpha, std::uint64_t& Sin0, std::uint64_t& Sin1,
+                           std::uint64_t& Cos0, std::uint64_t& Cos1) {
   for (;;) {
     const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
-    const std::uint64_t s0 = AngleWords[1].load(std::memory_order_acquire);
-    const std::uint64_t s1 = AngleWords[2].load(std::memory_order_acquire);
-    const std::uint64_t c0 = AngleWords[3].load(std::memory_order_acquire);
-    const std::uint64_t c1 = AngleWords[4].load(std::memory_order_acquire);
-    if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before)
-      return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
+    Alpha = AngleWords[0].load(std::memory_order_acquire);
+    Sin0 = AngleWords[1].load(std::memory_order_acquire);
+    Sin1 = AngleWords[2].load(std::memory_order_acquire);
+    Cos0 = AngleWords[3].load(std::memory_order_acquire);
+    Cos1 = AngleWords[4].load(std::memory_order_acquire);
+    if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before) return;
   }
+}
+
+// sin α and cos α of one published angle.
+inline TSinCos ReadSinCos() {
+  std::uint64_t alpha, s0, s1, c0, c1;
+  ReadAngleWords(alpha, s0, s1, c0, c1);
+  return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
 }
 
 // The escape test exactly as written (r = m·√(1 + (n/m)²) in extended, r = m when n = 0,

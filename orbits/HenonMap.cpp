@@ -44,7 +44,8 @@ void SplitExtended(TKvR Value, std::uint64_t& Significand, std::uint64_t& SignEx
   SignExponent = se;
 }
 
-// Start-up: α is the double nearest π/2, before any window or worker exists.
+// Start-up, the module's own and the only one: α is the double nearest π/2 before main runs,
+// so before any window or worker exists.
 const bool angleAtStartUp = (SetAngle(1.5707963267948966), true);
 
 }  // namespace
@@ -67,16 +68,11 @@ void SetAngle(double Value) {
 }
 
 double GetAngle() {
-  using namespace HenonKernel;
-  for (;;) {
-    const std::uint32_t before = AngleSequence.load(std::memory_order_acquire);
-    const std::uint64_t bits = AngleWords[0].load(std::memory_order_acquire);
-    if ((before & 1) == 0 && AngleSequence.load(std::memory_order_relaxed) == before) {
-      double alpha;
-      std::memcpy(&alpha, &bits, sizeof alpha);
-      return alpha;
-    }
-  }
+  std::uint64_t bits, s0, s1, c0, c1;
+  HenonKernel::ReadAngleWords(bits, s0, s1, c0, c1);
+  double alpha;
+  std::memcpy(&alpha, &bits, sizeof alpha);
+  return alpha;
 }
 
 TMapPoint HenonStep(TMapPoint P) {

@@ -20,18 +20,18 @@ int OrbitGenThreads() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TGoneHook OnGone)
+TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TOrbitGenHooks Hooks)
     : TOrbitGen(std::move(Sink), Length, std::move(Name), TMapPoint{HenonEscapeMarker, 0},
-                TMapPoint{}, std::move(OnGone)) {}
+                TMapPoint{}, std::move(Hooks)) {}
 
 TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint TopLeft,
-                     TMapPoint BottomRight, TGoneHook OnGone)
+                     TMapPoint BottomRight, TOrbitGenHooks Hooks)
     : FLength(Length),
       FName(std::move(Name)),
       FTopLeft(TopLeft),
       FBottomRight(BottomRight),
       FSink(std::move(Sink)),
-      FOnGone(std::move(OnGone)),
+      FHooks(std::move(Hooks)),
       FAbortGeneration(AbortRequested.load()) {
   ClearSet(FPoints);
   OrbitGenCount.fetch_add(1);
@@ -45,17 +45,23 @@ TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint
 }
 
 TOrbitGen::~TOrbitGen() {
-  if (FOnGone) FOnGone(this);
+  if (FHooks.OnGone) FHooks.OnGone();
   OrbitGenCount.fetch_sub(1);
   if (FThread.joinable()) FThread.join();
 }
 
+bool TOrbitGen::Abort() {
+  int state = Computing;
+  return FState.compare_exchange_strong(state, Aborted) || state == Aborted;
+}
+
 bool TOrbitGen::AbortIsRequested() const {
-  return AbortRequested.load() != FAbortGeneration || FAbortThis.load();
+  return AbortRequested.load() != FAbortGeneration || FState.load() == Aborted;
 }
 
 void TOrbitGen::Run() {
   { std::lock_guard<std::mutex> started(FStartLock); }
+  if (FHooks.WaitTurn) FHooks.WaitTurn();
   Execute();
   if (FFreeOnTerminate) {
     FThread.detach();
@@ -66,19 +72,25 @@ void TOrbitGen::Run() {
 void TOrbitGen::Execute() {
   const bool large = FName == kLargeSetName;
   const TMapPoint clip[2] = {FTopLeft, FBottomRight};
-  TOrbitGrid grid(FLength, FTopLeft.X == HenonEscapeMarker ? nullptr : clip);
-  const bool complete = grid.Run(
-      OrbitGenThreads(), [this] { return AbortIsRequested(); },
-      [this, large](int Rows) {
-        if (large) FSink(WM_ORBITPROGRESS, static_cast<std::uintptr_t>(Rows), 100);
-      });
-  if (!complete) {
-    // The cells go with the grid; nothing is delivered.
+  bool complete;
+  {
+    TOrbitGrid grid(FLength, FTopLeft.X == HenonEscapeMarker ? nullptr : clip);
+    complete = grid.Run(
+        OrbitGenThreads(), [this] { return AbortIsRequested(); },
+        [this, large](int Rows) {
+          if (large) FSink(WM_ORBITPROGRESS, static_cast<std::uintptr_t>(Rows), 100);
+        },
+        FPoints.RealVectors);
+  }
+  // The last abort test: from here on an abort does not reach the worker, and whatever it
+  // posts is dropped where it is handled.
+  int state = Computing;
+  if (!complete || AbortRequested.load() != FAbortGeneration ||
+      !FState.compare_exchange_strong(state, Delivering)) {
     ClearSet(FPoints);
     FFreeOnTerminate = true;
     return;
   }
-  grid.MoveInto(FPoints.RealVectors);
   FPoints.Name = FName;
   if (large) FSink(WM_ORBITPROGRESS, 100, 100);
   FSink(WM_ORBITSCOMPUTED, reinterpret_cast<std::uintptr_t>(this),

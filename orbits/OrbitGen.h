@@ -5,9 +5,11 @@
 //   WM_ORBITPROGRESS (rows started 0 … 100, 100) — only for the name "large": before each of
 //     the 101 rows, then once more (100, 100) when the set is complete;
 //   WM_ORBITSCOMPUTED (the worker, address of its FPoints) — once, when the set is complete.
-// Nothing is delivered after an abort. After WM_ORBITSCOMPUTED the worker touches nothing of
-// itself: the receiver takes the set over (moving out of Points()) and then deletes the worker,
-// which joins its thread.
+// An abort holds through every phase, assembly included: once it is requested the worker
+// delivers nothing more and deletes itself, unless it has already begun delivering its set
+// (then the receiver, which handles messages after the fact, drops them: TOrbitGenRegistry).
+// After WM_ORBITSCOMPUTED the worker touches nothing of itself: the receiver takes the set
+// over (moving out of Points()) and then deletes the worker, which joins its thread.
 #pragma once
 
 #include <atomic>
@@ -47,18 +49,24 @@ void RequestAbort();
 void SetOrbitGenThreads(int Count);
 int OrbitGenThreads();
 
-class TOrbitGen {
- public:
+// What an owner of workers (the registry) learns of one worker's life.
+struct TOrbitGenHooks {
+  // Called on the worker's thread before it computes anything; may block until the worker's
+  // turn has come (an abort meanwhile must end the wait).
+  std::function<void()> WaitTurn;
   // Called first thing in the destructor, on the destroying thread (the worker's own thread
   // for an aborted worker).
-  using TGoneHook = std::function<void(TOrbitGen* Gen)>;
+  std::function<void()> OnGone;
+};
 
+class TOrbitGen {
+ public:
   // Whole plane: FTopLeft.X = −1000 and the other corner coordinates 0.
-  TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TGoneHook OnGone = {});
+  TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TOrbitGenHooks Hooks = {});
   // Clipped to the rectangle TopLeft = (xmin, ymax), BottomRight = (xmax, ymin); a TopLeft.X of
   // −1000 means the whole plane here too.
   TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint TopLeft,
-            TMapPoint BottomRight, TGoneHook OnGone = {});
+            TMapPoint BottomRight, TOrbitGenHooks Hooks = {});
   // Joins the thread. Delete a worker only after its WM_ORBITSCOMPUTED: an aborted worker
   // deletes itself.
   ~TOrbitGen();
@@ -73,11 +81,17 @@ class TOrbitGen {
   TMapPoint TopLeft() const { return FTopLeft; }
   TMapPoint BottomRight() const { return FBottomRight; }
 
-  // Stops this worker alone, as an abort request would (it then delivers nothing more and
-  // deletes itself); no effect once its rows are done.
-  void Abort() { FAbortThis.store(true); }
+  // AbortRequested when the worker was constructed: any later request stops it.
+  std::uint64_t AbortGeneration() const { return FAbortGeneration; }
+
+  // Stops this worker alone, as an abort request would: it then delivers nothing more and
+  // deletes itself. True when that is so; false once the worker has begun delivering its set
+  // (its last messages are on their way and the receiver deletes it).
+  bool Abort();
 
  private:
+  enum TState : int { Computing, Aborted, Delivering };
+
   void Run();
   void Execute();
   bool AbortIsRequested() const;
@@ -88,10 +102,10 @@ class TOrbitGen {
   TMapPoint FTopLeft;
   TMapPoint FBottomRight;
   TOrbitSink FSink;
-  TGoneHook FOnGone;
-  std::uint64_t FAbortGeneration;   // AbortRequested when constructed
-  std::atomic<bool> FAbortThis{false};
-  bool FFreeOnTerminate = false;    // set by Execute on abort, read by Run, both on the thread
-  std::mutex FStartLock;            // held while constructing: the thread starts suspended
+  TOrbitGenHooks FHooks;
+  std::uint64_t FAbortGeneration;      // AbortRequested when constructed
+  std::atomic<int> FState{Computing};  // Computing → Aborted (Abort) or → Delivering (Execute)
+  bool FFreeOnTerminate = false;       // set by Execute on abort, read by Run, both on the thread
+  std::mutex FStartLock;               // held while constructing: the thread starts suspended
   std::thread FThread;
 };

@@ -6,15 +6,14 @@
 #include <system_error>
 #include <thread>
 
-#include "HugePages.h"
 #include "OrbitBatch.h"
 #include "Random.h"
 
 TOrbitGrid::TOrbitGrid(int Length, const TMapPoint* Clip)
-    : length_(Length), clipped_(Clip != nullptr) {
-  if (clipped_) {
-    clip_[0] = Clip[0];
-    clip_[1] = Clip[1];
+    : FLength(Length), FClipped(Clip != nullptr) {
+  if (FClipped) {
+    FClip[0] = Clip[0];
+    FClip[1] = Clip[1];
   }
 }
 
@@ -23,28 +22,60 @@ void TOrbitGrid::ComputeRow(int Row) {
   TOrbitJob jobs[Side];
   for (int c = 0; c < Side; ++c) {
     const int cell = Row * Side + c;
-    jobs[c].Start = TMapPoint{static_cast<double>(static_cast<TKvR>(c - Half) / 50), static_cast<double>(y)};
-    jobs[c].Color = colours_[cell];
-    jobs[c].Points = &cells_[cell];
+    jobs[c].Start =
+        TMapPoint{static_cast<double>(static_cast<TKvR>(c - Half) / 50), static_cast<double>(y)};
+    jobs[c].Color = FColours[cell];
+    jobs[c].Points = &FCells[cell];
   }
-  ComputeOrbits(jobs, Side, length_, clipped_ ? clip_ : nullptr);
+  ComputeOrbits(jobs, Side, FLength, FClipped ? FClip : nullptr);
+}
+
+void TOrbitGrid::AppendRow(int Row, TKvRealVectorList& Points) {
+  TKvRealVectorList* cells = &FCells[static_cast<std::size_t>(Row) * Side];
+  std::size_t rowPoints = 0;
+  for (int c = 0; c < Side; ++c) rowPoints += cells[c].size();
+  // Exactly the size reached so far: the list never holds spare room beside the cells.
+  Points.reserve(Points.size() + rowPoints);
+  for (int c = 0; c < Side; ++c) Points.AppendMoved(std::move(cells[c]));
 }
 
 bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
-                     const std::function<void(int Rows)>& RowsStarted) {
+                     const std::function<void(int Rows)>& RowsStarted, TKvRealVectorList& Points) {
   if (Stop()) return false;
   std::vector<int> draws(2 * Cells);
   RandomInts(255, draws.data(), draws.size());
-  colours_.resize(Cells);
-  for (int k = 0; k < Cells; ++k) colours_[k] = draws[2 * k] * 256 + draws[2 * k + 1] * 65536;
-  cells_.resize(Cells);
+  FColours.resize(Cells);
+  for (int k = 0; k < Cells; ++k) FColours[k] = draws[2 * k] * 256 + draws[2 * k + 1] * 65536;
+  FCells.resize(Cells);
   RowsStarted(0);
 
   std::atomic<int> nextRow{0};
   std::atomic<bool> stopped{false};
-  std::mutex reportLock;  // guards done, prefix and the RowsStarted calls
+  std::mutex reportLock;  // guards done, prefix, appended, assembling and the RowsStarted calls
   std::vector<char> done(Side, 0);
-  int prefix = 0;  // rows 0 … prefix − 1 are complete
+  int prefix = 0;           // rows 0 … prefix − 1 are complete
+  int appended = 0;         // rows 0 … appended − 1 are in Points
+  bool assembling = false;  // a thread is appending rows
+
+  // Appends the complete rows not yet in Points, one at a time outside the lock; the thread
+  // that finds nobody appending does it, for the rows others complete meanwhile too.
+  auto assemble = [&](std::unique_lock<std::mutex>& lock) {
+    if (assembling) return;
+    assembling = true;
+    while (appended < prefix && !stopped.load()) {
+      const int row = appended;
+      lock.unlock();
+      const bool stop = Stop();
+      if (!stop) AppendRow(row, Points);
+      lock.lock();
+      if (stop) {
+        stopped.store(true);
+        break;
+      }
+      ++appended;
+    }
+    assembling = false;
+  };
 
   auto work = [&] {
     for (;;) {
@@ -57,7 +88,7 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
         return;
       }
       ComputeRow(row);
-      std::lock_guard<std::mutex> lock(reportLock);
+      std::unique_lock<std::mutex> lock(reportLock);
       done[row] = 1;
       while (prefix < Side && done[prefix]) {
         ++prefix;
@@ -68,6 +99,7 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
         else
           RowsStarted(prefix);
       }
+      assemble(lock);
     }
   };
 
@@ -82,22 +114,6 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
   }
   work();
   for (std::thread& helper : helpers) helper.join();
-  return !stopped.load();
-}
-
-std::size_t TOrbitGrid::Total() const {
-  std::size_t total = 0;
-  for (const TKvRealVectorList& cell : cells_) total += cell.size();
-  return total;
-}
-
-void TOrbitGrid::MoveInto(TKvRealVectorList& Points) {
-  if (cells_.empty()) return;
-  // Appending to an empty list takes over the first cell's storage; reserving the whole
-  // total there first makes that the final storage, so that no later cell makes it grow.
-  const std::size_t total = Total();
-  cells_[0].reserve(total);
-  AdviseHugePages(cells_[0].Records(), total * sizeof(TKvRealVectorList::Record));
-  for (TKvRealVectorList& cell : cells_) Points.AppendMoved(std::move(cell));
-  cells_ = {};
+  FCells = {};
+  return !stopped.load() && appended == Side;
 }

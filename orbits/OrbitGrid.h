@@ -13,7 +13,7 @@
 
 class TOrbitGrid {
  public:
-  static constexpr int Half = 50;           // row and column numbers run from −Half to Half
+  static constexpr int Half = 50;            // row and column numbers run from −Half to Half
   static constexpr int Side = 2 * Half + 1;  // 101
   static constexpr int Cells = Side * Side;  // 10201
 
@@ -21,28 +21,32 @@ class TOrbitGrid {
   TOrbitGrid(int Length, const TMapPoint* Clip);
 
   // Computes the rows, top (i = −50) to bottom, spread over Threads threads (the calling one
-  // included). Colours are drawn first, in grid order (green, then blue, for each start), in
-  // one run of the random generator. Stop is asked before every row, possibly from several
-  // threads at once, and again before each RowsStarted call; once it answers true no further
-  // row starts and Run returns false.
+  // included), into Points, which must be empty. Colours are drawn first, in grid order (green,
+  // then blue, for each start), in one run of the random generator.
+  //
+  // Assembly goes along with the computation: as soon as a row and every row above it are
+  // complete, the row's orbits are appended to Points in column order and its cells released,
+  // so the cells of only the few rows under way exist beside the growing list. Points grows to
+  // exactly its final size (no spare capacity).
+  //
+  // Stop is asked before every row and before appending each row, possibly from several
+  // threads at once, and again before each RowsStarted call; once it answers true nothing
+  // further is started or appended and Run returns false (Points then holds a part of the set).
   // RowsStarted(k) is called for k = 0 … 100, in this order and never concurrently, once rows
   // 0 … k − 1 are complete — the calls one thread computing the rows in order would make
-  // before each row — and never after Stop has answered true. True when every row is done.
+  // before each row — and never after Stop has answered true. True when every row is done and
+  // in Points.
   bool Run(int Threads, const std::function<bool()>& Stop,
-           const std::function<void(int Rows)>& RowsStarted);
-
-  // Number of points in all cells.
-  std::size_t Total() const;
-  // Moves the cells' lists into Points, which must be empty, in grid order (rows top to
-  // bottom, columns left to right), releasing each cell as it goes. Points is sized once.
-  void MoveInto(TKvRealVectorList& Points);
+           const std::function<void(int Rows)>& RowsStarted, TKvRealVectorList& Points);
 
  private:
   void ComputeRow(int Row);
+  // Appends row Row's cells to Points in column order, releasing them.
+  void AppendRow(int Row, TKvRealVectorList& Points);
 
-  int length_;
-  bool clipped_;
-  TMapPoint clip_[2];
-  std::vector<int> colours_;               // per cell, TColor 0x00BBGGRR
-  std::vector<TKvRealVectorList> cells_;   // per cell, row-major from the top left
+  int FLength;
+  bool FClipped;
+  TMapPoint FClip[2];
+  std::vector<int> FColours;              // per cell, TColor 0x00BBGGRR
+  std::vector<TKvRealVectorList> FCells;  // per cell, row-major from the top left
 };

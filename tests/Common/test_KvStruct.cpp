@@ -33,14 +33,14 @@ TEST(RealVectorList, KeepsEveryVectorExactly) {
   const TKvR third = 1.0L / 3.0L;  // needs all 64 significand bits
   const TKvR nan = std::numeric_limits<TKvR>::quiet_NaN();
   const std::vector<TKvRArray> vectors = {
-      {0.5, -0.25, 65280},                        // compact point
-      {},                                         // empty
-      {1, 2},                                     // coordinate pair
-      {third, 0, 0},                              // not a double
-      {nan, 1, 2},                                // NaN x
-      {1, nan, 2},                                // NaN elsewhere
-      {-0.0L, 1e300L, -1000},                     // signed zero, large double
-      {1, 2, 3, 4},                               // longer vector
+      {0.5, -0.25, 65280},     // compact point
+      {},                      // empty
+      {1, 2},                  // coordinate pair
+      {third, 0, 0},           // not a double
+      {nan, 1, 2},             // NaN x
+      {1, nan, 2},             // NaN elsewhere
+      {-0.0L, 1e300L, -1000},  // signed zero, large double
+      {1, 2, 3, 4},            // longer vector
       {std::numeric_limits<TKvR>::infinity(), 0, 0},
   };
   TKvRealVectorList list;
@@ -95,6 +95,60 @@ TEST(RealVectorList, CompactPointsCostTwentyFourBytes) {
   const auto* r = list.Records();
   EXPECT_TRUE(TKvRealVectorList::IsCompactRecord(r[99999]));
   EXPECT_EQ(r[99999].v[0], 0.1 * 99999);
+}
+
+// The records live in one block: copies are deep and exact, a move hands the block over, and
+// reserve and shrink_to_fit size it exactly (the grid worker relies on both for its memory).
+TEST(RealVectorList, StorageIsOneBlockSizedExactly) {
+  TKvRealVectorList list;
+  list.reserve(1000);
+  EXPECT_EQ(list.HeapBytes(), 1000u * 24);
+  for (int i = 0; i < 700; ++i) list.PushPoint(i, -i, 7);
+  list.push_back({1, 2});
+  list.shrink_to_fit();
+  EXPECT_EQ(list.size(), 701u);
+  EXPECT_EQ(list.HeapBytes(), 701u * 24 + sizeof(TKvRArray) + 2 * sizeof(TKvR));
+
+  TKvRealVectorList copy = list;
+  const auto* moved = list.Records();
+  TKvRealVectorList taken = std::move(list);
+  EXPECT_EQ(taken.Records(), moved);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.HeapBytes(), 0u);
+  ASSERT_EQ(copy.size(), 701u);
+  EXPECT_NE(copy.Records(), moved);
+  EXPECT_TRUE(SameVectorBits(copy.Get(699), {699, -699, 7}));
+  EXPECT_TRUE(SameVectorBits(copy.Get(700), {1, 2}));
+
+  copy = taken;  // assignment over a list of the same size
+  EXPECT_TRUE(SameVectorBits(copy.Get(3), {3, -3, 7}));
+  copy.shrink_to_fit();
+  copy.clear();
+  copy.shrink_to_fit();
+  EXPECT_EQ(copy.HeapBytes(), 0u);
+  EXPECT_EQ(copy.Records(), nullptr);
+}
+
+// Across the size from which records are mapped on their own, both ways, the content stays.
+TEST(RealVectorList, GrowingPastTheMappedSizeAndBackKeepsEveryRecord) {
+  TKvRealVectorList list;
+  const std::size_t n = 200000;  // 4.8 MB
+  for (std::size_t i = 0; i < n; ++i) list.PushPoint(0.5 * i, -1.0 * i, 3);
+  list.shrink_to_fit();
+  EXPECT_EQ(list.HeapBytes(), n * 24);
+  TKvRealVectorList tail;
+  tail.push_back({1, 2, 3, 4});
+  tail.PushPoint(9, 9, 9);
+  list.reserve(n + 2);
+  list.AppendMoved(std::move(tail));
+  ASSERT_EQ(list.size(), n + 2);
+  EXPECT_EQ(list.HeapBytes(), (n + 2) * 24 + sizeof(TKvRArray) + 4 * sizeof(TKvR));
+  EXPECT_TRUE(SameVectorBits(list.Get(n), {1, 2, 3, 4}));
+  EXPECT_TRUE(SameVectorBits(list.Get(n + 1), {9, 9, 9}));
+  list.resize(10);
+  list.shrink_to_fit();
+  EXPECT_EQ(list.size(), 10u);
+  EXPECT_TRUE(SameVectorBits(list.Get(9), {4.5, -9, 3}));
 }
 
 TEST(KvStruct, Construction) {
@@ -191,6 +245,23 @@ TEST(KvStruct, ClearAndCopySet) {
               s.Strings.empty() && s.Pixmaps.empty() && s.Sounds.empty());
 }
 
+// A ragged pixmap is refused wherever a pixmap is copied, as CopyPixmap refuses it; rows
+// longer than row 0 are cut to its width, and a pixmap of empty rows stays as it is.
+TEST(KvStruct, PixmapCopiesRefuseARowShorterThanRowZero) {
+  const TKvPM ragged = {{1, 2}, {3}};
+  EXPECT_THROW(CopyPixmapValue(ragged), EKvAssertion);
+  TKvSet s;
+  EXPECT_THROW(SetAddPixmap(s, ragged), EKvAssertion);
+  EXPECT_TRUE(s.Pixmaps.empty());
+  s.Pixmaps.push_back(ragged);
+  TKvSet copy;
+  EXPECT_THROW(CopySet(s, copy), EKvAssertion);
+
+  EXPECT_EQ(CopyPixmapValue({{1, 2}, {3, 4, 5}}), (TKvPM{{1, 2}, {3, 4}}));
+  EXPECT_EQ(CopyPixmapValue({{}, {}}), (TKvPM{{}, {}}));
+  EXPECT_TRUE(CopyPixmapValue({}).empty());
+}
+
 TEST(KvStruct, SetUnionNames) {
   struct Case {
     std::u16string a, b, result;
@@ -216,9 +287,9 @@ TEST(KvStruct, SetUnionDropsDuplicatesOnlyBelowTheGuard) {
   TKvSet a;
   for (int i = 0; i < 999; ++i) a.RealVectors.push_back(RealVector3(i, 0, 0));
   TKvSet b;
-  b.RealVectors.push_back(RealVector3(0, 0, 0));    // duplicate, dropped
-  b.RealVectors.push_back(RealVector3(-1, 0, 0));   // new: the list reaches 1000
-  b.RealVectors.push_back(RealVector3(5, 0, 0));    // duplicate, appended past the guard
+  b.RealVectors.push_back(RealVector3(0, 0, 0));   // duplicate, dropped
+  b.RealVectors.push_back(RealVector3(-1, 0, 0));  // new: the list reaches 1000
+  b.RealVectors.push_back(RealVector3(5, 0, 0));   // duplicate, appended past the guard
   SetUnion(a, b, r);
   EXPECT_EQ(r.RealVectors.size(), 1001u);
 

@@ -22,52 +22,58 @@ struct TMessage {
   bool operator==(const TMessage&) const = default;
 };
 
-// A receiver's queue: a mutex and a list. With HoldFirst the sink stops at the first message
-// until Release, which lets a test act at a known point of a worker's run.
+// A receiver's queue: a mutex and a list. With HoldFirst (or HoldAt) the sink stops at the
+// first message (or the message of that index) until Release, which lets a test act at a known
+// point of a worker's run.
 class TMessageLog {
  public:
-  explicit TMessageLog(bool HoldFirst = false) : held_(HoldFirst) {}
+  explicit TMessageLog(bool HoldFirst = false) : FHoldAt(HoldFirst ? 0 : kNoHold) {}
+
+  // Call before the worker starts.
+  void HoldAt(std::size_t Index) { FHoldAt = Index; }
 
   TOrbitSink Sink() {
     return [this](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
-      std::unique_lock<std::mutex> lock(lock_);
-      messages_.push_back({Msg, WParam, LParam});
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return !held_; });
+      std::unique_lock<std::mutex> lock(FLock);
+      FMessages.push_back({Msg, WParam, LParam});
+      FChanged.notify_all();
+      if (FMessages.size() == FHoldAt + 1)
+        FChanged.wait(lock, [this] { return FHoldAt == kNoHold; });
     };
   }
 
   void Release() {
-    std::lock_guard<std::mutex> lock(lock_);
-    held_ = false;
-    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(FLock);
+    FHoldAt = kNoHold;
+    FChanged.notify_all();
   }
 
   // Waits until the log holds at least Count messages; false on time-out.
   bool WaitForCount(std::size_t Count, std::chrono::seconds Limit = std::chrono::seconds(120)) {
-    std::unique_lock<std::mutex> lock(lock_);
-    return changed_.wait_for(lock, Limit, [&] { return messages_.size() >= Count; });
+    std::unique_lock<std::mutex> lock(FLock);
+    return FChanged.wait_for(lock, Limit, [&] { return FMessages.size() >= Count; });
   }
 
   bool WaitFor(int Msg, std::chrono::seconds Limit = std::chrono::seconds(120)) {
-    std::unique_lock<std::mutex> lock(lock_);
-    return changed_.wait_for(lock, Limit, [&] {
-      for (const TMessage& m : messages_)
+    std::unique_lock<std::mutex> lock(FLock);
+    return FChanged.wait_for(lock, Limit, [&] {
+      for (const TMessage& m : FMessages)
         if (m.Msg == Msg) return true;
       return false;
     });
   }
 
   std::vector<TMessage> Messages() const {
-    std::lock_guard<std::mutex> lock(lock_);
-    return messages_;
+    std::lock_guard<std::mutex> lock(FLock);
+    return FMessages;
   }
 
  private:
-  mutable std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<TMessage> messages_;
-  bool held_;
+  static constexpr std::size_t kNoHold = ~std::size_t{0};
+  mutable std::mutex FLock;
+  std::condition_variable FChanged;
+  std::vector<TMessage> FMessages;
+  std::size_t FHoldAt;
 };
 
 // The messages a whole run of a "large" worker delivers.
@@ -100,9 +106,9 @@ inline bool SamePoints(const TKvRealVectorList& A, const TKvRealVectorList& B) {
 // Sets the angle for one test and restores the previous one afterwards.
 class TAngleScope {
  public:
-  explicit TAngleScope(double Alpha) : saved_(GetAngle()) { SetAngle(Alpha); }
-  ~TAngleScope() { SetAngle(saved_); }
+  explicit TAngleScope(double Alpha) : FSaved(GetAngle()) { SetAngle(Alpha); }
+  ~TAngleScope() { SetAngle(FSaved); }
 
  private:
-  double saved_;
+  double FSaved;
 };

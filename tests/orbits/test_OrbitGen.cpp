@@ -1,9 +1,13 @@
 // The grid worker: its set, its messages, its threads and its abort.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "HeapMemory.h"
 #include "HenonMap.h"
 #include "OrbitGen.h"
 #include "OrbitTestSupport.h"
@@ -27,7 +31,8 @@ TKvRealVectorList ReferenceSet(std::uint32_t Seed, int Length, const TMapPoint* 
         ComputeOrbit(start, Length, g * 256 + b * 65536, orbit);
       else
         ComputeOrbitClipped(start, Length, g * 256 + b * 65536, Clip[0], Clip[1], orbit);
-      for (std::size_t k = 0; k < orbit.RealVectors.size(); ++k) all.push_back(orbit.RealVectors.Get(k));
+      for (std::size_t k = 0; k < orbit.RealVectors.size(); ++k)
+        all.push_back(orbit.RealVectors.Get(k));
     }
   }
   return all;
@@ -105,7 +110,8 @@ TEST_F(OrbitGenTest, ResultDoesNotDependOnTheNumberOfThreads) {
       EXPECT_EQ(log.Messages(), LargeRunMessages(gen.get())) << threads << " threads";
       results.push_back(std::move(gen->Points().RealVectors));
     }
-    for (std::size_t k = 1; k < results.size(); ++k) EXPECT_TRUE(SamePoints(results[k], results[0]));
+    for (std::size_t k = 1; k < results.size(); ++k)
+      EXPECT_TRUE(SamePoints(results[k], results[0]));
   }
 }
 
@@ -120,7 +126,8 @@ TEST_F(OrbitGenTest, OnlyTheLargeJobReportsProgress) {
   for (const std::u16string name : {u"small", u"Large", u""}) {
     TMessageLog log;
     auto gen = RunToEnd(log, 3, name);
-    const std::vector<TMessage> expected = {{WM_ORBITSCOMPUTED, reinterpret_cast<std::uintptr_t>(gen.get()),
+    const std::vector<TMessage> expected = {{WM_ORBITSCOMPUTED,
+                                             reinterpret_cast<std::uintptr_t>(gen.get()),
                                              reinterpret_cast<std::intptr_t>(&gen->Points())}};
     EXPECT_EQ(log.Messages(), expected);
     EXPECT_EQ(gen->Points().Name, name);
@@ -171,4 +178,50 @@ TEST_F(OrbitGenTest, AbortOfOneWorkerLeavesTheOthersRunning) {
   EXPECT_EQ(running.Messages(), LargeRunMessages(gen.get()));
   EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 1; }));
   EXPECT_EQ(stopped.Messages().size(), 1u);
+}
+
+// The request comes while the worker reports the last row started (message 100): the rows are
+// done or nearly, and the set is being assembled. Nothing more is delivered.
+TEST_F(OrbitGenTest, AbortDuringAssemblyDeliversNothing) {
+  for (bool ownAbort : {false, true}) {
+    TMessageLog log;
+    log.HoldAt(100);
+    TOrbitGen* gen = new TOrbitGen(log.Sink(), 400, u"large");
+    ASSERT_TRUE(log.WaitForCount(101));
+    if (ownAbort)
+      EXPECT_TRUE(gen->Abort());
+    else
+      RequestAbort();
+    log.Release();
+    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+    const std::vector<TMessage> messages = log.Messages();
+    EXPECT_EQ(messages.size(), 101u) << (ownAbort ? "Abort" : "RequestAbort");
+    EXPECT_EQ(messages.back(), (TMessage{WM_ORBITPROGRESS, 100, 100}));
+  }
+}
+
+// Assembly takes the rows over as they complete: the heap never holds the cells and the final
+// list together, so its peak stays within the finished set plus 10 %.
+TEST_F(OrbitGenTest, HeapPeakStaysWithinTheFinishedSetPlusTenPercent) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the allocator statistics read zero under the sanitizers";
+#endif
+  const std::uint64_t before = MemoryUsed();
+  std::atomic<bool> done{false};
+  std::atomic<std::uint64_t> peak{before};
+  std::thread sampler([&] {
+    while (!done.load()) {
+      const std::uint64_t used = MemoryUsed();
+      if (used > peak.load()) peak.store(used);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  TMessageLog log;
+  auto gen = RunToEnd(log, 1000, u"large");
+  done.store(true);
+  sampler.join();
+  const std::uint64_t set = gen->Points().RealVectors.HeapBytes();
+  ASSERT_GT(set, std::uint64_t{80} << 20);
+  EXPECT_LE(peak.load() - before, set + set / 10)
+      << "peak " << ((peak.load() - before) >> 20) << " MiB, set " << (set >> 20) << " MiB";
 }

@@ -1,6 +1,7 @@
 // Receivers that go away: no message after Shutdown, no worker left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -13,10 +14,15 @@ namespace {
 struct TQueue {
   std::mutex Lock;
   std::vector<TMessage> Messages;
+  std::vector<POrbitGenStanding> Standings;  // one per message
 
   std::vector<TMessage> Copy() {
     std::lock_guard<std::mutex> lock(Lock);
     return Messages;
+  }
+  std::vector<POrbitGenStanding> CopyStandings() {
+    std::lock_guard<std::mutex> lock(Lock);
+    return Standings;
   }
   bool Has(int Msg) {
     for (const TMessage& m : Copy())
@@ -26,17 +32,22 @@ struct TQueue {
   void Drop() {
     std::lock_guard<std::mutex> lock(Lock);
     Messages.clear();
+    Standings.clear();
   }
 };
 
 class OrbitGenRegistryTest : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; })); }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  }
 
-  TOrbitGenRegistry Registry{[](void* Receiver, int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
-    TQueue* queue = static_cast<TQueue*>(Receiver);
+  TOrbitGenRegistry Registry{[](TOrbitReceiverKey Receiver, int Msg, std::uintptr_t WParam,
+                                std::intptr_t LParam, const POrbitGenStanding& Standing) {
+    TQueue* queue = static_cast<TQueue*>(Receiver.Address());
     std::lock_guard<std::mutex> lock(queue->Lock);
     queue->Messages.push_back({Msg, WParam, LParam});
+    queue->Standings.push_back(Standing);
   }};
 };
 
@@ -91,4 +102,96 @@ TEST_F(OrbitGenRegistryTest, HandledWorkersLeaveAndOtherReceiversAreUntouched) {
   delete gen;
   EXPECT_EQ(Registry.Alive(&b), 0u);
   Registry.Shutdown(&b, [&] { b.Drop(); });  // nothing left to do
+}
+
+// A new computation stops the receiver's running worker of the same name at once: from the
+// start of the new one the old posts nothing, and the old one's standing is withdrawn. Other
+// names and other receivers go on.
+TEST_F(OrbitGenRegistryTest, ANewComputationSupersedesTheRunningWorkerOfItsName) {
+  TQueue a, b;
+  Registry.Start(&a, kLongRun, u"large");
+  Registry.Start(&b, 30, u"large");
+  ASSERT_TRUE(WaitUntil([&] { return !a.Copy().empty(); }));
+  Registry.Start(&a, 30, u"small");
+  Registry.StartClipped(&a, 30, u"large", {-0.5, 0.5}, {0.5, -0.5});
+  std::vector<TMessage> old;
+  POrbitGenStanding oldStanding;
+  {
+    std::lock_guard<std::mutex> lock(a.Lock);
+    old = a.Messages;
+    oldStanding = a.Standings.front();
+  }
+  EXPECT_TRUE(oldStanding->Withdrawn());
+
+  // Both of a's new workers deliver; each WM_ORBITSCOMPUTED is handled as a receiver does.
+  auto computed = [](TQueue& q) {
+    int n = 0;
+    for (const TMessage& m : q.Copy()) n += m.Msg == WM_ORBITSCOMPUTED;
+    return n;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return computed(a) == 2 && computed(b) == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return Registry.Alive(&a) == 2; }));  // the old one is gone
+  const std::vector<TMessage> messages = a.Copy();
+  const std::vector<POrbitGenStanding> standings = a.CopyStandings();
+  std::vector<std::u16string> names;
+  for (std::size_t k = old.size(); k < messages.size(); ++k) {
+    EXPECT_NE(standings[k], oldStanding) << "message " << k << " of the superseded worker";
+    EXPECT_FALSE(standings[k]->Withdrawn());
+    if (messages[k].Msg != WM_ORBITSCOMPUTED) continue;
+    auto* gen = reinterpret_cast<TOrbitGen*>(messages[k].WParam);
+    names.push_back(gen->Name());
+    delete gen;
+  }
+  EXPECT_EQ(names.size(), 2u);
+  for (const TMessage& m : b.Copy())
+    if (m.Msg == WM_ORBITSCOMPUTED) delete reinterpret_cast<TOrbitGen*>(m.WParam);
+}
+
+// A worker whose set is already queued when a newer one starts is withdrawn too: the receiver
+// drops its message (and deletes it) when it comes to it.
+TEST_F(OrbitGenRegistryTest, AQueuedSetOfASupersededWorkerIsWithdrawn) {
+  TQueue a;
+  Registry.Start(&a, 3, u"small");
+  ASSERT_TRUE(WaitUntil([&] { return Registry.Unhandled(&a) == 1; }));
+  Registry.Start(&a, 3, u"small");
+  ASSERT_TRUE(WaitUntil([&] { return Registry.Unhandled(&a) == 2; }));
+  const std::vector<TMessage> messages = a.Copy();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(a.CopyStandings()[0]->Withdrawn());
+  EXPECT_FALSE(a.CopyStandings()[1]->Withdrawn());
+  for (const TMessage& m : messages) delete reinterpret_cast<TOrbitGen*>(m.WParam);
+  EXPECT_EQ(Registry.Alive(&a), 0u);
+}
+
+// Hundreds of requests in a row: never more than one worker of the name computes, and of all
+// the sets posted only the last request's still stands.
+TEST_F(OrbitGenRegistryTest, ABurstOfRequestsComputesOneAtATimeAndOnlyTheLastStands) {
+  TQueue a;
+  std::size_t mostComputing = 0;
+  for (int k = 0; k < 300; ++k) {
+    Registry.Start(&a, 100 + k % 7, u"small");
+    mostComputing = std::max(mostComputing, Registry.Computing(&a, u"small"));
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    mostComputing = std::max(mostComputing, Registry.Computing(&a, u"small"));
+    std::lock_guard<std::mutex> lock(a.Lock);
+    for (std::size_t k = 0; k < a.Messages.size(); ++k)
+      if (!a.Standings[k]->Withdrawn()) return true;
+    return false;
+  }));
+  EXPECT_LE(mostComputing, 1u);
+  ASSERT_TRUE(WaitUntil([&] { return Registry.Alive(&a) == Registry.Unhandled(&a); }));
+  const std::vector<TMessage> messages = a.Copy();
+  const std::vector<POrbitGenStanding> standings = a.CopyStandings();
+  int standing = 0;
+  for (std::size_t k = 0; k < messages.size(); ++k) {
+    auto* gen = reinterpret_cast<TOrbitGen*>(messages[k].WParam);
+    if (!standings[k]->Withdrawn()) {
+      ++standing;
+      EXPECT_EQ(gen->Length(), 100 + 299 % 7);
+    }
+    delete gen;
+  }
+  EXPECT_EQ(standing, 1);
+  EXPECT_EQ(Registry.Alive(&a), 0u);
 }

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -39,7 +41,9 @@ class TReceiver : public QObject {
 
 class OrbitMessagesTest : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; })); }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  }
 };
 
 }  // namespace
@@ -77,7 +81,7 @@ TEST_F(OrbitMessagesTest, ClippedRunKeepsItsRectangleAndSmallPostsOnlyTheSet) {
 
 TEST_F(OrbitMessagesTest, ReceiverDestroyedMidComputationGetsNothingMoreAndNoWorkerLeaks) {
   auto* r = new TReceiver;
-  void* const key = r;
+  const TOrbitReceiverKey key(r);
   StartOrbitGen(r, 20000, QStringLiteral("large"));
   StartOrbitGen(r, 20000, QStringLiteral("large"));
   ASSERT_TRUE(WaitUntil([&] { return !r->Messages.empty(); }));
@@ -98,4 +102,70 @@ TEST_F(OrbitMessagesTest, ReceiverDestroyedBeforeHandlingTheSetDeletesTheWorker)
   delete r;
   EXPECT_EQ(OrbitGenCount.load(), 0);
   QCoreApplication::processEvents();
+}
+
+namespace {
+
+// Waits without handling events: what is posted stays queued.
+bool WaitQueued(const std::function<bool()>& Condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Aborts the computation when it handles the report that the last row has started.
+class TAbortingReceiver : public TReceiver {
+ protected:
+  void customEvent(QEvent* Event) override {
+    TReceiver::customEvent(Event);
+    const auto* m = static_cast<const TOrbitMessageEvent*>(Event);
+    if (m->Msg == WM_ORBITPROGRESS && m->WParam == 100) RequestAbort();
+  }
+};
+
+}  // namespace
+
+// "Abort" after the set is already queued for the receiver: the set is not handed over, and the
+// worker is deleted all the same.
+TEST_F(OrbitMessagesTest, AnAbortAfterTheSetWasPostedDeliversNothing) {
+  TReceiver r;
+  StartOrbitGen(&r, 30, QStringLiteral("large"));
+  ASSERT_TRUE(WaitQueued([&] { return OrbitGenRegistry().Unhandled(&r) == 1; }));
+  RequestAbort();
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(r.Computed);
+  EXPECT_TRUE(r.Messages.empty()) << "queued progress is dropped too";
+}
+
+// An abort made while the last rows are computed and assembled: nothing more arrives, whatever
+// phase the worker is in when the request is made.
+TEST_F(OrbitMessagesTest, AnAbortDuringTheLastRowsAndAssemblyDeliversNothing) {
+  TAbortingReceiver r;
+  StartOrbitGen(&r, 1500, QStringLiteral("large"));
+  ASSERT_TRUE(WaitUntil([&] { return r.Messages.size() >= 101; }));
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(r.Computed);
+  EXPECT_EQ(r.Messages.size(), 101u);
+}
+
+// A newer computation of the name makes the receiver drop everything the older worker queued,
+// its set included; the newer one's messages all arrive, in order.
+TEST_F(OrbitMessagesTest, ASupersededWorkersQueuedMessagesAreDropped) {
+  TReceiver r;
+  StartOrbitGen(&r, 30, QStringLiteral("large"));
+  ASSERT_TRUE(WaitQueued([&] { return OrbitGenRegistry().Unhandled(&r) == 1; }));
+  StartOrbitGenClipped(&r, 30, QStringLiteral("large"), {-0.5, 0.5}, {0.5, -0.5});
+  ASSERT_TRUE(WaitUntil([&] { return r.Computed; }));
+  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+  ASSERT_EQ(r.Messages.size(), 103u);
+  for (int k = 0; k <= 101; ++k)
+    EXPECT_EQ(r.Messages[k], (TMessage{WM_ORBITPROGRESS, std::uintptr_t(k <= 100 ? k : 100), 100}));
+  const TKvRealVectorList& points = r.Set.RealVectors;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    ASSERT_LE(std::abs(points.Records()[i].v[0]), 0.5) << "a point of the whole-plane set";
 }
