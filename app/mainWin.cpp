@@ -20,6 +20,7 @@
 #include "NumberText.h"
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
+#include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 
 namespace {
@@ -104,6 +105,9 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
                                                 Qt::KeyboardModifiers Shift, int X, int Y) {
     RunGuarded([&] { VisualizationControl2D1MouseDown(Button, Shift, X, Y); });
   };
+
+  TessvoldColorDialog1 = new TTessvoldColorDialog(this);
+  TessvoldColorDialog1->setObjectName(QStringLiteral("TessvoldColorDialog1"));
 
   CreateStatusBar();
   CreateActions();

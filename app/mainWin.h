@@ -21,6 +21,7 @@ class QAction;
 class QImage;
 class QProgressBar;
 class TOrbitMessageEvent;
+class TTessvoldColorDialog;
 class TVisualizationControl2D;
 
 class TfrmMain : public QMainWindow, public IAngleTarget {
@@ -44,6 +45,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QTimer EndMove;    // 1000 ms after navigation stops: redraw with the high-resolution set
   QTimer MemUsage;   // 1000 ms: memory figure and watchdog
   QTimer AnimTimer;  // 500 ms: the animation disk's next step
+  TTessvoldColorDialog* TessvoldColorDialog1 = nullptr;  // chooses FOrbitColor
 
   // ---- Commands ----------------------------------------------------------------------
   QAction* aSave = nullptr;

@@ -10,6 +10,7 @@
 
 #include "MultiInputBox.h"
 #include "PictureFile.h"
+#include "Size.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
 
@@ -102,7 +103,8 @@ void TfrmMain::aExportBMPExecute() {
   QImage picture;
   {
     const TBusyCursor busy;
-    picture = VisualizationControl2D1->RenderToBitmap(QSize(width, height));
+    const TKvSize size = MakeSize(width, height);
+    picture = VisualizationControl2D1->RenderToBitmap(QSize(size.Width, size.Height));
   }
   WritePictureFile(picture, fileName, format);
 }

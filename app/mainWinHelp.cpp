@@ -1,17 +1,22 @@
 // The main window's help command: the About box.
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
 
 #include "AboutInfo.h"
+#include "FileVersion.h"
 #include "mainWin.h"
 
 namespace {
 
 // The four version numbers of the running program file.
-QString ProgramVersionText() { return QCoreApplication::applicationVersion(); }
+QString ProgramVersionText() {
+  return QString::fromStdString(
+      FileVersionString(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+}
 
 }  // namespace
 

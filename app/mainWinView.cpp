@@ -8,6 +8,7 @@
 #include "HenonMap.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
+#include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
 
@@ -135,4 +136,8 @@ void TfrmMain::aFadeExecute() {
   VisualizationControl2D1->Present();
 }
 
-void TfrmMain::aColorExecute() {}
+void TfrmMain::aColorExecute() {
+  // After Cancel the component's colour may differ; the orbit colour stays.
+  TessvoldColorDialog1->Color = FOrbitColor;
+  if (TessvoldColorDialog1->Execute()) FOrbitColor = TessvoldColorDialog1->Color;
+}

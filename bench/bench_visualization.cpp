@@ -3,7 +3,10 @@
 //  (a) Redraw of a 1104 x 579 frame holding one diColoredPointSet job with that set; the
 //      baseline paints the same frame on one thread, converting every point with the
 //      control's literal extended-precision WorldToPixelX / WorldToPixelY;
-//  (b) RenderToBitmap at 10000 pixels wide: time and peak memory.
+//  (b) RenderToBitmap at 10000 pixels wide: time and peak memory;
+//  (c) Redraw of a 400 x 400 control holding only the coordinate axes (default styles,
+//      spacing 1, labels on) at view [-2e6, 2e6]^2: the cost of ticks and labels when
+//      the view holds millions of them.
 // A summary follows Google Benchmark's table; it also says whether both frames are
 // pixel-identical.
 #include <QApplication>
@@ -41,6 +44,7 @@ std::unique_ptr<TVisualizationControl2D> Control;
 
 struct {
   double FastSeconds = 0, OneThreadSeconds = 0, BaselineSeconds = 0, RenderSeconds = 0;
+  double WideAxesSeconds = 0;
   bool Identical = false;
   long RssBeforeKiB = 0, PeakRssBeforeKiB = 0, PeakRssAfterKiB = 0;
   QSize ExportSize;
@@ -176,12 +180,30 @@ void BM_RenderToBitmap_10000(benchmark::State& State) {
   Figures.PeakRssAfterKiB = PeakRssKiB();
 }
 
+void BM_Redraw_WideAxes(benchmark::State& State) {
+  TVisualizationControl2D Axes;
+  Axes.resize(400, 400);
+  Axes.show();
+  Axes.SetView(-2e6L, 2e6L, -2e6L, 2e6L);
+  TDrawJob2D Job{};
+  Job.Kind = diAxes;
+  Axes.AddJob(Job, 0);
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Axes.Redraw();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    State.SetIterationTime(Seconds);
+    KeepBest(Figures.WideAxesSeconds, Seconds);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Redraw_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Redraw_Control)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Redraw_Control_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RenderToBitmap_10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Redraw_WideAxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -225,6 +247,9 @@ int main(int argc, char** argv) {
                 std::max(Figures.PeakRssAfterKiB, Figures.PeakRssBeforeKiB) / 1024.0,
                 (std::max(Figures.PeakRssAfterKiB, Figures.RssBeforeKiB) - Figures.RssBeforeKiB) / 1024.0,
                 4.0 * Figures.ExportSize.width() * Figures.ExportSize.height() / (1 << 20));
+  if (Figures.WideAxesSeconds > 0)
+    std::printf("(c) Redraw of the axes alone at [-2e6, 2e6]^2 on 400 x 400: %.1f ms\n",
+                Figures.WideAxesSeconds * 1e3);
   Control.reset();
   ShutdownDrawJobs();
   return 0;

@@ -1,12 +1,20 @@
 #include "AxisLabel.h"
 
-QString AxisLabelText(TKvR Value, const QLocale& Locale) {
-  QString Text = QString::number(static_cast<double>(Value), 'f', 2);
-  if (Text.contains(QLatin1Char('.'))) {
-    while (Text.endsWith(QLatin1Char('0'))) Text.chop(1);
-    if (Text.endsWith(QLatin1Char('.'))) Text.chop(1);
+#include <charconv>
+
+QString AxisLabelText(TKvR value, const QLocale& locale) {
+  // Rounded from the extended value itself, correctly and whatever the C locale; the
+  // largest extended values have 4933 digits before the point.
+  char digits[5000];
+  const auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+  QString text = error == std::errc() ? QString::fromLatin1(digits, end - digits)
+                                      : QString::number(static_cast<double>(value), 'f', 2);
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
   }
-  if (Text == QLatin1String("-0")) Text = QStringLiteral("0");
-  Text.replace(QLatin1Char('.'), Locale.decimalPoint());
-  return Text;
+  if (text == QLatin1String("-0")) text = QStringLiteral("0");
+  text.replace(QLatin1Char('.'), locale.decimalPoint());
+  return text;
 }

@@ -9,4 +9,4 @@
 // Value rounded to at most two decimals, without trailing zeros, without a decimal point
 // for whole numbers, with the locale's decimal separator and a leading "-" for negative
 // values (a value that rounds to zero is written "0").
-QString AxisLabelText(TKvR Value, const QLocale& Locale = QLocale());
+QString AxisLabelText(TKvR value, const QLocale& locale = QLocale());

@@ -3,16 +3,15 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "FramePixel.h"
+
 namespace {
 
 using Int128 = __int128;
-
-inline std::uint32_t PixelOf(TColor Color) { return 0xFF000000u | ColorToPixel(Color & 0xFFFFFFu); }
 
 QColor QColorOf(TColor Color) {
   return QColor(int(Color & 0xFF), int((Color >> 8) & 0xFF), int((Color >> 16) & 0xFF));
@@ -32,19 +31,31 @@ QPolygonF ClipPolygon(const QPolygonF& In, double XLo, double YLo, double XHi, d
   for (int Edge = 0; Edge < 4 && !Poly.isEmpty(); ++Edge) {
     auto Inside = [&](const QPointF& P) {
       switch (Edge) {
-        case 0: return P.x() >= XLo;
-        case 1: return P.x() <= XHi;
-        case 2: return P.y() >= YLo;
-        default: return P.y() <= YHi;
+        case 0:
+          return P.x() >= XLo;
+        case 1:
+          return P.x() <= XHi;
+        case 2:
+          return P.y() >= YLo;
+        default:
+          return P.y() <= YHi;
       }
     };
     auto Cross = [&](const QPointF& A, const QPointF& B) {
       double T;
       switch (Edge) {
-        case 0: T = (XLo - A.x()) / (B.x() - A.x()); break;
-        case 1: T = (XHi - A.x()) / (B.x() - A.x()); break;
-        case 2: T = (YLo - A.y()) / (B.y() - A.y()); break;
-        default: T = (YHi - A.y()) / (B.y() - A.y()); break;
+        case 0:
+          T = (XLo - A.x()) / (B.x() - A.x());
+          break;
+        case 1:
+          T = (XHi - A.x()) / (B.x() - A.x());
+          break;
+        case 2:
+          T = (YLo - A.y()) / (B.y() - A.y());
+          break;
+        default:
+          T = (YHi - A.y()) / (B.y() - A.y());
+          break;
       }
       return QPointF(A.x() + T * (B.x() - A.x()), A.y() + T * (B.y() - A.y()));
     };
@@ -68,8 +79,8 @@ QPolygonF ClipPolygon(const QPolygonF& In, double XLo, double YLo, double XHi, d
 }
 
 // Clips the segment to the box (Liang-Barsky); false when nothing is left.
-bool ClipSegment(double& X1, double& Y1, double& X2, double& Y2, double XLo, double YLo,
-                 double XHi, double YHi) {
+bool ClipSegment(double& X1, double& Y1, double& X2, double& Y2, double XLo, double YLo, double XHi,
+                 double YHi) {
   double T0 = 0, T1 = 1;
   const double DX = X2 - X1, DY = Y2 - Y1;
   const double P[4] = {-DX, DX, -DY, DY};
@@ -127,7 +138,7 @@ void TFrameCanvas::Flush() {
   }
 }
 
-QFont TFrameCanvas::CurrentFont() const {
+QFont TFrameCanvas::CurrentFont(int* Leading) const {
   QFont Font;
   if (!FontName.isEmpty()) Font.setFamily(FontName);
   Font.setStyleStrategy(QFont::NoAntialias);
@@ -135,15 +146,15 @@ QFont TFrameCanvas::CurrentFont() const {
   Font.setItalic(FontStyle & fsItalic);
   Font.setUnderline(FontStyle & fsUnderline);
   Font.setStrikeOut(FontStyle & fsStrikeOut);
+  if (Leading) *Leading = 0;
   // Sizes far beyond any frame gain nothing and strain the font engine.
   constexpr int kMaxPixels = 8192;
   if (FontHeight > 0) {
-    // A positive height is the character cell (ascent + descent) in pixels.
+    // A positive height is the character cell in pixels.
     const int Cell = std::min(FontHeight, kMaxPixels);
-    Font.setPixelSize(Cell);
-    const int Measured = QFontMetrics(Font, FTarget).height();
-    if (Measured > 0 && Measured != Cell)
-      Font.setPixelSize(std::max(1, int(std::lround(double(Cell) * Cell / Measured))));
+    const TSizedFont Sized = SizeForCell(Font, Cell);
+    Font.setPixelSize(Sized.Pixels);
+    if (Leading) *Leading = Cell - Sized.Cell;
   } else if (FontHeight < 0) {
     Font.setPixelSize(std::min(-std::max(FontHeight, -kMaxPixels), kMaxPixels));
   } else {
@@ -152,9 +163,35 @@ QFont TFrameCanvas::CurrentFont() const {
   return Font;
 }
 
+// A face's cell (ascent + descent) is not proportional to its size, and some faces step
+// over cell heights (Nimbus Sans goes from 9 pixels at size 6 to 11 at size 7): the size
+// is searched for, the largest whose cell fits, and what the cell still lacks becomes
+// leading above the glyphs. Cells do not shrink as the size grows, so the walk from the
+// proportional estimate is short.
+TFrameCanvas::TSizedFont TFrameCanvas::SizeForCell(QFont font, int cell) const {
+  const QString key = font.key() + QLatin1Char('/') + QString::number(cell);
+  if (const auto found = FSizeForCell.constFind(key); found != FSizeForCell.constEnd())
+    return *found;
+  auto cellOf = [&](int pixels) {
+    font.setPixelSize(pixels);
+    return QFontMetrics(font, FTarget).height();
+  };
+  int pixels = cell;
+  const int measured = cellOf(pixels);
+  if (measured > 0 && measured != cell)
+    pixels = std::clamp(int(std::lround(double(cell) * cell / measured)), 1, 2 * cell);
+  // The step limits only guard against a face whose cells do not grow with its size.
+  for (int step = 0; step < 64 && pixels > 1 && cellOf(pixels) > cell; ++step) --pixels;
+  for (int step = 0; step < 64 && cellOf(pixels + 1) <= cell; ++step) ++pixels;
+  const TSizedFont sized{pixels, cellOf(pixels)};
+  if (FSizeForCell.size() >= 256) FSizeForCell.clear();
+  FSizeForCell.insert(key, sized);
+  return sized;
+}
+
 void TFrameCanvas::SetPixel(int X, int Y, TColor Color) {
   if (X < 0 || Y < 0 || X >= FTarget->width() || Y >= FTarget->height()) return;
-  reinterpret_cast<std::uint32_t*>(FTarget->scanLine(Y))[X] = PixelOf(Color);
+  reinterpret_cast<std::uint32_t*>(FTarget->scanLine(Y))[X] = FramePixelOf(Color);
 }
 
 // One pixel wide: the pixels of the major axis from the start up to, not including, the
@@ -165,7 +202,7 @@ void TFrameCanvas::SolidLine(int X1, int Y1, int X2, int Y2, TColor Color) {
   if (W <= 0 || H <= 0) return;
   const std::int64_t DX = std::int64_t(X2) - X1, DY = std::int64_t(Y2) - Y1;
   if (DX == 0 && DY == 0) return;
-  const std::uint32_t Pixel = PixelOf(Color);
+  const std::uint32_t Pixel = FramePixelOf(Color);
   const bool XMajor = std::llabs(DX) >= std::llabs(DY);
   const std::int64_t Steps = XMajor ? std::llabs(DX) : std::llabs(DY);
   const std::int64_t Major0 = XMajor ? X1 : Y1, Minor0 = XMajor ? Y1 : X1;
@@ -232,7 +269,8 @@ void TFrameCanvas::Polygon(const QPoint* Points, std::size_t Count) {
   if (!BrushClear && Count >= 3) {
     QPolygonF Poly;
     Poly.reserve(qsizetype(Count));
-    for (std::size_t I = 0; I < Count; ++I) Poly << QPointF(Points[I].x() + 0.5, Points[I].y() + 0.5);
+    for (std::size_t I = 0; I < Count; ++I)
+      Poly << QPointF(Points[I].x() + 0.5, Points[I].y() + 0.5);
     Poly = ClipPolygon(Poly, -kGuard, -kGuard, Width() + kGuard, Height() + kGuard);
     if (Poly.size() >= 3) {
       QPainter& P = Painter();
@@ -293,7 +331,7 @@ void TFrameCanvas::FillRect(int X1, int Y1, int X2, int Y2) {
   const int L = std::max(X1, 0), T = std::max(Y1, 0);
   const int R = std::min(X2, FTarget->width()), B = std::min(Y2, FTarget->height());
   if (L >= R || T >= B) return;
-  const std::uint32_t Pixel = PixelOf(BrushColor);
+  const std::uint32_t Pixel = FramePixelOf(BrushColor);
   if (L == 0 && T == 0 && R == FTarget->width() && B == FTarget->height()) {
     if (FPainter) Flush();
     FTarget->fill(Pixel);
@@ -338,17 +376,19 @@ void TFrameCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
 }
 
 QSize TFrameCanvas::TextExtent(const QString& Text) {
-  const QFontMetrics Metrics(CurrentFont(), FTarget);
-  return QSize(Metrics.horizontalAdvance(Text), Metrics.height());
+  int Leading = 0;
+  const QFontMetrics Metrics(CurrentFont(&Leading), FTarget);
+  return QSize(Metrics.horizontalAdvance(Text), Metrics.height() + Leading);
 }
 
 void TFrameCanvas::TextOut(int X, int Y, const QString& Text) {
   if (FTarget->width() <= 0 || FTarget->height() <= 0 || Text.isEmpty()) return;
-  const QFont Font = CurrentFont();
+  int Leading = 0;
+  const QFont Font = CurrentFont(&Leading);
   const QFontMetrics Metrics(Font, FTarget);
-  const int W = Metrics.horizontalAdvance(Text), H = Metrics.height();
+  const int W = Metrics.horizontalAdvance(Text), H = Metrics.height() + Leading;
   // Text wholly beyond the target (it cannot reach back further than its own size).
-  const std::int64_t Reach = std::int64_t(W) + H;
+  const std::int64_t Reach = std::int64_t(W) + std::max(H, Metrics.height());
   if (X - Reach > Width() || Y - Reach > Height() || std::int64_t(X) + Reach < 0 ||
       std::int64_t(Y) + Reach < 0)
     return;
@@ -359,7 +399,7 @@ void TFrameCanvas::TextOut(int X, int Y, const QString& Text) {
   if (BackgroundMode == bmOpaque) P.fillRect(QRect(0, 0, W, H), QColorOf(BrushColor));
   P.setFont(Font);
   P.setPen(QColorOf(FontColor));
-  P.drawText(QPointF(0, Metrics.ascent()), Text);
+  P.drawText(QPointF(0, Leading + Metrics.ascent()), Text);
   P.restore();
 }
 

@@ -9,11 +9,11 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,8 +40,8 @@ class TFrameCanvas {
   TColor BrushColor = 0xFFFFFF;
   bool BrushClear = false;
   QString FontName;
-  int FontHeight = 0;      // pixels (character cell), used when > 0
-  int FontPointSize = 8;   // used when FontHeight is 0
+  int FontHeight = 0;     // character cell in pixels when > 0, glyph size when < 0
+  int FontPointSize = 8;  // used when FontHeight is 0
   TFontStyles FontStyle = 0;
   int FontOrientation = 0;  // tenths of a degree, counter-clockwise
   TColor FontColor = 0;
@@ -53,9 +53,7 @@ class TFrameCanvas {
     BrushColor = Color;
     BrushClear = false;
   }
-  void SetFontHeight(int Pixels) {
-    FontHeight = Pixels;
-  }
+  void SetFontHeight(int Pixels) { FontHeight = Pixels; }
   void SetFontSize(int Points) {
     FontPointSize = Points;
     FontHeight = 0;
@@ -93,11 +91,21 @@ class TFrameCanvas {
 
  private:
   QPainter& Painter();
-  QFont CurrentFont() const;
+  // The font of the canvas state; for a cell height (FontHeight > 0) also the leading,
+  // the pixels the face's cell lacks at that size, added above the glyphs.
+  QFont CurrentFont(int* Leading = nullptr) const;
+  struct TSizedFont {
+    int Pixels;  // pixel size
+    int Cell;    // the face's cell at that size
+  };
+  // The largest pixel size at which Font's cell is at most Cell pixels on the target.
+  TSizedFont SizeForCell(QFont Font, int Cell) const;
   void SolidLine(int X1, int Y1, int X2, int Y2, TColor Color);
   void WideLine(int X1, int Y1, int X2, int Y2);
   int WidePenWidth() const;  // PenWidth limited to 1 .. 65536
 
   QImage* FTarget;
   std::unique_ptr<QPainter> FPainter;
+  // Sizes found by PointSizeForCell, by font (without its size) and cell.
+  mutable QHash<QString, TSizedFont> FSizeForCell;
 };

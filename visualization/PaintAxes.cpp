@@ -1,6 +1,7 @@
 // TVisualizationControl2D: the coordinate axes and the vector field.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AxisLabel.h"
 #include "ColorModels.h"
@@ -9,23 +10,67 @@
 
 namespace {
 
-// A walk over t = k * Spacing, k = round(From / Spacing), while t <= To, accumulating t.
-// It also ends when t stops growing or after kMaxSteps steps, so a spacing far below a
-// pixel or an extreme view cannot hang the paint.
-constexpr long long kMaxSteps = 1000000;
-
-bool FirstStep(TKvR From, TKvR Spacing, TKvR& T) {
-  const TKvR Q = std::nearbyint(From / Spacing);
-  if (!(Q >= -9223372036854775808.0L && Q < 9223372036854775808.0L)) return false;
-  T = static_cast<TKvR>(static_cast<long long>(Q)) * Spacing;
-  return true;
+// The first value of a tick or label walk: k * Spacing with k = round(From / Spacing) as a
+// 64-bit integer. A quotient beyond 64 bits (or NaN, as for a spacing of 0) gives the
+// integer-indefinite value, as the conversion of the floating-point unit does; with a
+// spacing of 0 the walk therefore starts (and stays) at 0.
+TKvR FirstValue(TKvR from, TKvR spacing) {
+  const TKvR quotient = std::nearbyint(from / spacing);
+  const long long k = quotient >= -9223372036854775808.0L && quotient < 9223372036854775808.0L
+                          ? static_cast<long long>(quotient)
+                          : std::numeric_limits<long long>::min();
+  return static_cast<TKvR>(k) * spacing;
 }
 
-inline void Advance(TKvR& T, TKvR Spacing, long long& Steps, bool& Going) {
-  const TKvR Next = T + Spacing;
-  Going = Next > T && ++Steps < kMaxSteps;
-  T = Next;
+// Walks t from FirstValue(from, spacing) while t <= to, adding spacing each step as the
+// literal tick and label loops do, and calls visit(t, p) for the values whose forward pixel
+// p (the pixel index in the direction of growing t: the column on the x axis, minus the
+// row on the y axis) is at least the one the previous visit asked for; visit returns the
+// least forward pixel it wants next, and the walk starts wanting firstWanted. Where the
+// literal loop would take many steps within the unwanted pixels (more ticks than pixels),
+// the walk skips ahead to the first multiple of spacing that reaches the wanted pixel, so
+// its cost is bounded by the pixels of the frame, not the values of the view. forward(t)
+// is the forward pixel of t; worldAt(q) the value whose unrounded forward position is q.
+// A spacing that is not positive, or a t that stops growing, ends the walk after the
+// first value (the literal loop would never end).
+template <typename TForward, typename TWorldAt, typename TVisit>
+void WalkAxis(TKvR from, TKvR to, TKvR spacing, long long firstWanted, const TForward& forward,
+              const TWorldAt& worldAt, const TVisit& visit) {
+  // A guard against numbers that defeat the skipping (never reached in practice).
+  constexpr long long kMaxSteps = 1LL << 24;
+  TKvR t = FirstValue(from, spacing);
+  long long p = forward(t);
+  long long wanted = firstWanted;
+  for (long long step = 0; t <= to && step < kMaxSteps; ++step) {
+    if (p >= wanted) wanted = visit(t, p);
+    if (!(spacing > 0)) break;
+    TKvR next = t + spacing;
+    long long nextP = next > t ? forward(next) : std::numeric_limits<long long>::min();
+    if (nextP < wanted) {
+      const TKvR multiples = std::floor((worldAt(static_cast<TKvR>(wanted) - 0.5L) - t) / spacing);
+      if (multiples > 1 && multiples < 1e30L) {
+        const TKvR jump = t + multiples * spacing;
+        if (jump > next) {
+          next = jump;
+          nextP = forward(next);
+        }
+      }
+      // The jump lands a rounding error short at most: a few literal steps finish it.
+      for (int extra = 0; extra < 16 && nextP < wanted && next <= to; ++extra) {
+        const TKvR after = next + spacing;
+        if (!(after > next)) break;
+        next = after;
+        nextP = forward(next);
+      }
+    }
+    if (!(next > t)) break;
+    t = next;
+    p = nextP;
+  }
 }
+
+// Labels anchored this far outside the frame are not visited: no label text reaches so far.
+constexpr long long kLabelReach = 4096;
 
 // The label font and background of one axis; the canvas keeps them for the jobs after.
 void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
@@ -38,10 +83,23 @@ void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
 
 }  // namespace
 
+// The axes as the literal loops draw them, except that a tick on a column (row) already
+// drawn by this axis is skipped and a label that would overlap the previous label drawn is
+// skipped: where labels do not overlap the picture is the same, and the cost is bounded by
+// the frame at any zoom.
 void TVisualizationControl2D::PaintAxes() {
   const TAxisStyle2D& X = XAxis;
   const TAxisStyle2D& Y = YAxis;
   const int W = FFrameWidth, H = FFrameHeight;
+  const bool hasPixels = W > 0 && H > 0;
+  auto forwardX = [this](TKvR T) -> long long { return WorldToPixelX(T); };
+  auto worldAtX = [this](TKvR q) {
+    return (q / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
+  };
+  auto forwardY = [this](TKvR T) -> long long { return -static_cast<long long>(WorldToPixelY(T)); };
+  auto worldAtY = [this](TKvR q) {
+    return (q / static_cast<TKvR>(FFrameHeight) + OriginFracYFlipped) * ViewHeight;
+  };
   if (X.Visible) {
     FCanvas.PenColor = X.Color;
     FCanvas.PenWidth = X.PenWidth;
@@ -57,35 +115,32 @@ void TVisualizationControl2D::PaintAxes() {
     }
     FCanvas.MoveTo(A.x(), A.y());
     FCanvas.LineTo(B.x(), B.y());
-    TKvR T;
-    if (X.ShowTicks && FirstStep(XMin, X.TickSpacing, T)) {
+    const int TY = WorldToPixelY(X.Position);
+    if (X.ShowTicks) {
       FCanvas.PenColor = X.TickColor;
       FCanvas.PenWidth = 1;
-      int TX = WorldToPixelX(T);
-      const int TY = WorldToPixelY(X.Position);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= XMax) {
-        FCanvas.MoveTo(TX, TY);
-        FCanvas.LineTo(TX, SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
-        Advance(T, X.TickSpacing, Steps, Going);
-        TX = WorldToPixelX(T);
-      }
+      if (hasPixels)
+        WalkAxis(XMin, XMax, X.TickSpacing, 0, forwardX, worldAtX, [&](TKvR, long long tx) {
+          FCanvas.MoveTo(int(tx), TY);
+          FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
+          return tx + 1;
+        });
     }
-    if (X.ShowLabels && FirstStep(XMin, X.LabelSpacing, T)) {
+    if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
-      int TX = WorldToPixelX(T);
-      const int TY = WorldToPixelY(X.Position);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= XMax) {
-        const QString Text = AxisLabelText(T);
-        const int TW = FCanvas.TextWidth(Text);
-        if (!(T == Y.Position && Y.Visible))
-          FCanvas.TextOut(SaturatingAdd(TX, -(TW / 2)), SaturatingAdd(TY, 4), Text);
-        Advance(T, X.LabelSpacing, Steps, Going);
-        TX = WorldToPixelX(T);
-      }
+      long long previousRight = std::numeric_limits<long long>::min();
+      if (hasPixels)
+        WalkAxis(XMin, XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
+                 [&](TKvR t, long long tx) {
+                   const QString text = AxisLabelText(t);
+                   const int textWidth = FCanvas.TextWidth(text);
+                   const long long left = tx - textWidth / 2;
+                   if (left < previousRight || (t == Y.Position && Y.Visible))
+                     return std::max(previousRight, tx + 1);
+                   FCanvas.TextOut(int(left), SaturatingAdd(TY, 4), text);
+                   previousRight = left + textWidth;
+                   return std::max(previousRight, tx + 1);
+                 });
     }
   }
   if (Y.Visible) {
@@ -103,36 +158,38 @@ void TVisualizationControl2D::PaintAxes() {
     }
     FCanvas.MoveTo(A.x(), A.y());
     FCanvas.LineTo(B.x(), B.y());
-    TKvR T;
-    if (Y.ShowTicks && FirstStep(YMin, Y.TickSpacing, T)) {
+    const int TX = WorldToPixelX(Y.Position);
+    if (Y.ShowTicks) {
       FCanvas.PenColor = Y.TickColor;
       FCanvas.PenWidth = 1;
-      const int TX = WorldToPixelX(Y.Position);
-      int TY = WorldToPixelY(T);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= YMax) {
-        FCanvas.MoveTo(TX, TY);
-        FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), TY);
-        Advance(T, Y.TickSpacing, Steps, Going);
-        TY = WorldToPixelY(T);
-      }
+      if (hasPixels)
+        WalkAxis(YMin, YMax, Y.TickSpacing, 1 - static_cast<long long>(H), forwardY, worldAtY,
+                 [&](TKvR, long long forward) {
+                   const int ty = int(-forward);
+                   FCanvas.MoveTo(TX, ty);
+                   FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), ty);
+                   return forward + 1;
+                 });
     }
-    if (Y.ShowLabels && FirstStep(YMin, Y.LabelSpacing, T)) {
+    if (Y.ShowLabels) {
       ApplyLabelFont(FCanvas, Y);
-      const int TX = WorldToPixelX(Y.Position);
-      int TY = WorldToPixelY(T);
-      long long Steps = 0;
-      bool Going = true;
-      while (Going && T <= YMax) {
-        const QString Text = AxisLabelText(T);
-        const QSize Extent = FCanvas.TextExtent(Text);
-        if (!(T == X.Position && X.Visible))
-          FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(Extent.width())),
-                          SaturatingAdd(TY, -(Extent.height() / 2)), Text);
-        Advance(T, Y.LabelSpacing, Steps, Going);
-        TY = WorldToPixelY(T);
-      }
+      // Labels go up the frame: the next must end above the top of the previous one.
+      long long previousTop = std::numeric_limits<long long>::max();
+      if (hasPixels)
+        WalkAxis(YMin, YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach, forwardY,
+                 worldAtY, [&](TKvR t, long long forward) {
+                   const long long ty = -forward;
+                   const QString text = AxisLabelText(t);
+                   const QSize extent = FCanvas.TextExtent(text);
+                   const long long top = ty - extent.height() / 2;
+                   const long long wantedAfter = std::max(1 - previousTop, forward + 1);
+                   if (top + extent.height() > previousTop || (t == X.Position && X.Visible))
+                     return wantedAfter;
+                   FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(extent.width())),
+                                   int(top), text);
+                   previousTop = top;
+                   return std::max(1 - previousTop, forward + 1);
+                 });
     }
   }
 }
@@ -156,7 +213,8 @@ void TVisualizationControl2D::PaintVectorField(const TDrawJob2D& Job) {
   if (Mode == 1 || Mode == 2) {
     TKvR M = 0;
     for (std::size_t I = 0; I < Count; ++I)
-      if (Points.Length(I) >= 4) M = std::max(M, std::hypot(Points.Element(I, 2), Points.Element(I, 3)));
+      if (Points.Length(I) >= 4)
+        M = std::max(M, std::hypot(Points.Element(I, 2), Points.Element(I, 3)));
     Scale = 1 / M;
   }
   const THSV Base = RGBToHSV(ColorToRGBRec(S.Color));
@@ -180,8 +238,11 @@ void TVisualizationControl2D::PaintVectorField(const TDrawJob2D& Job) {
     }
     const TKvR Magnitude = std::hypot(VX, VY) * Scale;
     const TKvR Rel = Mode == 1 ? Magnitude : TKvR(1);
-    const int HY = RoundToPixel(S.PenWidth * V * Rel) / 2;
-    const int HX = RoundToPixel(S.PenWidth * U * Rel) / 2;
+    // In extended precision: a double product of the width and a component can land on
+    // .5 where the exact one does not.
+    const TKvR Length = S.PenWidth;
+    const int HY = RoundToPixel(Length * V * Rel) / 2;
+    const int HX = RoundToPixel(Length * U * Rel) / 2;
     FCanvas.PenWidth = S.SizeA;
     TColor ArrowColor = S.Color;
     if (Mode == 2) ArrowColor = HSVToColor(MakeHSV(Base.H, Base.S, static_cast<double>(Magnitude)));

@@ -16,8 +16,6 @@ namespace {
 // Element I of a vector; a missing element counts as 0.
 inline TKvR Elem(const TKvRArray& V, std::size_t I) { return I < V.size() ? V[I] : TKvR(0); }
 
-inline int RoundToInt(TKvR V) { return RoundToPixel(V); }
-
 // Outline pen and fill of the closed shapes.
 void ApplyShapeStyle(TFrameCanvas& Canvas, const TDrawJobGeneralStyle& S) {
   Canvas.PenColor = S.Color;
@@ -267,10 +265,10 @@ void TVisualizationControl2D::PaintArrow(const TDrawJob2D& Job) {
   const TKvR SA = S.SizeA, SB = S.SizeB;
   const QPoint Corners[3] = {
       B,
-      QPoint(SaturatingAdd(B.x(), RoundToInt(SA * NX + SB * UX)),
-             SaturatingAdd(B.y(), RoundToInt(SA * NY + SB * UY))),
-      QPoint(SaturatingAdd(B.x(), RoundToInt(-SA * NX + SB * UX)),
-             SaturatingAdd(B.y(), RoundToInt(-SA * NY + SB * UY))),
+      QPoint(SaturatingAdd(B.x(), RoundToPixel(SA * NX + SB * UX)),
+             SaturatingAdd(B.y(), RoundToPixel(SA * NY + SB * UY))),
+      QPoint(SaturatingAdd(B.x(), RoundToPixel(-SA * NX + SB * UX)),
+             SaturatingAdd(B.y(), RoundToPixel(-SA * NY + SB * UY))),
   };
   FCanvas.PenColor = S.FillColor;
   FCanvas.SetBrushColor(S.FillColor);
@@ -281,8 +279,8 @@ void TVisualizationControl2D::PaintText(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
   FCanvas.FontName = S.FontName;
   FCanvas.SetFontHeight(Job.FontSizeInPixels
-                            ? RoundToInt(S.FontSize)
-                            : RoundToInt(static_cast<TKvR>(FFrameHeight) * S.FontSize / ViewHeight));
+                            ? RoundToPixel(S.FontSize)
+                            : RoundToPixel(static_cast<TKvR>(FFrameHeight) * S.FontSize / ViewHeight));
   FCanvas.FontStyle = S.FontStyle;
   FCanvas.FontOrientation = S.FontOrientation;
   FCanvas.FontColor = S.Color;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "KvStruct.h"
+#include "PixelRounding.h"
 
 class TPixelAxisMap {
  public:
@@ -24,8 +25,9 @@ class TPixelAxisMap {
   bool Usable() const { return FUsable; }
   int Size() const { return FN; }
 
-  // The literal conversion, unrounded and rounded (ties to even).
-  TKvR Position(TKvR V) const { return static_cast<TKvR>(FN) * (V / FExtent + FOrigin); }
+  // The literal conversion of V, unrounded, and its index in [0, N) or -1.
+  TKvR Position(TKvR V) const { return PixelPosition(V, FExtent, FOrigin, FN); }
+  int LiteralIndex(TKvR V) const { return PixelIndex(V, FExtent, FOrigin, FN); }
 
   // Index in [0, N) of V, or -1 when V maps outside (or is NaN). Only when Usable().
   int Map(double V) const {

@@ -23,13 +23,6 @@ inline std::uint32_t PixelOfRealColor(double C) {
   return FramePixelOf(ColorOfReal(static_cast<TKvR>(C)));
 }
 
-// Index of V along an axis by the literal extended-precision conversion; -1 outside.
-inline int LiteralIndex(const TPixelAxisMap& Map, TKvR V) {
-  const TKvR R = std::rint(Map.Position(V));
-  if (!(R >= 0 && R < static_cast<TKvR>(Map.Size()))) return -1;
-  return static_cast<int>(R);
-}
-
 // The points [First, Last) whose row lies in [RowLo, RowHi), into the pixel rows at Bits.
 // A written pixel always has 0xFF in its top byte, so a zeroed buffer shows which pixels
 // a chunk wrote.
@@ -74,9 +67,9 @@ void RasterizeRangeOf(const TKvRealVectorList& Points, std::size_t First, std::s
     } else {
       const std::size_t Length = Points.Length(I);
       if (Length < 2) continue;
-      Row = LiteralIndex(YMap, -Points.Element(I, 1));
+      Row = YMap.LiteralIndex(-Points.Element(I, 1));
       if (Row < RowLo || Row >= RowHi) continue;
-      Col = LiteralIndex(XMap, Points.Element(I, 0));
+      Col = XMap.LiteralIndex(Points.Element(I, 0));
       if (Col < 0) continue;
       if (Colored) Pixel = FramePixelOf(Length >= 3 ? ColorOfReal(Points.Element(I, 2)) : 0);
     }

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <cmath>
+#include <limits>
 
 #include "PixelRounding.h"
 
@@ -18,9 +20,8 @@ TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
   DrawJobs.resize(1);
   PointBuffer.resize(1);
   OnMouseWheel = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta,
-                        QPoint MousePos, bool& Handled) {
-    WheelZoom(Sender, Shift, WheelDelta, MousePos, Handled);
-  };
+                        QPoint MousePos,
+                        bool& Handled) { WheelZoom(Sender, Shift, WheelDelta, MousePos, Handled); };
   // The frame covers the whole client area: the background is never erased.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -73,11 +74,11 @@ void TVisualizationControl2D::FitAspect(bool KeepYRange) {
 // ---- Conversions -----------------------------------------------------------------------
 
 TKvR TVisualizationControl2D::PixelPositionX(TKvR X) const {
-  return static_cast<TKvR>(FFrameWidth) * (X / ViewWidth + OriginFracX);
+  return PixelPosition(X, ViewWidth, OriginFracX, FFrameWidth);
 }
 
 TKvR TVisualizationControl2D::PixelPositionY(TKvR Y) const {
-  return static_cast<TKvR>(FFrameHeight) * (OriginFracYFlipped - Y / ViewHeight);
+  return PixelPosition(-Y, ViewHeight, OriginFracYFlipped, FFrameHeight);
 }
 
 int TVisualizationControl2D::WorldToPixelX(TKvR X) const { return RoundToPixel(PixelPositionX(X)); }
@@ -137,8 +138,8 @@ void TVisualizationControl2D::NavigationStep(TKvR AXMin, TKvR AXMax, TKvR AYMin,
   FireEndMove();
 }
 
-void TVisualizationControl2D::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                                        int X, int Y) {
+void TVisualizationControl2D::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                        int Y) {
   if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
   if (TabStop() && isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
   LastMouseX = X;
@@ -187,6 +188,20 @@ void TVisualizationControl2D::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
   }
 }
 
+namespace {
+
+// How far an extent may miss the zoom factor before the step counts as beyond the number
+// format: the rounding of the view's edges misses it by up to two units in the last place
+// of the edges, so this is reached some ten thousand units above them.
+constexpr TKvR kZoomTolerance = 1.0L / 65536;
+
+// True when the new extent is the old one times F, give or take the tolerance.
+bool ScaledBy(TKvR oldExtent, TKvR newExtent, TKvR factor) {
+  return std::fabs(newExtent - oldExtent * factor) <= oldExtent * factor * kZoomTolerance;
+}
+
+}  // namespace
+
 void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
                                         bool&) {
   FireStartMove();
@@ -195,7 +210,29 @@ void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int Whe
   const TKvR HH = ViewHeight * F / 2;
   const TKvR CX = (XMin + XMax) / 2;
   const TKvR CY = (YMin + YMax) / 2;
-  SetView(CX - HW, CX + HW, CY - HH, CY + HH);
+  TKvR X1 = CX - HW, X2 = CX + HW, Y1 = CY - HH, Y2 = CY + HH;
+  // A step keeps the shape of the view. Where the edges cannot follow the factor any more
+  // (an extent of a few units in the last place of its edges, or beyond the range of the
+  // numbers), zooming in stops for both axes; zooming out grows an axis whose edges stay
+  // by one unit in the last place on each side, so both axes always grow. (An invalid view
+  // takes the plain step.)
+  if (IsViewValid() && (!ScaledBy(ViewWidth, X2 - X1, F) || !ScaledBy(ViewHeight, Y2 - Y1, F))) {
+    if (F < 1) {
+      X1 = XMin, X2 = XMax, Y1 = YMin, Y2 = YMax;
+    } else if (F > 1) {
+      if (!(X2 - X1 > ViewWidth)) {
+        X1 = std::nextafter(std::min(X1, XMin), -std::numeric_limits<TKvR>::infinity());
+        X2 = std::nextafter(std::max(X2, XMax), std::numeric_limits<TKvR>::infinity());
+      }
+      if (!(Y2 - Y1 > ViewHeight)) {
+        Y1 = std::nextafter(std::min(Y1, YMin), -std::numeric_limits<TKvR>::infinity());
+        Y2 = std::nextafter(std::max(Y2, YMax), std::numeric_limits<TKvR>::infinity());
+      }
+      if (!std::isfinite(X2 - X1) || !std::isfinite(Y2 - Y1))
+        X1 = XMin, X2 = XMax, Y1 = YMin, Y2 = YMax;
+    }
+  }
+  SetView(X1, X2, Y1, Y2);
   Redraw();
   Present();
   FireEndMove();

@@ -15,7 +15,6 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -55,7 +54,8 @@ using TPixelMatrixRequest = std::function<void(const QString& MatrixName, PKvPix
 // X, Y in client pixels.
 using TMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button,
                                        Qt::KeyboardModifiers Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TMouseMoveEvent =
+    std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 // Key is a Qt::Key code; a handler that sets it to 0 suppresses the control's own handling.
 using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
 // WheelDelta: 120 per notch, positive away from the user. MousePos in client pixels.
@@ -143,14 +143,14 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   int LastMouseX = 0;  // last mouse position seen, client pixels
   int LastMouseY = 0;
 
-  TColor BgColor = 0;                         // frame background (writable)
+  TColor BgColor = 0;                        // frame background (writable)
   TPostProcessingOperations PostProcessing;  // applied by Present (writable)
 
-  TDrawJobs2D DrawJobs;  // painted in index order
-  TAxisStyle2D XAxis;    // horizontal axis at world y = XAxis.Position (writable)
-  TAxisStyle2D YAxis;    // vertical axis at world x = YAxis.Position (writable)
-  PKvSet PointSetRef = nullptr;     // last pointer handed over by OnPointSetRequest
-  PKvPixmap PixmapRef = nullptr;    // last pointer handed over by OnPixelMatrixRequest
+  TDrawJobs2D DrawJobs;           // painted in index order
+  TAxisStyle2D XAxis;             // horizontal axis at world y = XAxis.Position (writable)
+  TAxisStyle2D YAxis;             // vertical axis at world x = YAxis.Position (writable)
+  PKvSet PointSetRef = nullptr;   // last pointer handed over by OnPointSetRequest
+  PKvPixmap PixmapRef = nullptr;  // last pointer handed over by OnPixelMatrixRequest
 
   // ---- Events ----------------------------------------------------------------------
   TNotifyEvent OnStartMove;
@@ -222,13 +222,14 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
 
   QImage FFrame;      // Format_RGB32, always the client size except during RenderToBitmap
   QImage FPresented;  // what the window shows
-  bool FPresentPending = false;  // the next paint event comes from Present
-  bool FLeftDown = false;        // left button pressed on this control and not released
-  int FFrameWidth = 0;   // W: the frame's size (a QImage cannot be 0 x H)
-  int FFrameHeight = 0;  // H
-  mutable TFrameCanvas FCanvas;  // the frame's canvas: its state carries over between jobs
+  bool FPresentPending = false;     // the next paint event comes from Present
+  QString FReportedPaintError;      // the last error of a platform repaint sent to the report
+  bool FLeftDown = false;           // left button pressed on this control and not released
+  int FFrameWidth = 0;              // W: the frame's size (a QImage cannot be 0 x H)
+  int FFrameHeight = 0;             // H
+  mutable TFrameCanvas FCanvas;     // the frame's canvas: its state carries over between jobs
   std::vector<QPoint> PointBuffer;  // scratch, reused between paints
-  TPixelAxisMap FXMap;  // exact fast conversions for the current view and frame size
+  TPixelAxisMap FXMap;              // exact fast conversions for the current view and frame size
   TPixelAxisMap FYMap;
   TViewState2D FMappedView{};  // the view FXMap and FYMap were prepared for
   int FMappedWidth = -1;

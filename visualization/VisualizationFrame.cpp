@@ -1,9 +1,9 @@
 // TVisualizationControl2D: the frame, the job list, Paint, Present and export.
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <cstring>
 
+#include "ErrorReport.h"
 #include "Pixmaps.h"
 #include "VisualizationControl2D.h"
 
@@ -105,8 +105,17 @@ void TVisualizationControl2D::paintEvent(QPaintEvent*) {
   if (!FPresentPending) {
     try {
       Paint();
-    } catch (const std::exception&) {
-      // No caller to report to here; the next Redraw raises the error again.
+      FReportedPaintError.clear();
+    } catch (const std::exception& Error) {
+      // No caller to hand the error to: it goes to the application's error report, once
+      // for as long as the same error repeats, and after this event (the report may open
+      // a modal dialog).
+      const QString Message = QString::fromUtf8(Error.what());
+      if (Message != FReportedPaintError) {
+        FReportedPaintError = Message;
+        QMetaObject::invokeMethod(
+            this, [Message] { ReportError(Message); }, Qt::QueuedConnection);
+      }
     }
   }
   FPresentPending = false;
@@ -124,6 +133,19 @@ QImage TVisualizationControl2D::CopyFrame() const {
 }
 
 QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
+  if (!IsViewValid()) {
+    // Nothing is painted: the result is the frame as resizing leaves it (the overlapping
+    // pixels, the rest black), and the frame itself stays as it was.
+    FCanvas.Flush();
+    if (Size.width() <= 0 || Size.height() <= 0) return QImage();
+    QImage Result(Size, QImage::Format_RGB32);
+    Result.fill(0xFF000000u);
+    const int CopyW = std::min(Size.width(), FFrame.width());
+    const int CopyH = std::min(Size.height(), FFrame.height());
+    for (int Row = 0; Row < CopyH; ++Row)
+      std::memcpy(Result.scanLine(Row), FFrame.constScanLine(Row), std::size_t(CopyW) * 4);
+    return Result;
+  }
   ResizeFrame(Size.width(), Size.height());
   QImage Result;
   try {

@@ -7,9 +7,11 @@
 #include <QTest>
 #include <cmath>
 
+#include "ColorContainer.h"
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
 #include "NumberText.h"
+#include "clrDlgFrm.h"
 
 namespace {
 
@@ -198,6 +200,35 @@ TEST_F(ViewCommands, FadeHalvesEveryColourByteOfTheDetailedSetOnly) {
   // Eight fades in all leave every channel at 0.
   for (int n = 1; n < 8; ++n) w().aFade->trigger();
   EXPECT_EQ(w().FHighRes.RealVectors.Element(0, 2), 0.0L);
+}
+
+TEST_F(ViewCommands, SelectColourSetsTheOrbitColourOnlyOnOK) {
+  CreateFocused();
+  // Answers the colour dialog: the colour it opened with is stored, Chosen shown, Button clicked.
+  auto answer = [](TColor* Opened, TColor Chosen, const char* Button) {
+    AnswerModalIf([](QWidget* d) { return qobject_cast<TclrDlg*>(d) != nullptr; },
+                  [=](QWidget* d) {
+                    auto* dialog = static_cast<TclrDlg*>(d);
+                    *Opened = dialog->cc->Color();
+                    dialog->UpdateFromColor(Chosen);
+                    dialog->findChild<QPushButton*>(QString::fromLatin1(Button))->click();
+                  });
+  };
+  TColor opened = 0;
+  answer(&opened, 0x0000FF00, "btnOK");
+  Key(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(opened, 255u);
+  EXPECT_EQ(w().FOrbitColor, 0x0000FF00u);
+  // Cancel after choosing another colour keeps the orbit colour.
+  answer(&opened, 0x00FF0000, "btnCancel");
+  w().aColor->trigger();
+  EXPECT_EQ(opened, 0x0000FF00u);
+  EXPECT_EQ(w().FOrbitColor, 0x0000FF00u);
+  // The next specific orbit comes in the new colour.
+  w().aSpecificOrbit->trigger();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
+  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
+  EXPECT_EQ(w().FOrbits.RealVectors.Element(0, 2), TKvR(0x0000FF00));
 }
 
 TEST_F(ViewCommands, AltAndTheTitleLetterOpensItsMenu) {

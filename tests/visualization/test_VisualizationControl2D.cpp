@@ -1,11 +1,134 @@
-// Navigation by mouse, keys and wheel, driven with real input events.
+// The view state, its conversions and navigation by mouse, keys and wheel (driven with
+// real input events).
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
-
-#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 #include "ControlFixture.h"
+
+TEST(View, ConstructionGivesTheDefaultViewBlock) {
+  auto C = MakeControl(400, 400);
+  EXPECT_EQ(C->XMin, -10);
+  EXPECT_EQ(C->XMax, 10);
+  EXPECT_EQ(C->YMin, -10);
+  EXPECT_EQ(C->YMax, 10);
+  EXPECT_EQ(C->ViewWidth, 20);
+  EXPECT_EQ(C->ViewHeight, 20);
+  EXPECT_EQ(C->OriginFracX, 0.5L);
+  EXPECT_EQ(C->OriginFracY, 0.5L);
+  EXPECT_EQ(C->OriginFracYFlipped, 0.5L);
+  EXPECT_EQ(C->PixelSizeX, 20.0L / 400);
+  EXPECT_EQ(C->FrameWidth(), 400);
+  EXPECT_EQ(C->BgColor, 0u);
+  EXPECT_TRUE(C->PostProcessing.Empty());
+  EXPECT_EQ(C->PointSetRef, nullptr);
+  EXPECT_EQ(C->PixmapRef, nullptr);
+  ASSERT_EQ(C->DrawJobs.size(), 1u);
+  EXPECT_EQ(C->DrawJobs[0].Kind, diNone);
+  EXPECT_TRUE(C->DrawJobs[0].Name.isEmpty());
+  EXPECT_TRUE(C->XAxis.Visible);
+  EXPECT_EQ(C->XAxis.TickLength, 8);
+  EXPECT_EQ(C->YAxis.HalfLength, 5);
+  EXPECT_TRUE(std::isinf(C->YAxis.Reserved2));
+}
+
+TEST(View, SetViewDerivesTheRestAndThePixelSize) {
+  auto C = MakeControl(300, 200);
+  C->SetView(-1, 2, 4, 8);
+  EXPECT_EQ(C->ViewWidth, 3);
+  EXPECT_EQ(C->ViewHeight, 4);
+  EXPECT_EQ(C->OriginFracX, 1.0L / 3);
+  EXPECT_EQ(C->OriginFracY, -1.0L);
+  EXPECT_EQ(C->OriginFracYFlipped, 2.0L);
+  EXPECT_EQ(C->PixelSizeX, 3.0L / 300);
+  EXPECT_EQ(C->PixelSizeY, 4.0L / 200);
+}
+
+TEST(View, Validity) {
+  auto C = MakeControl(10, 10);
+  const TKvR NaN = std::numeric_limits<TKvR>::quiet_NaN();
+  struct Case {
+    TKvR X1, X2, Y1, Y2;
+    bool Valid;
+  } Cases[] = {
+      {-1, 1, -1, 1, true},  {1, 1, 0, 1, false},   {0, 1, 2, 1, false},
+      {NaN, 1, 0, 1, false}, {0, 1, 0, NaN, false},
+  };
+  for (const Case& K : Cases) {
+    C->SetView(K.X1, K.X2, K.Y1, K.Y2);
+    EXPECT_EQ(C->IsViewValid(), K.Valid) << double(K.X1) << " " << double(K.X2);
+  }
+}
+
+TEST(View, ConversionsOfTheDefaultView) {
+  auto C = MakeControl(400, 400);
+  EXPECT_EQ(C->WorldToPixelX(0), 200);
+  EXPECT_EQ(C->WorldToPixelY(10), 0);
+  EXPECT_EQ(C->WorldToPixelY(-10), 400);
+  EXPECT_EQ(C->WorldToPixel(RealVector3(10, 10, 255)), QPoint(400, 0));
+  EXPECT_EQ(C->PixelToWorldX(0), -10);
+  // The world y of the top row is 10; PixelToWorldY returns it negated.
+  EXPECT_EQ(C->PixelToWorldY(0), -10);
+  EXPECT_EQ(C->PixelToWorldY(100), -5);
+  const TKvRArray P = C->PixelToWorld(QPoint(300, 100));
+  ASSERT_EQ(P.size(), 2u);
+  EXPECT_EQ(P[0], 5);
+  EXPECT_EQ(P[1], -5);
+  EXPECT_EQ(C->WorldDXToPixels(1), 20);
+  EXPECT_EQ(C->WorldDYToPixels(0.5L), 10);
+  EXPECT_EQ(C->WorldDXToPixelsRounded(0.025L), 0);  // 0.5 -> 0
+  EXPECT_EQ(C->WorldDXToPixelsRounded(0.075L), 2);  // 1.5 -> 2
+}
+
+TEST(View, HalfwayPositionsRoundToEven) {
+  auto C = MakeControl(16, 16);
+  C->SetView(-8, 8, -8, 8);
+  EXPECT_EQ(C->WorldToPixelX(0.5L), 8);    // 8.5
+  EXPECT_EQ(C->WorldToPixelX(1.5L), 10);   // 9.5
+  EXPECT_EQ(C->WorldToPixelX(-0.5L), 8);   // 7.5
+  EXPECT_EQ(C->WorldToPixelY(0.5L), 8);    // 7.5
+  EXPECT_EQ(C->WorldToPixelY(-1.5L), 10);  // 9.5
+}
+
+TEST(View, PositionsBeyond32BitsSaturate) {
+  auto C = MakeControl(100, 100);
+  C->SetView(-1e-300L, 1e-300L, -1e-300L, 1e-300L);
+  EXPECT_EQ(C->WorldToPixelX(1), INT_MAX);
+  EXPECT_EQ(C->WorldToPixelX(-1), INT_MIN);
+  EXPECT_EQ(C->WorldToPixelY(1), INT_MIN);
+  EXPECT_EQ(C->WorldToPixelX(std::numeric_limits<TKvR>::quiet_NaN()), INT_MIN);
+  C->SetView(0, 0, 0, 0);  // meaningless numbers, no failure
+  (void)C->WorldToPixelX(1);
+  (void)C->WorldDXToPixelsRounded(1);
+}
+
+TEST(View, FitAspect) {
+  auto C = MakeControl(800, 400);
+  C->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  C->FitAspect(false);
+  EXPECT_EQ(C->XMin, -1.5L);
+  EXPECT_EQ(C->XMax, 1.5L);
+  EXPECT_EQ(C->YMin, -0.75L);
+  EXPECT_EQ(C->YMax, 0.75L);
+  C->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  C->FitAspect(true);
+  EXPECT_EQ(C->XMin, -3);
+  EXPECT_EQ(C->XMax, 3);
+  EXPECT_EQ(C->YMin, -1.5L);
+  EXPECT_EQ(C->YMax, 1.5L);
+}
+
+TEST(View, FitAspectRedrawsButDoesNotPresent) {
+  auto C = MakeControl(40, 20);
+  C->BgColor = 0x0000FF;
+  C->FitAspect(false);
+  EXPECT_EQ(RGBAt(C->Frame(), 5, 5), 0xFF0000u);
+  EXPECT_TRUE(C->PresentedImage().isNull());
+}
 
 namespace {
 
@@ -77,7 +200,8 @@ TEST(Navigation, AnyButtonReleaseEndsAMoveAndOtherButtonsDoNotDrag) {
   auto C = MakeControl(400, 400);
   EventLog Log(*C);
   int Downs = 0;
-  C->OnMouseDown = [&](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+  C->OnMouseDown = [&](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                       int Y) {
     EXPECT_EQ(Sender, C.get());
     EXPECT_EQ(Button, Qt::RightButton);
     EXPECT_EQ(X, 50);
@@ -120,9 +244,9 @@ TEST(Navigation, ArrowKeysStepTenPixelsOrOneWithAlt) {
     Qt::KeyboardModifiers Modifiers;
     TKvR DX, DY;  // in client pixels
   } Cases[] = {
-      {Qt::Key_Right, Qt::NoModifier, 10, 0},   {Qt::Key_Right, Qt::AltModifier, 1, 0},
+      {Qt::Key_Right, Qt::NoModifier, 10, 0},      {Qt::Key_Right, Qt::AltModifier, 1, 0},
       {Qt::Key_Right, Qt::ControlModifier, 10, 0}, {Qt::Key_Right, Qt::ShiftModifier, 10, 0},
-      {Qt::Key_Left, Qt::NoModifier, -10, 0},   {Qt::Key_Up, Qt::NoModifier, 0, 10},
+      {Qt::Key_Left, Qt::NoModifier, -10, 0},      {Qt::Key_Up, Qt::NoModifier, 0, 10},
       {Qt::Key_Down, Qt::AltModifier, 0, -1},
   };
   for (const Case& K : Cases) {
@@ -175,10 +299,54 @@ TEST(Navigation, WheelZoomsAboutTheViewCentre) {
   }
 }
 
+// Away from the origin the edges run out of precision long before the extents do: near
+// x = 0.5 the x extent cannot shrink below a few units in the last place (some 1e-19)
+// while the y extent, at 0, could go on for thousands of orders of magnitude.
+TEST(Navigation, WheelZoomKeepsTheShapeOfTheViewAtThePrecisionLimit) {
+  auto C = MakeControl(40, 40);
+  C->SetTabStop(true);
+  C->SetView(0.5L - 1.5L, 0.5L + 1.5L, -1.5L, 1.5L);
+  auto Shape = [&] { return static_cast<double>(C->ViewWidth / C->ViewHeight); };
+  for (int Notch = 0; Notch < 1800; ++Notch) {
+    const TKvR W = C->ViewWidth, H = C->ViewHeight;
+    SendWheel(*C, 120);
+    ASSERT_NEAR(Shape(), 1.0, 1e-3) << "notch " << Notch << " in";
+    // Both shrink, or (at the limit) neither does.
+    ASSERT_EQ(C->ViewWidth < W, C->ViewHeight < H) << "notch " << Notch << " in";
+  }
+  EXPECT_GT(C->ViewWidth, 0);
+  EXPECT_LT(C->ViewWidth, 1e-12L);
+  for (int Notch = 0; Notch < 2500; ++Notch) {
+    const TKvR W = C->ViewWidth, H = C->ViewHeight;
+    SendWheel(*C, -120);
+    ASSERT_GT(C->ViewWidth, W) << "notch " << Notch << " out";
+    ASSERT_GT(C->ViewHeight, H) << "notch " << Notch << " out";
+    ASSERT_NEAR(Shape(), 1.0, 1e-3) << "notch " << Notch << " out";
+  }
+  const TKvR XMin = C->XMin;
+  QTest::keyClick(C.get(), Qt::Key_Right);
+  EXPECT_GT(C->XMin, XMin);
+}
+
+// A view squeezed to a few units in the last place on one axis grows on both.
+TEST(Navigation, WheelZoomOutGrowsBothAxesOfASqueezedView) {
+  auto C = MakeControl(40, 40);
+  const TKvR X = 0.5L;
+  C->SetView(X, std::nextafter(X, 1.0L), -1e-30L, 1e-30L);
+  for (int Notch = 0; Notch < 100; ++Notch) {
+    const TKvR W = C->ViewWidth, H = C->ViewHeight;
+    SendWheel(*C, -120);
+    ASSERT_GT(C->ViewWidth, W) << Notch;
+    ASSERT_GT(C->ViewHeight, H) << Notch;
+  }
+}
+
 TEST(Navigation, AnOwnWheelHandlerReplacesTheZoom) {
   auto C = MakeControl(300, 300);
   int Deltas = 0;
-  C->OnMouseWheel = [&](QObject*, Qt::KeyboardModifiers, int Delta, QPoint, bool&) { Deltas += Delta; };
+  C->OnMouseWheel = [&](QObject*, Qt::KeyboardModifiers, int Delta, QPoint, bool&) {
+    Deltas += Delta;
+  };
   SendWheel(*C, 240);
   EXPECT_EQ(Deltas, 240);
   EXPECT_EQ(C->XMin, -10);

@@ -1,7 +1,11 @@
 // Paint, Present with post-processing, CopyFrame and RenderToBitmap.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "ControlFixture.h"
+#include "ErrorReport.h"
+#include "Wait.h"
 
 namespace {
 
@@ -15,7 +19,9 @@ struct FrameTest : ::testing::Test {
     C->AddJob(MakeJob(diColoredPointSet, "s"), 0);
   }
   // Pixel (X, Y) := colour (TColor).
-  void Put(int X, int Y, TColor Colour) { Set.RealVectors.push_back(RealVector3(X + 0.25L, 1.75L - Y, Colour)); }
+  void Put(int X, int Y, TColor Colour) {
+    Set.RealVectors.push_back(RealVector3(X + 0.25L, 1.75L - Y, Colour));
+  }
 };
 
 }  // namespace
@@ -79,6 +85,25 @@ TEST_F(FrameTest, InvalidViewLeavesTheFrameUntouched) {
   EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 1), 0u);
 }
 
+TEST_F(FrameTest, RenderToBitmapWithAnInvalidViewKeepsTheFrame) {
+  Put(0, 0, 0x0000FF);
+  Put(3, 1, 0x00FF00);
+  C->Redraw();
+  const QImage Before = C->CopyFrame();
+  C->SetView(0, 4, 1, 1);
+  const QImage Bitmap = C->RenderToBitmap(QSize(6, 3));
+  ASSERT_EQ(Bitmap.size(), QSize(6, 3));  // the frame as resizing leaves it
+  EXPECT_EQ(RGBAt(Bitmap, 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(Bitmap, 3, 1), 0x00FF00u);
+  EXPECT_EQ(RGBAt(Bitmap, 5, 2), 0u);
+  EXPECT_EQ(C->CopyFrame(), Before);
+  C->Present();  // shows the old frame
+  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(C->PresentedImage(), 3, 1), 0x00FF00u);
+  EXPECT_TRUE(C->RenderToBitmap(QSize(0, 3)).isNull());
+  EXPECT_EQ(C->CopyFrame(), Before);
+}
+
 TEST_F(FrameTest, BackgroundShowsOnlyAfterARedraw) {
   C->Redraw();
   C->Present();
@@ -124,7 +149,7 @@ TEST(Render, AnotherSizeShowsTheSameWorldRectangle) {
   EXPECT_EQ(C->FrameWidth(), 960);
   EXPECT_EQ(C->Frame().size(), QSize(960, 540));
   EXPECT_EQ(CountColour(C->Frame(), 0xFF0000), 66 * 66);  // re-rendered at the client size
-  EXPECT_EQ(C->PresentedImage(), Shown);  // nothing presented
+  EXPECT_EQ(C->PresentedImage(), Shown);                  // nothing presented
 
   const QImage Empty = C->RenderToBitmap(QSize(0, 100));
   EXPECT_TRUE(Empty.isNull());
@@ -136,4 +161,33 @@ TEST(Render, AFailingJobStillRestoresTheClientSize) {
   C->AddJob(MakeJob(diLines, "s"), 0);
   EXPECT_THROW(C->RenderToBitmap(QSize(200, 100)), EAccessViolation);
   EXPECT_EQ(C->Frame().size(), QSize(50, 40));
+}
+
+// A repaint the platform asks for has no caller to raise to: its error goes to the
+// application's error report, once while the same error repeats.
+TEST(Render, AnErrorOfAPlatformRepaintReachesTheErrorReportOnce) {
+  QStringList reports;
+  SetErrorReport([&reports](const QString& message) { reports << message; });
+  auto control = MakeControl(50, 40);
+  control->AddJob(MakeJob(diLines, "s"), 0);
+  for (int repaint = 0; repaint < 3; ++repaint) control->repaint();
+  WaitUntil([&] { return !reports.isEmpty(); }, std::chrono::seconds(10));
+  control->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reports, QStringList{QStringLiteral(
+                         "VisualizationControl2D.PaintJob (diLines): PointSetRequest callback "
+                         "function not defined.")});
+  // Another error is reported in its turn; a repaint that succeeds ends the repetition.
+  control->DrawJobs[1].Kind = diPolygon;
+  control->repaint();
+  WaitUntil([&] { return reports.size() == 2; }, std::chrono::seconds(10));
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_TRUE(reports[1].contains("(diPolygon)"));
+  control->DrawJobs.resize(1);
+  control->repaint();
+  control->DrawJobs.push_back(MakeJob(diPolygon, "s"));
+  control->repaint();
+  WaitUntil([&] { return reports.size() == 3; }, std::chrono::seconds(10));
+  EXPECT_EQ(reports.size(), 3);
+  SetErrorReport(nullptr);
 }

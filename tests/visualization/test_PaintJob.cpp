@@ -1,7 +1,9 @@
-// Painting of the job kinds, checked by the frame's pixels.
-#include <QFontMetrics>
-
+// Painting of the job kinds, checked by the frame's pixels; bad input (missing request
+// handlers, unanswered requests, extreme zoom, empty frames and sets) must neither crash
+// nor misbehave (the suite also runs under ASan and UBSan).
 #include <gtest/gtest.h>
+
+#include <QFontMetrics>
 
 #include "ControlFixture.h"
 #include "Pixmaps.h"
@@ -35,14 +37,14 @@ TEST_F(PaintTest, ColoredPointSetWritesOnePixelPerPointInItsColour) {
   Set = MakeSet({RealVector3(0, 0, 255), RealVector3(10, 10, 255), RealVector3(-10, 10, 255)});
   Paint(MakeJob(diColoredPointSet, "s"));
   EXPECT_EQ(At(200, 200), kRedRGB);
-  EXPECT_EQ(At(0, 0), kRedRGB);         // (-10, 10) is the top-left pixel
+  EXPECT_EQ(At(0, 0), kRedRGB);                    // (-10, 10) is the top-left pixel
   EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 2);  // (10, 10) maps to (400, 0): skipped
 }
 
 TEST_F(PaintTest, ColoredPointSetLaterPointsWinAndColoursRound) {
   // 0x0000FF.6 rounds up to 0x000100 (green 1); only the low three bytes count.
-  Set = MakeSet({RealVector3(0, 0, kBlue), RealVector3(0, 0, 255.6L),
-                 RealVector3(1, 0, 2.5L), RealVector3(2, 0, 0x7F00FF00)});
+  Set = MakeSet({RealVector3(0, 0, kBlue), RealVector3(0, 0, 255.6L), RealVector3(1, 0, 2.5L),
+                 RealVector3(2, 0, 0x7F00FF00)});
   Paint(MakeJob(diColoredPointSet, "s"));
   EXPECT_EQ(At(200, 200), 0x000100u);
   EXPECT_EQ(At(220, 200), 0x020000u);  // 2.5 rounds to even: 2
@@ -84,7 +86,7 @@ TEST_F(PaintTest, ColoredPlaneCellsAtTheEdgeAreClippedAndLaterPointsWin) {
   Job.Style.PenWidth = 100;  // hx = 2000 div 2000 = 1: 4 pixels wide
   Job.Style.SizeA = 1;       // hy = 0: 2 pixels high
   Paint(Job);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 3 * 2);     // columns -1..2 of which 0..2
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 3 * 2);  // columns -1..2 of which 0..2
   EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 380, 380, 399, 399), 0);  // (400, 400): all out
   EXPECT_EQ(At(199, 200), kGreenRGB);
   EXPECT_EQ(At(203, 200), kBlueRGB);  // the blue cell 200..203 shows right of the green one
@@ -149,7 +151,8 @@ TEST_F(PaintTest, PolygonIsFilledAndOutlined) {
   Job.Style.FillColor = kGreen;
   Paint(Job);
   // Outline on the square 200..220 x 180..200, interior green.
-  for (QPoint P : {QPoint(200, 200), QPoint(220, 200), QPoint(220, 180), QPoint(200, 180), QPoint(210, 200)})
+  for (QPoint P :
+       {QPoint(200, 200), QPoint(220, 200), QPoint(220, 180), QPoint(200, 180), QPoint(210, 200)})
     EXPECT_EQ(At(P.x(), P.y()), kRedRGB) << P.x() << "," << P.y();
   EXPECT_EQ(At(210, 190), kGreenRGB);
   EXPECT_EQ(At(221, 190), 0u);
@@ -202,8 +205,8 @@ TEST_F(PaintTest, CircleRadiusIsInWorldUnitsOnBothAxes) {
 
 TEST_F(PaintTest, ArrowShaftAndHead) {
   TDrawJob2D Job = MakeJob(diArrow);
-  Job.P1 = RealVector2(0, 0);   // (200, 200)
-  Job.P2 = RealVector2(2, 0);   // tip (240, 200)
+  Job.P1 = RealVector2(0, 0);  // (200, 200)
+  Job.P2 = RealVector2(2, 0);  // tip (240, 200)
   Job.Style.Color = kRed;
   Job.Style.FillColor = kGreen;
   Job.Style.SizeA = 4;  // half-width
@@ -317,6 +320,52 @@ TEST_F(PaintTest, VectorFieldModeZeroShaftAndHead) {
   EXPECT_EQ(At(211, 189), 0u);
 }
 
+namespace {
+
+struct ShaftCase {
+  const char* Name;
+  int PenWidth;
+  int VX, VY;  // the vector
+  int HX, HY;  // the shaft's half-extents: round(PenWidth * u), round(PenWidth * v), div 2
+};
+
+void PrintTo(const ShaftCase& K, std::ostream* Out) { *Out << K.Name; }
+
+class VectorFieldShaft : public ::testing::TestWithParam<ShaftCase> {};
+
+}  // namespace
+
+// The half-extents are rounded from the extended products; the double product of the
+// width and a normalised component lands on .5 in these cases (9 * (1/6) = 1.5 as a
+// double, 1.4999999999999999167 in extended precision).
+TEST_P(VectorFieldShaft, RoundsTheExtendedProducts) {
+  const ShaftCase& K = GetParam();
+  auto C = MakeControl(400, 400);
+  TKvSet Set = MakeSet({TKvRArray{0, 0, TKvR(K.VX), TKvR(K.VY)}});  // at (200, 200)
+  AnswerWith(*C, Set);
+  TDrawJob2D Job = MakeJob(diVectorField, "v");
+  Job.Style.PenWidth = K.PenWidth;
+  Job.Style.SizeB = 0;  // no head
+  Job.Style.Color = Job.Style.FillColor = kRed;
+  C->AddJob(Job, 1);
+  // The shaft runs from (200 - HX, 200 - HY) towards (200 + HX, 200 + HY) and stays in
+  // the box between them.
+  EXPECT_EQ(RGBAt(C->Frame(), 200 - K.HX, 200 - K.HY), kRedRGB);
+  const int L = 200 - std::abs(K.HX), R = 200 + std::abs(K.HX);
+  const int T = 200 - std::abs(K.HY), B = 200 + std::abs(K.HY);
+  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, L, T, R, B), CountColour(C->Frame(), kRedRGB));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaintTest, VectorFieldShaft,
+                         ::testing::Values(ShaftCase{"Width9Vector1x6", 9, 1, 6, 0, -4},
+                                           ShaftCase{"Width5Vector10x3", 5, 10, 3, 2, 0},
+                                           ShaftCase{"Width6Vector11x12", 6, 11, 12, 2, -3},
+                                           ShaftCase{"Width7Vector14x11", 7, 14, 11, 3, -2},
+                                           ShaftCase{"Width20Vector1x1", 20, 1, 1, 10, -10}),
+                         [](const ::testing::TestParamInfo<ShaftCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
 TEST_F(PaintTest, VectorFieldModesOneAndTwoScaleByMagnitude) {
   // The longest vector gets the full length; one of half the magnitude half of it.
   Set = MakeSet({TKvRArray{0, 0, 2, 0}, TKvRArray{0, 5, 1, 0}, TKvRArray{0, -5, 0, 0}});
@@ -339,4 +388,136 @@ TEST_F(PaintTest, VectorFieldModesOneAndTwoScaleByMagnitude) {
   Job.Style.Mode = 3;
   Paint(Job);
   EXPECT_EQ(CountColour(C->Frame(), 0), 400 * 400);
+}
+
+TEST(Robustness, MissingRequestHandlersRaiseTheirMessages) {
+  struct Case {
+    TDrawItemKind Kind;
+    const char* Message;
+  } Cases[] = {
+      {diPointSet,
+       "VisualizationControl2D.PaintJob (diPointSet): PointSetRequest callback function not "
+       "defined."},
+      {diColoredPlane,
+       "VisualizationControl2D.PaintJob (diColoredPlane): PointSetRequest callback function not "
+       "defined."},
+      {diColoredPointSet,
+       "VisualizationControl2D.PaintJob (diColoredPointSet): PointSetRequest callback function not "
+       "defined."},
+      {diVectorField,
+       "VisualizationControl2D.PaintJob (diVectorField): PointSetRequest callback function not "
+       "defined."},
+      {diPixelSet,
+       "VisualizationControl2D.PaintJob (diPixelSet): PixelMatrixRequest callback function not "
+       "defined."},
+      {diLines,
+       "VisualizationControl2D.PaintJob (diLines): PointSetRequest callback function not defined."},
+      {diColoredLines,
+       "VisualizationControl2D.PaintJob (diColoredLines): PointSetRequest callback function not "
+       "defined."},
+      {diPolygon,
+       "VisualizationControl2D.PaintJob (diPolygon): PointSetRequest callback function not "
+       "defined."},
+  };
+  for (const Case& K : Cases) {
+    auto C = MakeControl(20, 20);
+    try {
+      C->AddJob(MakeJob(K.Kind, "x"), 1);
+      ADD_FAILURE() << "no exception for kind " << int(K.Kind);
+    } catch (const EAccessViolation& E) {
+      EXPECT_STREQ(E.what(), K.Message);
+    }
+    EXPECT_EQ(C->DrawJobs.size(), 2u);  // the job was added all the same
+  }
+}
+
+TEST(Robustness, AFailingJobStopsThePassAndLaterJobsAreNotDrawn) {
+  auto C = MakeControl(20, 20);
+  C->AddJob(MakeJob(diLines, "x"), 0);
+  TDrawJob2D Pixel = MakeJob(diPixel);
+  Pixel.P1 = RealVector2(0, 0);
+  C->AddJob(Pixel, 0);
+  EXPECT_THROW(C->Redraw(), EAccessViolation);
+  EXPECT_EQ(CountColour(C->Frame(), 0xFFFFFF), 0);
+  EXPECT_THROW(C->RemoveJob("none", 1), EAccessViolation);
+  EXPECT_TRUE(C->RemoveJob("x", 1));
+  EXPECT_EQ(CountColour(C->Frame(), 0xFFFFFF), 1);
+}
+
+TEST(Robustness, UnansweredRequestsSkipTheJob) {
+  auto C = MakeControl(20, 20);
+  C->OnPointSetRequest = [](const QString&, PKvSet&) {};
+  C->OnPixelMatrixRequest = [](const QString&, PKvPixmap&) {};
+  for (TDrawItemKind Kind : {diPointSet, diColoredPlane, diPixelSet, diLines, diPolygon,
+                             diVectorField, diColoredPointSet, diColoredLines})
+    C->AddJob(MakeJob(Kind, "x"), 0);
+  C->Redraw();
+  EXPECT_EQ(CountColour(C->Frame(), 0), 400);
+}
+
+namespace {
+
+// One job of every kind, fed by a set of points far apart in world units.
+void AddEveryKind(TVisualizationControl2D& C) {
+  for (int K = 1; K <= 16; ++K) {
+    TDrawJob2D Job = MakeJob(static_cast<TDrawItemKind>(K), K == diText ? "text" : "s");
+    Job.P1 = RealVector2(-3e9L, 2e9L);
+    Job.P2 = RealVector2(5e9L, -7e9L);
+    Job.Radius = 4e9L;
+    // Cells of two million world units; pens of every width up to the largest.
+    Job.Style.PenWidth = K == diColoredPlane                           ? 2000000000
+                         : K % 3 == 0 || K == diLine || K == diPolygon ? INT_MAX
+                                                                       : 3;
+    Job.Style.SizeA = K == diColoredPlane ? 2000000000 : K == diVectorField ? INT_MAX : 2;
+    Job.Style.SizeB = 0x00050005;
+    Job.Style.Mode = 1;
+    Job.Style.FontSize = 1e9L;
+    Job.FontSizeInPixels = K % 2 == 0;
+    C.AddJob(Job, 0);
+  }
+}
+
+}  // namespace
+
+TEST(Robustness, ExtremeZoomSkipsOrClipsPositionsBeyond32Bits) {
+  auto C = MakeControl(64, 48);
+  TKvSet Set = MakeSet({TKvRArray{0, 0, 0x0000FF, 1}, TKvRArray{1, -1, 0x00FF00, -1},
+                        TKvRArray{-1e300L, 1e300L, 0xFF0000, 1e300L}, TKvRArray{1e-12L, 0, 1, 1},
+                        TKvRArray{std::numeric_limits<TKvR>::infinity(), 0, 5, 5}});
+  AnswerWith(*C, Set);
+  TKvPM Matrix(3, std::vector<std::uint32_t>(3, 0x00FFFFFF));
+  C->OnPixelMatrixRequest = [&](const QString&, PKvPixmap& P) { P = &Matrix; };
+  AddEveryKind(*C);
+  for (TKvR Half : {1e-15L, 1e-300L, 1e-4000L, 1e300L, 1e4000L}) {
+    C->SetView(-Half, Half, -Half * 0.75L, Half * 0.75L);
+    C->Redraw();
+    C->RenderToBitmap(QSize(100, 30));
+  }
+  // Views that are not valid paint nothing through Redraw but can still reach PaintJob.
+  C->SetView(2, -2, 1, -1);
+  for (int K = 1; K <= 16; ++K) C->PaintJob(C->DrawJobs[std::size_t(K)]);
+  C->SetView(0, 0, 0, 0);
+  for (int K = 1; K <= 16; ++K) C->PaintJob(C->DrawJobs[std::size_t(K)]);
+}
+
+TEST(Robustness, ZeroSizeFramesEmptySetsAndSinglePoints) {
+  for (QSize Size : {QSize(0, 0), QSize(0, 30), QSize(30, 0), QSize(1, 1)}) {
+    auto C = MakeControl(Size.width(), Size.height());
+    TKvSet Empty;
+    TKvSet One = MakeSet({TKvRArray{0, 0, 0x0000FF, 1}});
+    TKvSet* Current = &Empty;
+    C->OnPointSetRequest = [&](const QString&, PKvSet& P) { P = Current; };
+    TKvPM NoRows;
+    C->OnPixelMatrixRequest = [&](const QString&, PKvPixmap& P) { P = &NoRows; };
+    AddEveryKind(*C);
+    C->Redraw();
+    C->PostProcessing = {ppoGreyscale, ppoFlipH};
+    C->Present();
+    Current = &One;
+    C->Redraw();
+    C->Present();
+    (void)C->CopyFrame();
+    C->FitAspect(false);
+    C->FitAspect(true);
+  }
 }

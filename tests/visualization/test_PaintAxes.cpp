@@ -1,0 +1,277 @@
+// The coordinate axes at [-1.5, 1.5]^2 on a 300 x 300 frame: world -1, 0, 1 at pixel 50,
+// 150, 250 on both axes; labels in white, 10 points, in the default font face.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLocale>
+
+#include "AxisLabel.h"
+#include "ControlFixture.h"
+#include "FrameCanvas.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+struct AxesTest : ::testing::Test {
+  std::unique_ptr<TVisualizationControl2D> C = MakeControl(300, 300);
+  void SetUp() override {
+    C->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+    C->AddJob(MakeJob(diAxes), 0);
+  }
+  QSize Extent(const QString& Text) const {
+    QFont Font;
+    Font.setStyleStrategy(QFont::NoAntialias);
+    Font.setPointSize(10);
+    const QFontMetrics M(Font, const_cast<QImage*>(&C->Frame()));
+    return QSize(M.horizontalAdvance(Text), M.height());
+  }
+  // White pixels in the box of the x-axis label of Text at tick pixel TX.
+  int XLabelInk(const QString& Text, int TX) const {
+    const QSize S = Extent(Text);
+    const int L = TX - S.width() / 2, T = 150 + 4;
+    int N = 0;
+    for (int Y = T; Y < T + S.height(); ++Y)
+      for (int X = L; X < L + S.width(); ++X)
+        if (X != 150 && RGBAt(C->Frame(), X, Y) == kWhite) ++N;
+    return N;
+  }
+  // The same for the y-axis label of Text at tick row TY.
+  int YLabelInk(const QString& Text, int TY) const {
+    const QSize S = Extent(Text);
+    const int L = 150 - 6 - S.width(), T = TY - S.height() / 2;
+    int N = 0;
+    for (int Y = T; Y < T + S.height(); ++Y)
+      for (int X = L; X < L + S.width(); ++X)
+        if (Y != 150 && RGBAt(C->Frame(), X, Y) == kWhite) ++N;
+    return N;
+  }
+};
+
+}  // namespace
+
+TEST_F(AxesTest, LinesAndTicks) {
+  C->Redraw();
+  const QImage& F = C->Frame();
+  EXPECT_EQ(CountColour(F, kWhite, 0, 150, 299, 150), 300);  // x axis, across the frame
+  EXPECT_EQ(CountColour(F, kWhite, 150, 0, 150, 299), 300);  // y axis
+  for (int TX : {50, 250}) {  // ticks point up, 8 pixels with the axis pixel
+    EXPECT_EQ(CountColour(F, kWhite, TX, 143, TX, 150), 8) << TX;
+    EXPECT_EQ(RGBAt(F, TX, 142), 0u) << TX;
+  }
+  for (int TY : {50, 250}) {  // ticks point right
+    EXPECT_EQ(CountColour(F, kWhite, 150, TY, 157, TY), 8) << TY;
+    EXPECT_EQ(RGBAt(F, 158, TY), 0u) << TY;
+  }
+}
+
+TEST_F(AxesTest, LabelsOnBothAxesButNoneAtTheOrigin) {
+  C->Redraw();
+  EXPECT_GT(XLabelInk("-1", 50), 5);
+  EXPECT_GT(XLabelInk("1", 250), 5);
+  EXPECT_EQ(XLabelInk("0", 150), 0);
+  EXPECT_GT(YLabelInk("-1", 250), 5);
+  EXPECT_GT(YLabelInk("1", 50), 5);
+  EXPECT_EQ(YLabelInk("0", 150), 0);
+}
+
+TEST_F(AxesTest, HidingTheYAxisShowsTheOriginLabelOfTheXAxis) {
+  C->YAxis.Visible = false;
+  C->Redraw();
+  EXPECT_GT(XLabelInk("0", 150), 5);
+  EXPECT_EQ(CountColour(C->Frame(), kWhite, 150, 0, 150, 140), 0);
+  C->YAxis.Visible = true;
+  C->XAxis.Visible = false;  // the y axis is still drawn, now with its "0"
+  C->Redraw();
+  EXPECT_EQ(CountColour(C->Frame(), kWhite, 0, 150, 120, 150), 0);
+  EXPECT_GT(YLabelInk("0", 150), 5);
+}
+
+TEST_F(AxesTest, BoundedAxisAndStyles) {
+  C->XAxis.Bounded = true;
+  C->XAxis.HalfLength = 0.5L;  // pixels 100 .. 200 (exclusive)
+  C->XAxis.Color = 0x0000FF;
+  C->XAxis.ShowTicks = false;
+  C->XAxis.ShowLabels = false;
+  C->YAxis.TickColor = 0x00FF00;
+  C->YAxis.TickLength = 3;
+  C->Redraw();
+  const QImage& F = C->Frame();
+  EXPECT_EQ(CountColour(F, 0xFF0000, 0, 150, 299, 150), 97);  // 100..199 less the y tick at 0
+  EXPECT_EQ(RGBAt(F, 100, 150), 0xFF0000u);
+  EXPECT_EQ(RGBAt(F, 200, 150), 0u);
+  EXPECT_EQ(CountColour(F, 0x00FF00, 150, 50, 160, 50), 3);
+}
+
+namespace {
+
+// The axes of Part's literal loops, drawn on a canvas of their own: every tick and label
+// from k = round(min / spacing) on, accumulating t (for views of at most a few thousand
+// ticks).
+QImage LiteralAxes(const TVisualizationControl2D& C) {
+  QImage Image(C.FrameWidth(), C.FrameHeight(), QImage::Format_RGB32);
+  Image.fill(0xFF000000u);
+  TFrameCanvas Canvas(&Image);
+  const TAxisStyle2D& X = C.XAxis;
+  const TAxisStyle2D& Y = C.YAxis;
+  const int W = C.FrameWidth(), H = C.FrameHeight();
+  auto First = [](TKvR From, TKvR Spacing) { return std::nearbyint(From / Spacing) * Spacing; };
+  auto Label = [&](const TAxisStyle2D& A) {
+    Canvas.SetFontSize(A.FontSize);
+    Canvas.FontColor = A.FontColor;
+    Canvas.BackgroundMode = A.OpaqueLabels ? bmOpaque : bmTransparent;
+  };
+  if (X.Visible) {
+    const int TY = C.WorldToPixelY(X.Position);
+    Canvas.PenColor = X.Color;
+    Canvas.MoveTo(0, TY);
+    Canvas.LineTo(W, TY);
+    Canvas.PenColor = X.TickColor;
+    for (TKvR T = First(C.XMin, X.TickSpacing); X.ShowTicks && T <= C.XMax; T += X.TickSpacing) {
+      Canvas.MoveTo(C.WorldToPixelX(T), TY);
+      Canvas.LineTo(C.WorldToPixelX(T), TY - X.TickLength);
+    }
+    Label(X);
+    for (TKvR T = First(C.XMin, X.LabelSpacing); X.ShowLabels && T <= C.XMax; T += X.LabelSpacing)
+      if (!(T == Y.Position && Y.Visible))
+        Canvas.TextOut(C.WorldToPixelX(T) - Canvas.TextWidth(AxisLabelText(T)) / 2, TY + 4,
+                       AxisLabelText(T));
+  }
+  if (Y.Visible) {
+    const int TX = C.WorldToPixelX(Y.Position);
+    Canvas.PenColor = Y.Color;
+    Canvas.MoveTo(TX, 0);
+    Canvas.LineTo(TX, H);
+    Canvas.PenColor = Y.TickColor;
+    for (TKvR T = First(C.YMin, Y.TickSpacing); Y.ShowTicks && T <= C.YMax; T += Y.TickSpacing) {
+      Canvas.MoveTo(TX, C.WorldToPixelY(T));
+      Canvas.LineTo(TX + Y.TickLength, C.WorldToPixelY(T));
+    }
+    Label(Y);
+    for (TKvR T = First(C.YMin, Y.LabelSpacing); Y.ShowLabels && T <= C.YMax; T += Y.LabelSpacing)
+      if (!(T == X.Position && X.Visible)) {
+        const QSize E = Canvas.TextExtent(AxisLabelText(T));
+        Canvas.TextOut(TX - 6 - E.width(), C.WorldToPixelY(T) - E.height() / 2, AxisLabelText(T));
+      }
+  }
+  Canvas.Flush();
+  return Image;
+}
+
+struct LiteralCase {
+  const char* Name;
+  TKvR XMin, XMax, YMin, YMax;
+  TKvR Spacing;  // ticks and labels on both axes
+  bool Labels;
+};
+
+void PrintTo(const LiteralCase& K, std::ostream* Out) { *Out << K.Name; }
+
+class AxesLikeTheLiteralLoops : public ::testing::TestWithParam<LiteralCase> {};
+
+}  // namespace
+
+// Where labels do not overlap (or are off) the picture is the literal loops' picture, dense
+// ticks included: a tick on a column already drawn changes nothing.
+TEST_P(AxesLikeTheLiteralLoops, SamePixels) {
+  const LiteralCase& K = GetParam();
+  auto C = MakeControl(300, 200);
+  C->SetView(K.XMin, K.XMax, K.YMin, K.YMax);
+  for (TAxisStyle2D* A : {&C->XAxis, &C->YAxis}) {
+    A->TickSpacing = A->LabelSpacing = K.Spacing;
+    A->ShowLabels = K.Labels;
+    A->TickColor = 0x00FF00;
+  }
+  C->AddJob(MakeJob(diAxes), 0);
+  C->Redraw();
+  const QImage Expected = LiteralAxes(*C);
+  ASSERT_EQ(C->Frame().size(), Expected.size());
+  for (int Y = 0; Y < Expected.height(); ++Y)
+    for (int X = 0; X < Expected.width(); ++X)
+      ASSERT_EQ(RGBAt(C->Frame(), X, Y), RGBAt(Expected, X, Y)) << X << "," << Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, AxesLikeTheLiteralLoops,
+    ::testing::Values(LiteralCase{"Default", -1.5L, 1.5L, -1.5L, 1.5L, 1, true},
+                      LiteralCase{"OffCentre", 0.3L, 7.9L, -11.2L, -2.1L, 1, true},
+                      LiteralCase{"QuarterSpacing", -0.61L, 0.63L, -0.4L, 0.4L, 0.25L, true},
+                      LiteralCase{"TiesAtPixelEdges", -7.5L, 7.5L, -5, 5, 0.025L, false},
+                      LiteralCase{"DenseTicks", -2000, 2000, -1000, 1500, 1, false},
+                      LiteralCase{"DenseFractionalTicks", -3.3L, 3.1L, -2.2L, 2.9L, 0.01L, false},
+                      LiteralCase{"FarFromTheOrigin", 1e6L, 1e6L + 800, -5e5L, -5e5L + 300, 1,
+                                  false}),
+    [](const ::testing::TestParamInfo<LiteralCase>& Info) { return std::string(Info.param.Name); });
+
+// At [-2e6, 2e6]^2 on 300 x 300 pixels there are 4 million ticks and labels on each axis:
+// every column (row) of the axis gets its tick, and labels are spread over the whole axis
+// without overlapping.
+TEST_F(AxesTest, ExtremeZoomOutDrawsTheWholeAxis) {
+  C->SetView(-2e6L, 2e6L, -2e6L, 2e6L);
+  C->XAxis.TickColor = C->YAxis.TickColor = 0x00FF00;
+  C->XAxis.FontColor = 0x0000FF;
+  C->XAxis.ShowLabels = C->YAxis.ShowLabels = false;  // they would cover ticks
+  C->Redraw();
+  const QImage& F = C->Frame();
+  for (int I = 0; I < 300; ++I) {
+    if (I == 150) continue;  // the other axis
+    ASSERT_EQ(RGBAt(F, I, 149), 0x00FF00u) << "x tick at column " << I;
+    ASSERT_EQ(RGBAt(F, 151, I), 0x00FF00u) << "y tick at row " << I;
+  }
+  // x labels below the axis, in red: ink in each third of the axis, and between two labels
+  // some column without ink.
+  C->XAxis.ShowLabels = C->YAxis.ShowLabels = true;
+  C->Redraw();
+  int Thirds[3] = {0, 0, 0};
+  std::vector<bool> Inked(300, false);
+  for (int X = 0; X < 300; ++X)
+    for (int Y = 154; Y < 190; ++Y)
+      if (RGBAt(F, X, Y) == 0xFF0000u) {
+        ++Thirds[X / 100];
+        Inked[std::size_t(X)] = true;
+      }
+  for (int Third : Thirds) EXPECT_GT(Third, 10);
+  int Gaps = 0;
+  for (int X = 1; X < 300; ++X) Gaps += Inked[std::size_t(X - 1)] && !Inked[std::size_t(X)];
+  EXPECT_GE(Gaps, 2);
+}
+
+// A spacing of 0: k is the integer-indefinite value, t = k * 0 = 0, and t never grows: the
+// one tick and label at 0.
+TEST_F(AxesTest, ZeroSpacingDrawsTheTickAndLabelAtZero) {
+  C->XAxis.TickSpacing = C->XAxis.LabelSpacing = 0;
+  C->XAxis.TickColor = 0x00FF00;
+  C->YAxis.Visible = false;
+  C->Redraw();
+  EXPECT_EQ(CountColour(C->Frame(), 0x00FF00, 0, 142, 299, 149), 7);  // column 150 only
+  EXPECT_EQ(RGBAt(C->Frame(), 150, 143), 0x00FF00u);
+  EXPECT_GT(XLabelInk("0", 150), 5);
+  EXPECT_EQ(XLabelInk("1", 250), 0);
+}
+
+TEST(AxisLabel, NumberPattern) {
+  const QLocale English(QLocale::English, QLocale::UnitedStates);
+  const QLocale German(QLocale::German, QLocale::Germany);
+  struct Case {
+    TKvR Value;
+    const char* English;
+    const char* German;
+  } Cases[] = {
+      {2, "2", "2"},
+      {-0.5L, "-0.5", "-0,5"},
+      {1.234L, "1.23", "1,23"},
+      {0, "0", "0"},
+      {-0.001L, "0", "0"},
+      {1234567, "1234567", "1234567"},
+      {0.999L, "1", "1"},
+      {-1.5L, "-1.5", "-1,5"},
+      // Rounded from the extended value: as a double this is 1.115 and rounds down.
+      {1.115000000000000000009L, "1.12", "1,12"},
+      {-1.115000000000000000009L, "-1.12", "-1,12"},
+      {0.125L, "0.12", "0,12"},  // an exact tie goes to even
+  };
+  for (const Case& K : Cases) {
+    EXPECT_EQ(AxisLabelText(K.Value, English).toStdString(), K.English);
+    EXPECT_EQ(AxisLabelText(K.Value, German).toStdString(), K.German);
+  }
+}
