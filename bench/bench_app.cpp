@@ -4,17 +4,22 @@
 //      one-second wait left out);
 //  (b) one drag step: the control's navigation (view shift, redraw of the small set, present)
 //      as a mouse move with the left button held;
-//  (c) the EndMove redraw of the large set alone.
+//  (c) the EndMove redraw of the large set alone;
+//  (d) Save and Export from the confirmed file dialog to the closed file: the frame copied or
+//      the view rendered at 1920, 3840 or 10000 pixels wide, written as BMP or PNG.
 // Runs on Qt's offscreen platform.
-#include <QApplication>
-#include <QMouseEvent>
-
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "OrbitGen.h"
+#include "PictureFile.h"
 #include "Startup.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -49,7 +54,10 @@ void BM_StartUpToLargeSetOnScreen(benchmark::State& State) {
   }
   State.counters["arrival_s"] = arrival / double(State.iterations());
 }
-BENCHMARK(BM_StartUpToLargeSetOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToLargeSetOnScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 struct TSettledWindow {
   TSettledWindow() {
@@ -61,8 +69,8 @@ struct TSettledWindow {
 };
 
 void SendDragMove(TVisualizationControl2D& Plot, QPoint Pos) {
-  QMouseEvent event(QEvent::MouseMove, QPointF(Pos), Plot.mapToGlobal(QPointF(Pos)), Qt::NoButton, Qt::LeftButton,
-                    Qt::NoModifier);
+  QMouseEvent event(QEvent::MouseMove, QPointF(Pos), Plot.mapToGlobal(QPointF(Pos)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&Plot, &event);
   QCoreApplication::processEvents();
 }
@@ -70,8 +78,9 @@ void SendDragMove(TVisualizationControl2D& Plot, QPoint Pos) {
 void BM_DragStepSmallSet(benchmark::State& State) {
   TSettledWindow settled;
   TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), plot.mapToGlobal(QPointF(500, 300)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300),
+                    plot.mapToGlobal(QPointF(500, 300)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(&plot, &press);
   int x = 500;
   for (auto _ : State) {
@@ -88,6 +97,31 @@ void BM_EndMoveRedrawLargeSet(benchmark::State& State) {
   State.counters["points"] = double(settled.Window.FHighRes.RealVectors.size());
 }
 BENCHMARK(BM_EndMoveRedrawLargeSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Arguments: width (0: Save of the current frame) and format (0 BMP, 1 PNG).
+void BM_SaveOrExportLargeSet(benchmark::State& State) {
+  TSettledWindow settled;
+  TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
+  const int width = int(State.range(0));
+  const QByteArray format = State.range(1) ? "PNG" : "BMP";
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("picture.") + QString::fromLatin1(format));
+  qint64 bytes = 0;
+  for (auto _ : State) {
+    const QImage picture =
+        width == 0 ? plot.CopyFrame()
+                   : plot.RenderToBitmap(QSize(
+                         width, int(std::nearbyint(width * plot.ViewHeight / plot.ViewWidth))));
+    WritePicture(picture, file, format);
+    bytes = QFile(file).size();
+  }
+  State.counters["file_MiB"] = double(bytes) / (1 << 20);
+}
+BENCHMARK(BM_SaveOrExportLargeSet)
+    ->ArgsProduct({{0, 1920, 3840, 10000}, {0, 1}})
+    ->ArgNames({"width", "png"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 
