@@ -20,6 +20,7 @@
 #include "NumberText.h"
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
+#include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 
 namespace {
@@ -34,7 +35,6 @@ constexpr int kCloseQueryMs = 100;
 const QString kHenonJob = QStringLiteral("henon");
 const QString kOrbitJob = QStringLiteral("orbit");
 const QString kAnimDiskJob = QStringLiteral("AnimDisk");
-const QString kSymmetryJob = QStringLiteral("LineOfSymmetry");
 const QString kSmallSet = QString::fromUtf16(kSmallSetName);
 const QString kLargeSet = QString::fromUtf16(kLargeSetName);
 const QString kPickOrbitHint =
@@ -105,6 +105,9 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
                                                 Qt::KeyboardModifiers Shift, int X, int Y) {
     RunGuarded([&] { VisualizationControl2D1MouseDown(Button, Shift, X, Y); });
   };
+
+  TessvoldColorDialog1 = new TTessvoldColorDialog(this);
+  TessvoldColorDialog1->setObjectName(QStringLiteral("TessvoldColorDialog1"));
 
   CreateStatusBar();
   CreateActions();
@@ -183,63 +186,58 @@ void TfrmMain::CreateActions() {
   const QString image = QStringLiteral("Image"), view = QStringLiteral("View"),
                 compute = QStringLiteral("Compute");
 
-  aSave = MakeAction("aSave", image, QStringLiteral("Save..."));
+  aSave = MakeAction("aSave", image, QStringLiteral("&Save..."));
   aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  aExportBMP = MakeAction("aExportBMP", image, QStringLiteral("Export as BMP..."));
+  aExportBMP = MakeAction("aExportBMP", image, QStringLiteral("&Export as BMP..."));
   aExportBMP->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  aExit = MakeAction("aExit", image, QStringLiteral("Exit"));
+  aExit = MakeAction("aExit", image, QStringLiteral("E&xit"));
   aExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  aAngleSel = MakeAction("aAngleSel", view, QStringLiteral("Angle selector"));
+  aAngleSel = MakeAction("aAngleSel", view, QStringLiteral("&Angle selector"));
   aAngleSel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
   aAngleSel->setCheckable(true);
-  aSymmetry = MakeAction("aSymmetry", view, QStringLiteral("Line of symmetry"));
+  aSymmetry = MakeAction("aSymmetry", view, QStringLiteral("&Line of symmetry"));
   aSymmetry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
   aSymmetry->setCheckable(true);
-  aCentre = MakeAction("aCentre", view, QStringLiteral("Centre at..."));
+  aCentre = MakeAction("aCentre", view, QStringLiteral("&Centre at..."));
   aCentre->setShortcut(QKeySequence(Qt::Key_C));
-  aZoomIn = MakeAction("aZoomIn", view, QStringLiteral("Zoom in"));
+  aZoomIn = MakeAction("aZoomIn", view, QStringLiteral("Zoom &in"));
   // The plus key of the main keyboard: Key_Plus, or Key_Equal unshifted on a US layout.
   aZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
                          QKeySequence(Qt::CTRL | Qt::Key_Plus),
                          QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  aZoomOut = MakeAction("aZoomOut", view, QStringLiteral("Zoom out"));
+  aZoomOut = MakeAction("aZoomOut", view, QStringLiteral("Zoom &out"));
   aZoomOut->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-  aDefView = MakeAction("aDefView", view, QStringLiteral("Default view"));
+  aDefView = MakeAction("aDefView", view, QStringLiteral("&Default view"));
   aDefView->setShortcuts({QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)});
-  aAspect = MakeAction("aAspect", view, QStringLiteral("Set aspect ratio..."));
+  aAspect = MakeAction("aAspect", view, QStringLiteral("Set as&pect ratio..."));
   aAspect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
-  aSpecificOrbit = MakeAction("aSpecificOrbit", compute, QStringLiteral("Specific orbit..."));
+  aSpecificOrbit = MakeAction("aSpecificOrbit", compute, QStringLiteral("&Specific orbit..."));
   aSpecificOrbit->setShortcut(QKeySequence(Qt::Key_O));
-  aAnimOrbit = MakeAction("aAnimOrbit", compute, QStringLiteral("Animated specific orbit..."));
+  aAnimOrbit = MakeAction("aAnimOrbit", compute, QStringLiteral("A&nimated specific orbit..."));
   aAnimOrbit->setShortcut(QKeySequence(Qt::Key_A));
-  aAngle = MakeAction("aAngle", compute, QStringLiteral("Set angle..."));
+  aAngle = MakeAction("aAngle", compute, QStringLiteral("Set an&gle..."));
   aAngle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  aHighResLen = MakeAction("aHighResLen", compute, QStringLiteral("Set high-res orbit length..."));
+  aHighResLen = MakeAction("aHighResLen", compute, QStringLiteral("Set &high-res orbit length..."));
   aHighResLen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-  aClear = MakeAction("aClear", compute, QStringLiteral("Clear computed data"));
+  aClear = MakeAction("aClear", compute, QStringLiteral("C&lear computed data"));
   aClear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  aZoom = MakeAction("aZoom", compute, QStringLiteral("Ultra high res at local view..."));
+  aZoom = MakeAction("aZoom", compute, QStringLiteral("&Ultra high res at local view..."));
   aZoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-  aUnzoom = MakeAction("aUnzoom", compute, QStringLiteral("Reset global view"));
+  aUnzoom = MakeAction("aUnzoom", compute, QStringLiteral("&Reset global view"));
   aUnzoom->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
-  aAbort = MakeAction("aAbort", compute, QStringLiteral("Abort computation"));
+  aAbort = MakeAction("aAbort", compute, QStringLiteral("A&bort computation"));
   aAbort->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
 
-  aColor = MakeAction("aColor", QStringLiteral("Format"), QStringLiteral("Select colour..."));
+  aColor = MakeAction("aColor", QStringLiteral("Format"), QStringLiteral("Select &colour..."));
   aColor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  aFade = MakeAction("aFade", QStringLiteral("Transform"), QStringLiteral("Fade"));
+  aFade = MakeAction("aFade", QStringLiteral("Transform"), QStringLiteral("&Fade"));
   aFade->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  aAbout = MakeAction("aAbout", QStringLiteral("Help"), QStringLiteral("About"));
+  aAbout = MakeAction("aAbout", QStringLiteral("Help"), QStringLiteral("&About"));
   aCancel = MakeAction("aCancel", QString(), QStringLiteral("Cancel"));
   aCancel->setShortcut(QKeySequence(Qt::Key_Escape));
   addAction(aCancel);  // on no menu: only its shortcut reaches it
-
-  // The view, image and help commands are not available in this build.
-  for (QAction* a : {aSave, aExportBMP, aSymmetry, aCentre, aZoomIn, aZoomOut, aDefView, aAspect,
-                     aColor, aFade, aAbout})
-    a->setEnabled(false);
 
   auto bind = [this](QAction* Action, void (TfrmMain::*Handler)()) {
     const bool closing = Action == aExit;
@@ -248,7 +246,18 @@ void TfrmMain::CreateActions() {
       RunGuarded([this, Handler] { (this->*Handler)(); });
     });
   };
+  bind(aSave, &TfrmMain::aSaveExecute);
+  bind(aExportBMP, &TfrmMain::aExportBMPExecute);
   bind(aExit, &TfrmMain::aExitExecute);
+  bind(aSymmetry, &TfrmMain::aSymmetryExecute);
+  bind(aCentre, &TfrmMain::aCentreExecute);
+  bind(aZoomIn, &TfrmMain::aZoomInExecute);
+  bind(aZoomOut, &TfrmMain::aZoomOutExecute);
+  bind(aDefView, &TfrmMain::aDefViewExecute);
+  bind(aAspect, &TfrmMain::aAspectExecute);
+  bind(aColor, &TfrmMain::aColorExecute);
+  bind(aFade, &TfrmMain::aFadeExecute);
+  bind(aAbout, &TfrmMain::aAboutExecute);
   bind(aAngleSel, &TfrmMain::aAngleSelExecute);
   bind(aSpecificOrbit, &TfrmMain::aSpecificOrbitExecute);
   bind(aAnimOrbit, &TfrmMain::aAnimOrbitExecute);
@@ -264,12 +273,12 @@ void TfrmMain::CreateActions() {
 void TfrmMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  QMenu* image = bar->addMenu(QStringLiteral("Image"));
+  QMenu* image = bar->addMenu(QStringLiteral("&Image"));
   image->addActions({aSave, aExportBMP});
   image->addSeparator();
   image->addAction(aExit);
 
-  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
   view->addActions({aAngleSel, aSymmetry});
   view->addSeparator();
   view->addAction(aCentre);
@@ -282,7 +291,7 @@ void TfrmMain::CreateMenus() {
     aSymmetryUpdate();
   });
 
-  QMenu* compute = bar->addMenu(QStringLiteral("Compute"));
+  QMenu* compute = bar->addMenu(QStringLiteral("&Compute"));
   compute->addActions({aSpecificOrbit, aAnimOrbit});
   compute->addSeparator();
   compute->addActions({aAngle, aHighResLen, aClear});
@@ -291,9 +300,9 @@ void TfrmMain::CreateMenus() {
   compute->addSeparator();
   compute->addAction(aAbort);
 
-  bar->addMenu(QStringLiteral("Format"))->addAction(aColor);
-  bar->addMenu(QStringLiteral("Transform"))->addAction(aFade);
-  bar->addMenu(QStringLiteral("Help"))->addAction(aAbout);
+  bar->addMenu(QStringLiteral("&Format"))->addAction(aColor);
+  bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
+  bar->addMenu(QStringLiteral("&Help"))->addAction(aAbout);
 }
 
 void TfrmMain::CreateStatusBar() {
@@ -505,8 +514,6 @@ void TfrmMain::aAngleSelUpdate() {
   aAngleSel->setChecked(FAngleWindow && FAngleWindow->isVisible());
 }
 
-void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
-
 void TfrmMain::aAngleExecute() {
   QString text = RealToText15(GetAngle());
   if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"),
@@ -674,30 +681,6 @@ void TfrmMain::AnimTimerTimer() {
   job.Radius = plot.ViewWidth / 160;
   plot.AddJob(job, 2);
   FAnimIndex = static_cast<int>((static_cast<std::size_t>(FAnimIndex) + 1) % count);
-}
-
-// ---- Line of symmetry ----------------------------------------------------------------------
-
-bool TfrmMain::HasSymmetryLine() const {
-  for (const TDrawJob2D& job : VisualizationControl2D1->DrawJobs)
-    if (job.Name == kSymmetryJob) return true;
-  return false;
-}
-
-void TfrmMain::AddSymmetryLine() {
-  TVisualizationControl2D& plot = *VisualizationControl2D1;
-  plot.RemoveJob(kSymmetryJob, 0);
-  TDrawJob2D job = DefaultDrawJob2D();
-  job.Name = kSymmetryJob;
-  job.Kind = diLine;
-  const TKvR t = std::tan(static_cast<TKvR>(GetAngle()) / 2);
-  job.P1 = RealVector2(-100, -100 * t);
-  job.P2 = RealVector2(100, 100 * t);
-  plot.AddJob(job, 2);
-}
-
-void TfrmMain::RefreshSymmetryLine() {
-  if (HasSymmetryLine()) AddSymmetryLine();
 }
 
 // ---- Errors --------------------------------------------------------------------------------

@@ -18,8 +18,10 @@
 #include "angleWin.h"
 
 class QAction;
+class QImage;
 class QProgressBar;
 class TOrbitMessageEvent;
+class TTessvoldColorDialog;
 class TVisualizationControl2D;
 
 class TfrmMain : public QMainWindow, public IAngleTarget {
@@ -43,6 +45,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QTimer EndMove;    // 1000 ms after navigation stops: redraw with the high-resolution set
   QTimer MemUsage;   // 1000 ms: memory figure and watchdog
   QTimer AnimTimer;  // 500 ms: the animation disk's next step
+  TTessvoldColorDialog* TessvoldColorDialog1 = nullptr;  // chooses FOrbitColor
 
   // ---- Commands ----------------------------------------------------------------------
   QAction* aSave = nullptr;
@@ -105,7 +108,18 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aExitExecute();
   void aAngleSelExecute();
   void aAngleSelUpdate();
+  void aSymmetryExecute();
   void aSymmetryUpdate();
+  void aCentreExecute() { BeginPickCentre(); }
+  void aZoomInExecute();
+  void aZoomOutExecute();
+  void aDefViewExecute();
+  void aAspectExecute();
+  void aFadeExecute();
+  void aColorExecute();
+  void aSaveExecute();
+  void aExportBMPExecute();
+  void aAboutExecute();
   void aSpecificOrbitExecute() { BeginPickOrbit(); }
   void aAnimOrbitExecute() { BeginPickAnimOrbit(); }
   void aAngleExecute();
@@ -139,6 +153,12 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RunGuarded(const std::function<void()>& Command);
   // The application's standard error report: a modal error box with the message.
   void ReportError(const QString& Message);
+  // The file-save dialog of Save and Export: "Windows Bitmap (*.bmp)" first and by default,
+  // then "PNG image (*.png)". On confirmation returns true with the chosen file and the format
+  // to write ("BMP" or "PNG": the file's extension decides, else the chosen filter).
+  bool ExecuteSaveDialog(QString& FileName, QByteArray& Format);
+  // Writes Picture under the busy cursor; a failure raises an error naming the file and why.
+  void WritePictureFile(const QImage& Picture, const QString& FileName, const QByteArray& Format);
 
  protected:
   void customEvent(QEvent* Event) override;

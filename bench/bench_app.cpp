@@ -5,16 +5,22 @@
 //  (b) one drag step: the control's navigation (view shift, redraw of the small set, present)
 //      as a mouse move with the left button held;
 //  (c) the EndMove redraw of the large set alone, at length 2000 and at 8000 (about 35 million
-//      points; the memory watchdog is stopped there, its box would wait for a click).
+//      points; the memory watchdog is stopped there, its box would wait for a click);
+//  (d) Save and Export from the confirmed file dialog to the closed file: the frame copied or
+//      the view rendered at 1920, 3840 or 10000 pixels wide, written as BMP or PNG.
 // Runs on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "OrbitGen.h"
+#include "PictureFile.h"
 #include "Startup.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -97,6 +103,31 @@ BENCHMARK(BM_EndMoveRedrawLargeSet)
     ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// Arguments: width (0: Save of the current frame) and format (0 BMP, 1 PNG).
+void BM_SaveOrExportLargeSet(benchmark::State& State) {
+  TSettledWindow settled;
+  TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
+  const int width = int(State.range(0));
+  const QByteArray format = State.range(1) ? "PNG" : "BMP";
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("picture.") + QString::fromLatin1(format));
+  qint64 bytes = 0;
+  for (auto _ : State) {
+    const QImage picture =
+        width == 0 ? plot.CopyFrame()
+                   : plot.RenderToBitmap(QSize(
+                         width, int(std::nearbyint(width * plot.ViewHeight / plot.ViewWidth))));
+    WritePicture(picture, file, format);
+    bytes = QFile(file).size();
+  }
+  State.counters["file_MiB"] = double(bytes) / (1 << 20);
+}
+BENCHMARK(BM_SaveOrExportLargeSet)
+    ->ArgsProduct({{0, 1920, 3840, 10000}, {0, 1}})
+    ->ArgNames({"width", "png"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-urw-base35)
+          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-urw-base35
+          pkg-config libpng-dev)
 
 missing=()
 for p in "${packages[@]}"; do

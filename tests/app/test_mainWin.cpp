@@ -19,65 +19,13 @@
 
 #include "Dialogs.h"
 #include "HenonMap.h"
+#include "MainWindowFixture.h"
 #include "OrbitMessages.h"
 #include "VisualizationControl2D.h"
 #include "Wait.h"
 #include "mainWin.h"
 
 namespace {
-
-constexpr int kTestHighResLen = 20;  // short "large" computations keep the tests fast
-
-class MainWindow : public ::testing::Test {
- protected:
-  void SetUp() override { SetAngle(std::numbers::pi / 2); }
-  void TearDown() override {
-    window.reset();
-    SetAngle(std::numbers::pi / 2);
-    // An aborted worker may still be finishing its own deletion for a moment.
-    EXPECT_TRUE(WorkersGone());
-  }
-
-  // A shown window with its angle selector, as the program makes them.
-  TfrmMain& Create(int HighResLen = kTestHighResLen) {
-    window = std::make_unique<TfrmMain>(nullptr, HighResLen);
-    window->SetAngleWindow(new TfrmAngle(window.get(), window.get()));
-    window->show();
-    return *window;
-  }
-  TfrmMain& w() { return *window; }
-  TVisualizationControl2D& plot() { return *window->VisualizationControl2D1; }
-  QString Panel(int i) { return window->StatusBar1->PanelText(i); }
-  bool WorkersGone() {
-    return WaitUntil([] { return OrbitGenCount.load() == 0; });
-  }
-  // Start-up done: both sets arrived, the resize handled, navigation over.
-  void SettleStartUp() {
-    ASSERT_TRUE(WorkersGone());
-    ASSERT_TRUE(WaitUntil([&] { return !w().FLowRes.RealVectors.empty() && w().FHaveHighRes; }));
-    QCoreApplication::processEvents();
-    w().EndMoveTimer();
-    QCoreApplication::processEvents();
-  }
-  int NonBlackPixels() {
-    const QImage& image = plot().PresentedImage();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0;
-    return n;
-  }
-  void SendMouse(QEvent::Type Type, QPoint Pos, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
-    QMouseEvent event(Type, QPointF(Pos), plot().mapToGlobal(QPointF(Pos)), Button, Buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&plot(), &event);
-  }
-  void Click(QPoint Pos) {
-    SendMouse(QEvent::MouseButtonPress, Pos, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(QEvent::MouseButtonRelease, Pos, Qt::LeftButton, Qt::NoButton);
-  }
-
-  std::unique_ptr<TfrmMain> window;
-};
 
 TEST_F(MainWindow, HasTheDesignedLayoutJobsAndView) {
   Create();
@@ -119,46 +67,40 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
     QAction* Action;
     const char* Caption;
     QList<QKeySequence> Keys;
-    bool Enabled;
   };
   const TCommand commands[] = {
-      {w().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}, false},
-      {w().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, false},
-      {w().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}, true},
-      {w().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, true},
-      {w().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}, false},
-      {w().aCentre, "Centre at...", {QKeySequence(Qt::Key_C)}, false},
+      {w().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+      {w().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
+      {w().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}},
+      {w().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}},
+      {w().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+      {w().aCentre, "Centre at...", {QKeySequence(Qt::Key_C)}},
       {w().aZoomIn,
        "Zoom in",
        {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
-        QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-       false},
+        QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
       {w().aZoomOut,
        "Zoom out",
-       {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-       false},
-      {w().aDefView,
-       "Default view",
-       {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)},
-       false},
-      {w().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}, false},
-      {w().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}, true},
-      {w().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}, true},
-      {w().aAngle, "Set angle...", {QKeySequence(Qt::CTRL | Qt::Key_A)}, true},
-      {w().aHighResLen, "Set high-res orbit length...", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true},
-      {w().aClear, "Clear computed data", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, true},
-      {w().aZoom, "Ultra high res at local view...", {QKeySequence(Qt::CTRL | Qt::Key_U)}, true},
-      {w().aUnzoom, "Reset global view", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}, true},
-      {w().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}, true},
-      {w().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}, false},
-      {w().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}, false},
-      {w().aAbout, "About", {}, false},
-      {w().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}, true},
+       {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+      {w().aDefView, "Default view", {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)}},
+      {w().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}},
+      {w().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}},
+      {w().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}},
+      {w().aAngle, "Set angle...", {QKeySequence(Qt::CTRL | Qt::Key_A)}},
+      {w().aHighResLen, "Set high-res orbit length...", {QKeySequence(Qt::CTRL | Qt::Key_R)}},
+      {w().aClear, "Clear computed data", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+      {w().aZoom, "Ultra high res at local view...", {QKeySequence(Qt::CTRL | Qt::Key_U)}},
+      {w().aUnzoom, "Reset global view", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}},
+      {w().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
+      {w().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {w().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+      {w().aAbout, "About", {}},
+      {w().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}},
   };
   for (const TCommand& c : commands) {
-    EXPECT_EQ(c.Action->text(), QString::fromUtf8(c.Caption));
+    EXPECT_EQ(VisibleCaption(c.Action->text()), QString::fromUtf8(c.Caption));
     EXPECT_EQ(c.Action->shortcuts(), c.Keys) << c.Caption;
-    EXPECT_EQ(c.Action->isEnabled(), c.Enabled) << c.Caption;
+    EXPECT_TRUE(c.Action->isEnabled()) << c.Caption;
   }
   EXPECT_TRUE(w().aAngleSel->isCheckable());
   EXPECT_TRUE(w().aSymmetry->isCheckable());
@@ -178,9 +120,9 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   const QList<QAction*> menus = w().menuBar()->actions();
   ASSERT_EQ(menus.size(), 6);
   for (int m = 0; m < 6; ++m) {
-    QStringList seen{menus[m]->text()};
+    QStringList seen{VisibleCaption(menus[m]->text())};
     for (QAction* a : menus[m]->menu()->actions())
-      seen << (a->isSeparator() ? QString() : a->text());
+      seen << (a->isSeparator() ? QString() : VisibleCaption(a->text()));
     EXPECT_EQ(seen, expected[m]);
   }
   SettleStartUp();
@@ -756,10 +698,8 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
       {Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
       {Qt::Key_Period, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
   };
-  // The view commands are disabled in this build; enabled here only to see whether they fire.
   std::vector<QAction*> fired;
   for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView, w().aAbort}) {
-    a->setEnabled(true);
     QObject::connect(a, &QAction::triggered, &w(), [&fired, a] { fired.push_back(a); });
   }
   w().activateWindow();
@@ -772,7 +712,6 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
         c.Expected ? std::vector<QAction*>{c.Expected} : std::vector<QAction*>{};
     EXPECT_EQ(fired, expected) << QKeySequence(c.Key | c.Modifiers).toString().toStdString();
   }
-  for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView}) a->setEnabled(false);
 }
 
 // A refused close waits for the workers; a command of the user ends it, and the computations

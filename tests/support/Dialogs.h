@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,5 +50,28 @@ inline void AnswerMessageBox(QString* text) {
     auto* box = static_cast<QMessageBox*>(dialog);
     if (text) *text = box->text();
     box->buttons().first()->click();
+  });
+}
+
+inline bool IsFileDialog(QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; }
+
+// Answers the next file dialog: chooses the name filter Filter (when not empty), enters
+// FileName and accepts; with an empty FileName cancels. Filters, when given, receives the
+// dialog's filters and the one selected when it opened.
+inline void AnswerFileDialog(const QString& fileName, const QString& filter = QString(),
+                             QStringList* filters = nullptr) {
+  AnswerModalIf(IsFileDialog, [fileName, filter, filters](QWidget* modal) {
+    auto* dialog = static_cast<QFileDialog*>(modal);
+    if (filters) *filters = dialog->nameFilters() << dialog->selectedNameFilter();
+    if (fileName.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    if (!filter.isEmpty()) {
+      dialog->selectNameFilter(filter);
+      emit dialog->filterSelected(filter);
+    }
+    dialog->selectFile(fileName);
+    static_cast<QDialog*>(dialog)->accept();  // the dialog's own checks and suffix
   });
 }

@@ -1,0 +1,143 @@
+// The main window's view and picture commands: centring, zooming, the default view, the
+// aspect ratio, the line of symmetry, fading the detailed set and the orbit colour. None of
+// them starts a computation.
+#include <cmath>
+#include <stdexcept>
+
+#include "DrawJobs.h"
+#include "HenonMap.h"
+#include "MultiInputBox.h"
+#include "NumberText.h"
+#include "TessvoldColorDialog.h"
+#include "VisualizationControl2D.h"
+#include "mainWin.h"
+
+namespace {
+
+const QString kSymmetryJob = QStringLiteral("LineOfSymmetry");
+constexpr long double kMaxPlotHeight = 16384;
+
+// Each colour byte of a point colour halved; the top byte dropped. Colours are integers held
+// as reals (read back by rounding, ties to even).
+double FadedColor(TKvR Color) {
+  const auto n = static_cast<std::uint64_t>(std::llrint(Color));
+  const std::uint64_t red = n & 0xFF, green = (n >> 8) & 0xFF, blue = (n >> 16) & 0xFF;
+  return static_cast<double>(red / 2 + (green / 2) * 256 + (blue / 2) * 65536);
+}
+
+}  // namespace
+
+// ---- Centre and zoom -----------------------------------------------------------------------
+
+void TfrmMain::aZoomInExecute() {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  const TKvR cx = (plot.XMin + plot.XMax) / 2, cy = (plot.YMin + plot.YMax) / 2;
+  const TKvR dx = plot.ViewWidth / 4, dy = plot.ViewHeight / 4;
+  plot.SetView(cx - dx, cx + dx, cy - dy, cy + dy);
+  plot.Redraw();
+  plot.Present();
+}
+
+void TfrmMain::aZoomOutExecute() {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  const TKvR cx = (plot.XMin + plot.XMax) / 2, cy = (plot.YMin + plot.YMax) / 2;
+  const TKvR dx = plot.ViewWidth, dy = plot.ViewHeight;
+  plot.SetView(cx - dx, cx + dx, cy - dy, cy + dy);
+  plot.Redraw();
+  plot.Present();
+}
+
+void TfrmMain::aDefViewExecute() {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  plot.SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  plot.FitAspect(false);
+  plot.Redraw();
+  plot.Present();
+}
+
+// ---- Aspect ratio --------------------------------------------------------------------------
+
+void TfrmMain::aAspectExecute() {
+  const TVisualizationControl2D& plot = *VisualizationControl2D1;
+  QString text = RealToText15(static_cast<double>(plot.ViewWidth / plot.ViewHeight));
+  if (!TMultiInputBox::InputText(
+          this, windowTitle(), QStringLiteral("Please enter the aspect ratio of the view:"), text))
+    return;
+  const double ratio = static_cast<double>(TextToReal(text));
+  if (!(ratio > 0) || !std::isfinite(ratio))
+    throw std::runtime_error("The aspect ratio must be a number greater than 0.");
+  const int width = plot.width(), height = plot.height();
+  const long double newHeight = std::nearbyint(static_cast<long double>(width) / ratio);
+  if (!(newHeight >= 1 && newHeight <= kMaxPlotHeight))
+    throw std::runtime_error(
+        QStringLiteral("An aspect ratio of %1 would make the plot %2 pixels high; it can be 1 to "
+                       "16384 pixels high (the plot is %3 pixels wide).")
+            .arg(RealToText15(ratio), RealToText15(static_cast<double>(newHeight)))
+            .arg(width)
+            .toStdString());
+  // The window's resize handling fits the view's y range to the plot's new shape.
+  resize(this->width(), this->height() + (static_cast<int>(newHeight) - height));
+}
+
+// ---- Line of symmetry ----------------------------------------------------------------------
+
+bool TfrmMain::HasSymmetryLine() const {
+  for (const TDrawJob2D& job : VisualizationControl2D1->DrawJobs)
+    if (job.Name == kSymmetryJob) return true;
+  return false;
+}
+
+void TfrmMain::AddSymmetryLine() {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  plot.RemoveJob(kSymmetryJob, 0);
+  TDrawJob2D job = DefaultDrawJob2D();
+  job.Name = kSymmetryJob;
+  job.Kind = diLine;
+  // The line through the origin at half the map's angle, far beyond any view of interest.
+  const TKvR t = std::tan(static_cast<TKvR>(GetAngle()) / 2);
+  job.P1 = RealVector2(-100, -100 * t);
+  job.P2 = RealVector2(100, 100 * t);
+  plot.AddJob(job, 2);
+}
+
+void TfrmMain::RefreshSymmetryLine() {
+  if (HasSymmetryLine()) AddSymmetryLine();
+  aSymmetryUpdate();
+}
+
+void TfrmMain::aSymmetryExecute() {
+  if (HasSymmetryLine())
+    VisualizationControl2D1->RemoveJob(kSymmetryJob, 2);
+  else
+    AddSymmetryLine();
+  aSymmetryUpdate();
+}
+
+void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
+
+// ---- Picture -------------------------------------------------------------------------------
+
+void TfrmMain::aFadeExecute() {
+  TKvRealVectorList& points = FHighRes.RealVectors;
+  const TKvRealVectorList::Record* records = points.Records();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (TKvRealVectorList::IsCompactRecord(records[i])) {
+      const TKvRealVectorList::Record r = records[i];
+      points.SetPoint(i, r.v[0], r.v[1], FadedColor(r.v[2]));
+      records = points.Records();
+    } else if (points.Length(i) >= 3) {
+      TKvRArray v = points.Get(i);
+      v[2] = FadedColor(v[2]);
+      points.Set(i, v);
+      records = points.Records();
+    }
+  }
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+}
+
+void TfrmMain::aColorExecute() {
+  // After Cancel the component's colour may differ; the orbit colour stays.
+  TessvoldColorDialog1->Color = FOrbitColor;
+  if (TessvoldColorDialog1->Execute()) FOrbitColor = TessvoldColorDialog1->Color;
+}

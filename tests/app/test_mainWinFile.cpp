@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+#include "PictureFile.h"
+
+namespace {
+
+const QString kBmpFilter = QStringLiteral("Windows Bitmap (*.bmp)");
+const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+
+// A picture as another program reads it: width, height and 0xRRGGBB pixels, rows from the top.
+struct TDecoded {
+  QByteArray Format;  // "BMP", "PNG" or empty when the file could not be read
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+std::uint32_t Le(const QByteArray& Data, int At, int Bytes) {
+  std::uint32_t v = 0;
+  for (int i = Bytes - 1; i >= 0; --i) v = v << 8 | std::uint8_t(Data[At + i]);
+  return v;
+}
+
+// Reads an uncompressed 24- or 32-bit Windows bitmap by its header alone.
+TDecoded DecodeBmp(const QByteArray& Data) {
+  TDecoded result;
+  if (Data.size() < 54 || !Data.startsWith("BM")) return result;
+  const int offset = int(Le(Data, 10, 4));
+  const int width = std::int32_t(Le(Data, 18, 4));
+  const int rawHeight = std::int32_t(Le(Data, 22, 4));
+  const int bits = int(Le(Data, 28, 2)), compression = int(Le(Data, 30, 4));
+  if ((bits != 24 && bits != 32) || (compression != 0 && compression != 3) || width <= 0)
+    return result;
+  const int height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const int stride = (width * bits / 8 + 3) / 4 * 4;
+  if (Data.size() < offset + qint64(stride) * height) return result;
+  result.Format = "BMP";
+  result.Width = width;
+  result.Height = height;
+  result.Pixels.resize(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int row = rawHeight < 0 ? y : height - 1 - y;  // positive height: bottom-up rows
+    for (int x = 0; x < width; ++x) {
+      const int at = offset + row * stride + x * bits / 8;
+      result.Pixels[std::size_t(y) * width + x] = Le(Data, at, 3);  // B, G, R
+    }
+  }
+  return result;
+}
+
+// Reads a PNG with libpng.
+TDecoded DecodePng(const QString& FileName) {
+  TDecoded result;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, QFile::encodeName(FileName).constData()))
+    return result;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return result;
+  }
+  result.Format = "PNG";
+  result.Width = int(image.width);
+  result.Height = int(image.height);
+  result.Pixels.resize(std::size_t(image.width) * image.height);
+  for (std::size_t i = 0; i < result.Pixels.size(); ++i)
+    result.Pixels[i] = std::uint32_t(buffer[3 * i]) << 16 | std::uint32_t(buffer[3 * i + 1]) << 8 |
+                       buffer[3 * i + 2];
+  return result;
+}
+
+TDecoded Decode(const QString& FileName) {
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = file.readAll();
+  if (data.startsWith("BM")) return DecodeBmp(data);
+  if (data.startsWith("\x89PNG")) return DecodePng(FileName);
+  return {};
+}
+
+// Every pixel of the file equals the picture's (the reserved top byte aside).
+void ExpectSamePicture(const TDecoded& File, const QImage& Picture, const char* Name) {
+  ASSERT_EQ(File.Width, Picture.width()) << Name;
+  ASSERT_EQ(File.Height, Picture.height()) << Name;
+  int different = 0;
+  for (int y = 0; y < Picture.height(); ++y)
+    for (int x = 0; x < Picture.width(); ++x)
+      different += File.Pixels[std::size_t(y) * File.Width + x] != (Picture.pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(different, 0) << Name;
+}
+
+class FileCommands : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    ASSERT_TRUE(dir.isValid());
+  }
+  // A settled window with a picture worth comparing: the detailed set, the axes and the line
+  // of symmetry.
+  void CreateWithPicture() {
+    Create();
+    SettleStartUp();
+    w().aSymmetry->trigger();
+  }
+  // A key on the plot of the active window (a closed dialog leaves the focus elsewhere).
+  void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers) {
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    plot().setFocus();
+    QTest::keyClick(&plot(), K, Modifiers);
+  }
+  QString Path(const QString& Name) const { return dir.filePath(Name); }
+  // Runs Command, answering the modal boxes it opens: the first message box's text is returned
+  // (an empty text when none came).
+  QString RunAnsweringMessage(QAction* Command) {
+    QString message;
+    AnswerMessageBox(&message);
+    Command->trigger();
+    // A pending answerer that found no box closes the next one: give it a box of its own.
+    if (message.isEmpty()) {
+      QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("none"), QMessageBox::Ok,
+                      &w());
+      box.exec();
+    }
+    return message;
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(FileCommands, SaveWritesTheFrameInTheFormatOfTheFilterOrTheExtension) {
+  CreateWithPicture();
+  struct TCase {
+    const char* Name;
+    QString Filter;  // empty: the one the dialog opens with
+    const char* Typed;
+    const char* Written;
+    const char* Format;
+  };
+  const TCase cases[] = {
+      {"DefaultIsBmp", QString(), "frame", "frame.bmp", "BMP"},
+      {"PngFilter", kPngFilter, "frame", "frame.png", "PNG"},
+      {"PngExtensionWins", kBmpFilter, "shot.png", "shot.png", "PNG"},
+      {"BmpExtensionWins", kPngFilter, "shot.BMP", "shot.BMP", "BMP"},
+      {"OtherExtensionFollowsFilter", kPngFilter, "shot.pic", "shot.pic", "PNG"},
+  };
+  for (const TCase& c : cases) {
+    QStringList filters;
+    AnswerFileDialog(Path(QString::fromUtf8(c.Typed)), c.Filter, &filters);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(filters, QStringList({kBmpFilter, kPngFilter, kBmpFilter})) << c.Name;
+    const TDecoded file = Decode(Path(QString::fromUtf8(c.Written)));
+    EXPECT_EQ(file.Format, QByteArray(c.Format)) << c.Name;
+    ExpectSamePicture(file, plot().CopyFrame(), c.Name);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype(std::size(cases)));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FileCommands, ExportRendersTheViewAtTheChosenWidth) {
+  CreateWithPicture();
+  plot().SetView(-1.5L, 1.5L, -0.75L, 0.75L);
+  struct TCase {
+    const char* Name;
+    const char* File;
+    QString Filter;
+  };
+  const TCase cases[] = {{"Bmp", "export.bmp", kBmpFilter}, {"Png", "export.png", kPngFilter}};
+  for (const TCase& c : cases) {
+    int shownWidth = 0;
+    AnswerModalIf(IsInputBox, [&](QWidget* d) {
+      auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"));
+      shownWidth = edit->text().toInt();
+      edit->setText(QStringLiteral("1000"));
+      d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    });
+    AnswerFileDialog(Path(QString::fromUtf8(c.File)), c.Filter);
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shownWidth, 1920);
+    const TDecoded file = Decode(Path(QString::fromUtf8(c.File)));
+    EXPECT_EQ(file.Width, 1000) << c.Name;
+    EXPECT_EQ(file.Height, 500) << c.Name;
+    ExpectSamePicture(file, plot().RenderToBitmap(QSize(1000, 500)), c.Name);
+  }
+  // The window's own frame is the client size again.
+  EXPECT_EQ(plot().CopyFrame().size(), plot().size());
+}
+
+TEST_F(FileCommands, CancelledDialogsWriteNothing) {
+  CreateWithPicture();
+  AnswerFileDialog(QString());
+  w().aSave->trigger();
+  AnswerInputBox(QStringLiteral("100"), "Cancel");
+  w().aExportBMP->trigger();
+  AnswerInputBox(QStringLiteral("100"));
+  AnswerFileDialog(QString());
+  w().aExportBMP->trigger();
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(FileCommands, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
+  CreateWithPicture();
+  // Target names that are a directory, or lie in a folder that does not exist.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.bmp")));
+  for (const QString& target :
+       {Path(QStringLiteral("folder.bmp")), Path(QStringLiteral("missing/picture.bmp"))}) {
+    AnswerModalIf(IsFileDialog, [target](QWidget* d) {
+      // The dialog refuses a directory or a missing folder itself; the command must also
+      // refuse them when it gets one.
+      static_cast<QFileDialog*>(d)->selectFile(target);
+      static_cast<QDialog*>(d)->done(QDialog::Accepted);
+    });
+    const QString message = RunAnsweringMessage(w().aSave);
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Cannot write the file \"%1\": ").arg(QDir::toNativeSeparators(target))))
+        << message.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("missing"))));
+
+  // An export of width 0 is an empty rendering: reported, and the old file stays as it was.
+  const QString old = Path(QStringLiteral("old.bmp"));
+  {
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old picture");
+  }
+  AnswerInputBox(QStringLiteral("0"));
+  AnswerModalIf(IsFileDialog, [old](QWidget* d) {
+    static_cast<QFileDialog*>(d)->selectFile(old);
+    static_cast<QDialog*>(d)->done(QDialog::Accepted);
+  });
+  const QString message = RunAnsweringMessage(w().aExportBMP);
+  EXPECT_EQ(message, QStringLiteral("Cannot write the file \"%1\": the picture is empty (no "
+                                    "pixels).")
+                         .arg(QDir::toNativeSeparators(old)));
+  QFile file(old);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("old picture"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FileCommands, AnExportAboveOneGibibyteIsRefusedBeforeTheFileDialog) {
+  CreateWithPicture();
+  plot().SetView(-1.5L, 1.5L, -1000.0L, 1000.0L);  // 10000 wide would be 6666667 high
+  QString kind, message;
+  AnswerInputBox(QStringLiteral("10000"));
+  AnswerModalIf([](QWidget* d) { return !IsInputBox(d); },
+                [&](QWidget* d) {
+                  kind = QString::fromLatin1(d->metaObject()->className());
+                  if (auto* box = qobject_cast<QMessageBox*>(d)) {
+                    message = box->text();
+                    box->buttons().first()->click();
+                  } else {
+                    static_cast<QDialog*>(d)->reject();
+                  }
+                });
+  w().aExportBMP->trigger();
+  EXPECT_EQ(kind, QStringLiteral("QMessageBox"));
+  EXPECT_EQ(message,
+            QStringLiteral("A bitmap 10000 pixels wide of this view would be 6666667 pixels high "
+                           "and need 254313 MiB; at most 1024 MiB can be exported. Choose a "
+                           "smaller width or a wider view."));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_EQ(plot().CopyFrame().size(), plot().size());
+}
+
+TEST(PictureFile, WritesBmpAndPngThatOtherReadersRead) {
+  QTemporaryDir dir;
+  QImage picture(7, 3, QImage::Format_RGB32);  // odd width: BMP rows are padded
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x)
+      picture.setPixel(x, y,
+                       0x00000000u | std::uint32_t(x * 36) << 16 | std::uint32_t(y * 100) << 8 |
+                           std::uint32_t(x * y * 10));
+  for (const char* format : {"BMP", "PNG"}) {
+    const QString name = dir.filePath(QStringLiteral("p.") + QString::fromLatin1(format));
+    WritePicture(picture, name, format);
+    const TDecoded file = Decode(name);
+    EXPECT_EQ(file.Format, QByteArray(format));
+    ExpectSamePicture(file, picture, format);
+  }
+}
+
+}  // namespace

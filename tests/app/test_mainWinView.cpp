@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <cmath>
+
+#include "ColorContainer.h"
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+#include "NumberText.h"
+#include "clrDlgFrm.h"
+
+namespace {
+
+class ViewCommands : public MainWindow {
+ protected:
+  // A settled window with the keyboard focus on the plot.
+  void CreateFocused() {
+    Create();
+    SettleStartUp();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    plot().setFocus();
+  }
+  void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QTest::keyClick(&plot(), K, Modifiers);
+  }
+  const TDrawJob2D* SymmetryJob() {
+    for (const TDrawJob2D& job : plot().DrawJobs)
+      if (job.Name == QStringLiteral("LineOfSymmetry")) return &job;
+    return nullptr;
+  }
+};
+
+TEST_F(ViewCommands, ZoomInThenOutReturnsExactlyAndDefaultViewFitsThePlot) {
+  CreateFocused();
+  ASSERT_EQ(plot().size(), QSize(1104, 579));
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  Key(Qt::Key_Plus);
+  EXPECT_EQ(plot().XMin, -0.75L);
+  EXPECT_EQ(plot().XMax, 0.75L);
+  EXPECT_EQ(plot().YMin, -0.75L);
+  EXPECT_EQ(plot().YMax, 0.75L);
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(plot().XMin, -1.5L);
+  EXPECT_EQ(plot().XMax, 1.5L);
+  EXPECT_EQ(plot().YMin, -1.5L);
+  EXPECT_EQ(plot().YMax, 1.5L);
+  EXPECT_EQ(OrbitGenCount.load(), 0);  // no computation
+  EXPECT_TRUE(w().FHaveHighRes);
+
+  // Off centre and zoomed: "0" brings x back to [-1.5, 1.5] and y to the plot's shape about 0.
+  plot().SetView(0.25L, 0.5L, 2.0L, 7.0L);
+  Key(Qt::Key_0);
+  EXPECT_EQ(plot().XMin, -1.5L);
+  EXPECT_EQ(plot().XMax, 1.5L);
+  EXPECT_NEAR(double(plot().ViewHeight), 3.0 * 579 / 1104, 1e-15);
+  EXPECT_NEAR(double(plot().YMin + plot().YMax), 0.0, 1e-15);
+}
+
+TEST_F(ViewCommands, CentreAtMakesTheClickedPointTheCentre) {
+  CreateFocused();
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  Key(Qt::Key_C);
+  EXPECT_TRUE(w().FPickCentre);
+  EXPECT_EQ(w().StatusBar1->SimpleText(),
+            QStringLiteral("Click the point to centre at or press Escape to cancel."));
+  EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(w().FPickCentre);
+  EXPECT_FALSE(w().StatusBar1->IsSimple());
+  EXPECT_EQ(plot().XMin, -1.5L);
+
+  w().aCentre->trigger();
+  const QPoint pixel(100, 400);
+  const TKvR x = plot().PixelToWorldX(pixel.x()), y = -plot().PixelToWorldY(pixel.y());
+  Click(pixel);
+  EXPECT_FALSE(w().FPickCentre);
+  EXPECT_EQ(plot().cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(plot().ViewWidth, 3.0L);
+  EXPECT_EQ(plot().ViewHeight, 3.0L);
+  EXPECT_NEAR(double((plot().XMin + plot().XMax) / 2), double(x), 1e-15);
+  EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), double(y), 1e-15);
+}
+
+TEST_F(ViewCommands, AspectRatioTwoMakesThePlotHalfAsHighAsWide) {
+  CreateFocused();
+  QString shown;
+  AnswerModalIf(IsInputBox, [&](QWidget* d) {
+    shown = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->text();
+    d->findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(QStringLiteral("2"));
+    d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+  });
+  const double before = double(plot().ViewWidth / plot().ViewHeight);
+  Key(Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(shown, RealToText15(before));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plot().size(), QSize(1104, 552));
+  // The resize handling fitted the y range to the new shape.
+  EXPECT_NEAR(double(plot().ViewWidth / plot().ViewHeight), 2.0, 1e-12);
+}
+
+TEST_F(ViewCommands, AspectRatioRefusesRatiosThatGiveNoSensiblePlot) {
+  CreateFocused();
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    const char* MessageStart;
+  };
+  const TCase cases[] = {
+      {"Zero", "0", "The aspect ratio must be a number greater than 0."},
+      {"Negative", "-2", "The aspect ratio must be a number greater than 0."},
+      {"NotANumber", "wide", "'wide' is not a valid floating point value"},
+      {"Infinite", "inf", "'inf' is not a valid floating point value"},
+      {"TooTall", "0.01", "An aspect ratio of 0.01 would make the plot 110400 pixels high"},
+      {"BelowOnePixel", "2300", "An aspect ratio of 2300 would make the plot 0 pixels high"},
+  };
+  const QSize size = w().size();
+  const TKvR viewHeight = plot().ViewHeight;
+  for (const TCase& c : cases) {
+    QString message;
+    AnswerInputBox(QString::fromUtf8(c.Text));
+    AnswerMessageBox(&message);
+    w().aAspect->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.MessageStart)))
+        << c.Name << ": " << message.toStdString();
+    EXPECT_EQ(w().size(), size) << c.Name;
+    EXPECT_EQ(plot().ViewHeight, viewHeight) << c.Name;
+  }
+}
+
+TEST_F(ViewCommands, TheLineOfSymmetryTogglesAndFollowsTheAngle) {
+  CreateFocused();
+  EXPECT_EQ(SymmetryJob(), nullptr);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  const TDrawJob2D* line = SymmetryJob();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(w().aSymmetry->isChecked());
+  EXPECT_EQ(line->Kind, diLine);
+  EXPECT_EQ(line->Style.Color, 0xFFFFFFu);
+  EXPECT_EQ(line->Style.PenWidth, 1);
+  // At pi/2 the diagonal y = x through (-100, -100) and (100, 100).
+  EXPECT_EQ(line->P1[0], -100.0L);
+  EXPECT_EQ(line->P2[0], 100.0L);
+  EXPECT_NEAR(double(line->P1[1]), -100.0, 1e-13);
+  EXPECT_NEAR(double(line->P2[1]), 100.0, 1e-13);
+  // Drawn at once: a white pixel on the diagonal.
+  const QPoint onLine = plot().WorldToPixel(RealVector2(0.5L, 0.5L));
+  EXPECT_EQ(plot().PresentedImage().pixel(onLine) & 0xFFFFFF, 0xFFFFFFu);
+
+  // An angle change moves the line to the new angle.
+  AnswerInputBox(QStringLiteral("1"));
+  w().aAngle->trigger();
+  line = SymmetryJob();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->P2[1], 100 * std::tan(1.0L / 2));
+  EXPECT_TRUE(w().aSymmetry->isChecked());
+  SettleStartUp();
+
+  // Toggled off from the menu: no line, no check mark, gone from the picture at once.
+  QMenu* view = w().menuBar()->actions()[1]->menu();
+  view->popup(QPoint(0, 0));
+  view->hide();
+  w().aSymmetry->trigger();
+  EXPECT_EQ(SymmetryJob(), nullptr);
+  EXPECT_FALSE(w().aSymmetry->isChecked());
+  const QPoint offLine = plot().WorldToPixel(RealVector2(0.5L, 0.5L * std::tan(0.5L)));
+  EXPECT_NE(plot().PresentedImage().pixel(offLine) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(ViewCommands, FadeHalvesEveryColourByteOfTheDetailedSetOnly) {
+  CreateFocused();
+  struct TCase {
+    const char* Name;
+    double Color;
+    double Faded;
+  };
+  const TCase cases[] = {
+      {"White", 0xFFFFFF, 0x7F7F7F},      {"OneInEachByte", 0x010101, 0},
+      {"MixedBytes", 0x123456, 0x091A2B}, {"TopByteDropped", 0x01FFFFFF, 0x7F7F7F},
+      {"HalfRoundsToEven", 254.5, 127},
+  };
+  ClearSet(w().FHighRes);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    w().FHighRes.RealVectors.PushPoint(0.1 * double(i + 1), 0.3, cases[i].Color);
+  const std::size_t low = w().FLowRes.RealVectors.size();
+  const TKvRArray lowFirst = w().FLowRes.RealVectors.Get(0);
+  Key(Qt::Key_F, Qt::ControlModifier);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(w().FHighRes.RealVectors.Element(i, 2), TKvR(cases[i].Faded)) << cases[i].Name;
+  EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
+  EXPECT_EQ(w().FLowRes.RealVectors.Get(0), lowFirst);
+  // Redrawn: the white point now shows grey 127.
+  const QPoint white = plot().WorldToPixel(RealVector2(0.1L, 0.3L));
+  EXPECT_EQ(plot().PresentedImage().pixel(white) & 0xFFFFFF, 0x7F7F7Fu);
+  // Eight fades in all leave every channel at 0.
+  for (int n = 1; n < 8; ++n) w().aFade->trigger();
+  EXPECT_EQ(w().FHighRes.RealVectors.Element(0, 2), 0.0L);
+}
+
+TEST_F(ViewCommands, SelectColourSetsTheOrbitColourOnlyOnOK) {
+  CreateFocused();
+  // Answers the colour dialog: the colour it opened with is stored, Chosen shown, Button clicked.
+  auto answer = [](TColor* Opened, TColor Chosen, const char* Button) {
+    AnswerModalIf([](QWidget* d) { return qobject_cast<TclrDlg*>(d) != nullptr; },
+                  [=](QWidget* d) {
+                    auto* dialog = static_cast<TclrDlg*>(d);
+                    *Opened = dialog->cc->Color();
+                    dialog->UpdateFromColor(Chosen);
+                    dialog->findChild<QPushButton*>(QString::fromLatin1(Button))->click();
+                  });
+  };
+  TColor opened = 0;
+  answer(&opened, 0x0000FF00, "btnOK");
+  Key(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(opened, 255u);
+  EXPECT_EQ(w().FOrbitColor, 0x0000FF00u);
+  // Cancel after choosing another colour keeps the orbit colour.
+  answer(&opened, 0x00FF0000, "btnCancel");
+  w().aColor->trigger();
+  EXPECT_EQ(opened, 0x0000FF00u);
+  EXPECT_EQ(w().FOrbitColor, 0x0000FF00u);
+  // The next specific orbit comes in the new colour.
+  w().aSpecificOrbit->trigger();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
+  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
+  EXPECT_EQ(w().FOrbits.RealVectors.Element(0, 2), TKvR(0x0000FF00));
+}
+
+TEST_F(ViewCommands, AltAndTheTitleLetterOpensItsMenu) {
+  CreateFocused();
+  QMenu* compute = w().menuBar()->actions()[2]->menu();
+  QTest::keyClick(&w(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(WaitUntil([&] { return compute->isVisible(); }, std::chrono::seconds(5)));
+  EXPECT_FALSE(w().FPickCentre);  // not the C of "Centre at..."
+  compute->hide();
+  // Every title and item has an access key, none twice in one menu.
+  auto key = [](const QString& Text) {
+    const qsizetype at = Text.indexOf(QLatin1Char('&'));
+    return at < 0 ? QChar() : Text.at(at + 1).toLower();
+  };
+  QSet<QChar> titles;
+  for (QAction* title : w().menuBar()->actions()) {
+    EXPECT_FALSE(key(title->text()).isNull()) << title->text().toStdString();
+    titles.insert(key(title->text()));
+    QSet<QChar> items;
+    for (QAction* item : title->menu()->actions()) {
+      if (item->isSeparator()) continue;
+      EXPECT_FALSE(key(item->text()).isNull()) << item->text().toStdString();
+      EXPECT_FALSE(items.contains(key(item->text()))) << item->text().toStdString();
+      items.insert(key(item->text()));
+    }
+  }
+  EXPECT_EQ(titles.size(), w().menuBar()->actions().size());
+}
+
+}  // namespace
