@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -46,6 +47,12 @@ void RequestAbort();
 // does not depend on it.
 void SetOrbitGenThreads(int Count);
 int OrbitGenThreads();
+
+// The seed of the orbit colours. Unset (the default), every computation draws its colours
+// from the process-wide generator; set, every computation draws them from a generator of its
+// own seeded with it, so each start of the grid has the same colour in every set computed.
+void SetOrbitColourSeed(std::optional<std::uint32_t> Seed);
+std::optional<std::uint32_t> OrbitColourSeed();
 
 class TOrbitGen {
  public:
@@ -89,9 +96,10 @@ class TOrbitGen {
   TMapPoint FBottomRight;
   TOrbitSink FSink;
   TGoneHook FOnGone;
-  std::uint64_t FAbortGeneration;   // AbortRequested when constructed
+  std::uint64_t FAbortGeneration;            // AbortRequested when constructed
+  std::optional<std::uint32_t> FColourSeed;  // OrbitColourSeed when constructed
   std::atomic<bool> FAbortThis{false};
-  bool FFreeOnTerminate = false;    // set by Execute on abort, read by Run, both on the thread
-  std::mutex FStartLock;            // held while constructing: the thread starts suspended
+  bool FFreeOnTerminate = false;  // set by Execute on abort, read by Run, both on the thread
+  std::mutex FStartLock;          // held while constructing: the thread starts suspended
   std::thread FThread;
 };

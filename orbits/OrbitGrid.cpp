@@ -23,7 +23,8 @@ void TOrbitGrid::ComputeRow(int Row) {
   TOrbitJob jobs[Side];
   for (int c = 0; c < Side; ++c) {
     const int cell = Row * Side + c;
-    jobs[c].Start = TMapPoint{static_cast<double>(static_cast<TKvR>(c - Half) / 50), static_cast<double>(y)};
+    jobs[c].Start =
+        TMapPoint{static_cast<double>(static_cast<TKvR>(c - Half) / 50), static_cast<double>(y)};
     jobs[c].Color = colours_[cell];
     jobs[c].Points = &cells_[cell];
   }
@@ -34,7 +35,10 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
                      const std::function<void(int Rows)>& RowsStarted) {
   if (Stop()) return false;
   std::vector<int> draws(2 * Cells);
-  RandomInts(255, draws.data(), draws.size());
+  if (colourSeed_)
+    SeededRandomInts(*colourSeed_, 255, draws.data(), draws.size());
+  else
+    RandomInts(255, draws.data(), draws.size());
   colours_.resize(Cells);
   for (int k = 0; k < Cells; ++k) colours_[k] = draws[2 * k] * 256 + draws[2 * k + 1] * 65536;
   cells_.resize(Cells);

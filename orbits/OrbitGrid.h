@@ -6,19 +6,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "HenonMap.h"
 
 class TOrbitGrid {
  public:
-  static constexpr int Half = 50;           // row and column numbers run from −Half to Half
+  static constexpr int Half = 50;            // row and column numbers run from −Half to Half
   static constexpr int Side = 2 * Half + 1;  // 101
   static constexpr int Cells = Side * Side;  // 10201
 
   // Clip == nullptr: whole-plane orbits; else Clip[0] = TopLeft, Clip[1] = BottomRight.
   TOrbitGrid(int Length, const TMapPoint* Clip);
+
+  // With a seed, Run draws the colours from a generator of their own seeded with it
+  // (SeededRandomInts) instead of the process-wide one.
+  void SetColourSeed(std::optional<std::uint32_t> Seed) { colourSeed_ = Seed; }
 
   // Computes the rows, top (i = −50) to bottom, spread over Threads threads (the calling one
   // included). Colours are drawn first, in grid order (green, then blue, for each start), in
@@ -43,6 +49,7 @@ class TOrbitGrid {
   int length_;
   bool clipped_;
   TMapPoint clip_[2];
-  std::vector<int> colours_;               // per cell, TColor 0x00BBGGRR
-  std::vector<TKvRealVectorList> cells_;   // per cell, row-major from the top left
+  std::optional<std::uint32_t> colourSeed_;
+  std::vector<int> colours_;              // per cell, TColor 0x00BBGGRR
+  std::vector<TKvRealVectorList> cells_;  // per cell, row-major from the top left
 };
