@@ -49,9 +49,16 @@ void ApplyCommonOptions(const TProgramOptions& options) {
   SetOrbitColourSeed(options.Seed);
 }
 
+// Render's standard error carries its own lines only: Qt's notes about the environment (no
+// runtime directory, fonts) are dropped; its critical and fatal messages still go through.
+void RenderMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) PrintLine(stderr, message);
+}
+
 int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   // No display is needed or asked for: the picture is drawn on the offscreen platform.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(RenderMessageHandler);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quadrelle"));
   ApplyCommonOptions(options);
