@@ -1,7 +1,7 @@
 #include "FigureRenderer.h"
 
 #include "DrawJobs.h"
-#include "VisualizationControl2D.h"
+#include "PlotMap.h"
 
 namespace {
 
@@ -14,22 +14,22 @@ TDrawJob2D BareJob(const QString& name, TDrawItemKind kind) {
 
 }  // namespace
 
-TFigureRenderer::TFigureRenderer(bool Axes) : FPlot(std::make_unique<TVisualizationControl2D>()) {
-  // The control is never shown; its own frame is kept at one pixel, so that the repaint of
-  // the frame after each export costs nothing.
-  FPlot->resize(1, 1);
-  FPlot->OnPointSetRequest = [this](const QString& setName, PKvSet& pointSet) {
+TFigureRenderer::TFigureRenderer(bool Axes) {
+  // The plot control's initial state: a blank first job, the default axes, black.
+  FItems.BgColor = 0;
+  FItems.XAxis = DefaultAxisStyle2D();
+  FItems.YAxis = DefaultAxisStyle2D();
+  FItems.DrawJobs.resize(1);
+  FItems.OnPointSetRequest = [this](const QString& setName, PKvSet& pointSet) {
     if (setName == QLatin1String("henon"))
       pointSet = const_cast<TKvSet*>(FSet);
     else if (setName == QLatin1String("orbit"))
       pointSet = &FNoOrbits;
   };
-  if (Axes) FPlot->AddJob(BareJob(QStringLiteral("Coordinate axes"), diAxes), 0);
-  FPlot->AddJob(BareJob(QStringLiteral("henon"), diColoredPointSet), 0);
-  FPlot->AddJob(BareJob(QStringLiteral("orbit"), diColoredPointSet), 0);
+  if (Axes) FItems.DrawJobs.push_back(BareJob(QStringLiteral("Coordinate axes"), diAxes));
+  FItems.DrawJobs.push_back(BareJob(QStringLiteral("henon"), diColoredPointSet));
+  FItems.DrawJobs.push_back(BareJob(QStringLiteral("orbit"), diColoredPointSet));
 }
-
-TFigureRenderer::~TFigureRenderer() = default;
 
 std::array<TKvR, 4> TFigureRenderer::DefaultView(QSize Size) {
   const TKvR xMin = -1.5L, xMax = 1.5L, yMin = -1.5L, yMax = 1.5L;
@@ -40,9 +40,20 @@ std::array<TKvR, 4> TFigureRenderer::DefaultView(QSize Size) {
 }
 
 QImage TFigureRenderer::Render(const TKvSet& Set, const std::array<TKvR, 4>& View, QSize Size) {
+  QImage picture(Size, QImage::Format_RGB32);
+  if (picture.isNull()) return picture;
+  picture.fill(0xFF000000u);
+  const TPlotMap map(MakeViewState2D(View[0], View[1], View[2], View[3]), Size.width(),
+                     Size.height());
   FSet = &Set;
-  FPlot->SetView(View[0], View[1], View[2], View[3]);
-  QImage picture = FPlot->RenderToBitmap(Size);
+  try {
+    FPainter.Paint(picture, map, FItems);
+  } catch (...) {
+    FPainter.Release();
+    FSet = nullptr;
+    throw;
+  }
+  FPainter.Release();
   FSet = nullptr;
   return picture;
 }

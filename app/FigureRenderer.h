@@ -1,21 +1,20 @@
 // TFigureRenderer: the picture the main window shows, drawn from a point set onto an image of
-// any size without a window: the window's job list (the axes, the detailed set "henon", the
-// picked orbits "orbit", here none) over the plot control's black background.
+// any size without a window or a widget: the window's job list (the axes, the detailed set
+// "henon", the picked orbits "orbit", here none) over the plot's black background, drawn by
+// the plot's painter as the plot control's RenderToBitmap draws it.
 #pragma once
 
 #include <QImage>
 #include <QSize>
 #include <array>
-#include <memory>
 
 #include "KvStruct.h"
-
-class TVisualizationControl2D;
+#include "PlotItems.h"
+#include "PlotPainter.h"
 
 class TFigureRenderer {
  public:
   explicit TFigureRenderer(bool Axes);
-  ~TFigureRenderer();
   TFigureRenderer(const TFigureRenderer&) = delete;
   TFigureRenderer& operator=(const TFigureRenderer&) = delete;
 
@@ -23,12 +22,13 @@ class TFigureRenderer {
   // the x range kept, the y range centred and scaled to the picture's aspect.
   static std::array<TKvR, 4> DefaultView(QSize Size);
 
-  // The picture of Set in View (XMIN, XMAX, YMIN, YMAX) at Size, as the plot control's
-  // RenderToBitmap gives it (Format_RGB32).
+  // The picture of Set in View (XMIN, XMAX, YMIN, YMAX, a valid view) at Size (Format_RGB32);
+  // a null image when the memory for it cannot be had.
   QImage Render(const TKvSet& Set, const std::array<TKvR, 4>& View, QSize Size);
 
  private:
-  std::unique_ptr<TVisualizationControl2D> FPlot;
-  const TKvSet* FSet = nullptr;  // lent to the control while Render paints
+  TPlotItems FItems;
+  TPlotPainter FPainter;
+  const TKvSet* FSet = nullptr;  // lent to the painter while Render draws
   TKvSet FNoOrbits;
 };

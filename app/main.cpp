@@ -1,6 +1,7 @@
 // Quadrelle: an explorer of Hénon's area-preserving quadratic map.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
@@ -59,8 +60,9 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   // No display is needed or asked for: the picture is drawn on the offscreen platform.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(RenderMessageHandler);
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quadrelle"));
+  // The picture needs fonts (the axes' labels) but no widget.
+  QGuiApplication application(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Quadrelle"));
   ApplyCommonOptions(options);
   return RunRender(options);
 }
