@@ -27,7 +27,8 @@ TKvRealVectorList ReferenceSet(std::uint32_t Seed, int Length, const TMapPoint* 
         ComputeOrbit(start, Length, g * 256 + b * 65536, orbit);
       else
         ComputeOrbitClipped(start, Length, g * 256 + b * 65536, Clip[0], Clip[1], orbit);
-      for (std::size_t k = 0; k < orbit.RealVectors.size(); ++k) all.push_back(orbit.RealVectors.Get(k));
+      for (std::size_t k = 0; k < orbit.RealVectors.size(); ++k)
+        all.push_back(orbit.RealVectors.Get(k));
     }
   }
   return all;
@@ -105,8 +106,28 @@ TEST_F(OrbitGenTest, ResultDoesNotDependOnTheNumberOfThreads) {
       EXPECT_EQ(log.Messages(), LargeRunMessages(gen.get())) << threads << " threads";
       results.push_back(std::move(gen->Points().RealVectors));
     }
-    for (std::size_t k = 1; k < results.size(); ++k) EXPECT_TRUE(SamePoints(results[k], results[0]));
+    for (std::size_t k = 1; k < results.size(); ++k)
+      EXPECT_TRUE(SamePoints(results[k], results[0]));
   }
+}
+
+// With a colour seed every worker draws the colours of the seed from a generator of its own:
+// two workers running at once both get them, and the process-wide generator is left alone.
+TEST_F(OrbitGenTest, ColourSeedGivesEveryWorkerTheSameColours) {
+  const TKvRealVectorList expected = ReferenceSet(77, 15, nullptr);
+  RandomSeed(5);
+  const int firstDraw = RandomInt(255);
+  RandomSeed(5);
+  SetOrbitColourSeed(77u);
+  TMessageLog smallLog, largeLog;
+  std::unique_ptr<TOrbitGen> small(new TOrbitGen(smallLog.Sink(), 15, u"small"));
+  std::unique_ptr<TOrbitGen> large(new TOrbitGen(largeLog.Sink(), 15, u"large"));
+  SetOrbitColourSeed(std::nullopt);
+  ASSERT_TRUE(smallLog.WaitFor(WM_ORBITSCOMPUTED));
+  ASSERT_TRUE(largeLog.WaitFor(WM_ORBITSCOMPUTED));
+  EXPECT_TRUE(SamePoints(small->Points().RealVectors, expected));
+  EXPECT_TRUE(SamePoints(large->Points().RealVectors, expected));
+  EXPECT_EQ(RandomInt(255), firstDraw);
 }
 
 TEST_F(OrbitGenTest, LengthZeroDeliversAnEmptySetWithAllProgress) {
@@ -120,7 +141,8 @@ TEST_F(OrbitGenTest, OnlyTheLargeJobReportsProgress) {
   for (const std::u16string name : {u"small", u"Large", u""}) {
     TMessageLog log;
     auto gen = RunToEnd(log, 3, name);
-    const std::vector<TMessage> expected = {{WM_ORBITSCOMPUTED, reinterpret_cast<std::uintptr_t>(gen.get()),
+    const std::vector<TMessage> expected = {{WM_ORBITSCOMPUTED,
+                                             reinterpret_cast<std::uintptr_t>(gen.get()),
                                              reinterpret_cast<std::intptr_t>(&gen->Points())}};
     EXPECT_EQ(log.Messages(), expected);
     EXPECT_EQ(gen->Points().Name, name);
