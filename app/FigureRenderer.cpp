@@ -1,6 +1,10 @@
 #include "FigureRenderer.h"
 
+#include <exception>
+
 #include "DrawJobs.h"
+#include "OrbitGen.h"
+#include "OrbitGrid.h"
 #include "PlotMap.h"
 
 namespace {
@@ -22,7 +26,7 @@ TFigureRenderer::TFigureRenderer(bool Axes) {
   FItems.DrawJobs.resize(1);
   FItems.OnPointSetRequest = [this](const QString& setName, PKvSet& pointSet) {
     if (setName == QLatin1String("henon"))
-      pointSet = const_cast<TKvSet*>(FSet);
+      pointSet = &FRow;
     else if (setName == QLatin1String("orbit"))
       pointSet = &FNoOrbits;
   };
@@ -39,21 +43,51 @@ std::array<TKvR, 4> TFigureRenderer::DefaultView(QSize Size) {
   return {xMin, xMax, (sum - height) * 0.5L, (sum + height) * 0.5L};
 }
 
-QImage TFigureRenderer::Render(const TKvSet& Set, const std::array<TKvR, 4>& View, QSize Size) {
+QImage TFigureRenderer::Render(int Length, std::uint32_t Seed, const std::array<TKvR, 4>& View,
+                               QSize Size) {
   QImage picture(Size, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
+  // The background the painter's pass starts with (BgColor 0).
   picture.fill(0xFF000000u);
   const TPlotMap map(MakeViewState2D(View[0], View[1], View[2], View[3]), Size.width(),
                      Size.height());
-  FSet = &Set;
+  TOrbitGrid grid(Length, nullptr);
+  grid.SetColourSeed(Seed);
+  std::exception_ptr failure;
+  // The set's job, one row of the grid at a time, in grid order: the pixels of the whole set.
+  auto paintRow = [&](const TDrawJob2D& job, int row) {
+    ClearSet(FRow);
+    grid.TakeRow(row, FRow.RealVectors);
+    FPainter.PaintJob(picture, map, FItems, job);
+    ClearSet(FRow);
+  };
   try {
-    FPainter.Paint(picture, map, FItems);
+    const TDrawJobs2D jobs = FItems.DrawJobs;
+    for (const TDrawJob2D& job : jobs) {
+      if (job.Name != QLatin1String("henon")) {
+        FPainter.PaintJob(picture, map, FItems, job);
+        continue;
+      }
+      // Rows are drawn on the worker's threads, one at a time, as they complete.
+      FPainter.Flush();
+      const bool complete = grid.Run(
+          OrbitGenThreads(), [&] { return static_cast<bool>(failure); },
+          [&](int rowsDone) {
+            if (rowsDone == 0 || failure) return;
+            try {
+              paintRow(job, rowsDone - 1);
+            } catch (...) {
+              failure = std::current_exception();
+            }
+          });
+      if (failure) std::rethrow_exception(failure);
+      if (complete) paintRow(job, TOrbitGrid::Side - 1);
+    }
   } catch (...) {
     FPainter.Release();
-    FSet = nullptr;
+    ClearSet(FRow);
     throw;
   }
   FPainter.Release();
-  FSet = nullptr;
   return picture;
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 #include <array>
+#include <cstdint>
 
 #include "KvStruct.h"
 #include "PlotItems.h"
@@ -22,13 +23,16 @@ class TFigureRenderer {
   // the x range kept, the y range centred and scaled to the picture's aspect.
   static std::array<TKvR, 4> DefaultView(QSize Size);
 
-  // The picture of Set in View (XMIN, XMAX, YMIN, YMAX, a valid view) at Size (Format_RGB32);
-  // a null image when the memory for it cannot be had.
-  QImage Render(const TKvSet& Set, const std::array<TKvR, 4>& View, QSize Size);
+  // The picture of the detailed set of orbit length Length (the window's worker's grid at the
+  // current angle, colours from Seed) in View (XMIN, XMAX, YMIN, YMAX, a valid view) at Size
+  // (Format_RGB32); a null image when the memory for it cannot be had. The pixels are those of
+  // the whole set drawn at once, but each row of the grid is drawn as soon as it and the rows
+  // above it are computed and then released, so the set is never held whole.
+  QImage Render(int Length, std::uint32_t Seed, const std::array<TKvR, 4>& View, QSize Size);
 
  private:
   TPlotItems FItems;
   TPlotPainter FPainter;
-  const TKvSet* FSet = nullptr;  // lent to the painter while Render draws
+  TKvSet FRow;  // the row of the grid lent to the painter while it is drawn
   TKvSet FNoOrbits;
 };

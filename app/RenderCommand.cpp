@@ -12,7 +12,6 @@
 #include "FigureRenderer.h"
 #include "HenonMap.h"
 #include "OrbitGen.h"
-#include "OrbitGrid.h"
 #include "Random.h"
 
 namespace {
@@ -37,19 +36,6 @@ QString SavePicture(const QImage& picture, const QString& path, const QByteArray
   }
   if (!file.commit()) return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
   return QString();
-}
-
-// The detailed set of the current angle, as the window's worker computes it.
-TKvSet ComputeDetailedSet(int length, std::uint32_t seed) {
-  TOrbitGrid grid(length, nullptr);
-  grid.SetColourSeed(seed);
-  grid.Run(
-      OrbitGenThreads(), [] { return false; }, [](int) {});
-  TKvSet set;
-  ClearSet(set);
-  grid.MoveInto(set.RealVectors);
-  set.Name = kLargeSetName;
-  return set;
 }
 
 QString Seconds(double value) { return QString::number(value, 'f', 1); }
@@ -111,11 +97,7 @@ int RunRender(const TProgramOptions& Options) {
 
     for (int frame = 0; frame < Options.FrameCount; ++frame) {
       if (Options.AngleFrom) SetAngle(FrameAngle(Options, frame));
-      QImage picture;
-      {
-        const TKvSet set = ComputeDetailedSet(length, seed);
-        picture = renderer.Render(set, view, Options.Size);
-      }
+      QImage picture = renderer.Render(length, seed, view, Options.Size);
       if (picture.isNull()) {
         finishWriting();
         PrintError(QStringLiteral("not enough memory for a %1x%2 picture")

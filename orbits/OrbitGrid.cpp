@@ -95,6 +95,15 @@ std::size_t TOrbitGrid::Total() const {
   return total;
 }
 
+void TOrbitGrid::TakeRow(int Row, TKvRealVectorList& Points) {
+  if (cells_.empty() || Row < 0 || Row >= Side) return;
+  std::size_t total = 0;
+  for (int c = 0; c < Side; ++c) total += cells_[std::size_t(Row * Side + c)].size();
+  // As in MoveInto: the first cell's storage, grown once, becomes the row's.
+  cells_[std::size_t(Row * Side)].reserve(total);
+  for (int c = 0; c < Side; ++c) Points.AppendMoved(std::move(cells_[std::size_t(Row * Side + c)]));
+}
+
 void TOrbitGrid::MoveInto(TKvRealVectorList& Points) {
   if (cells_.empty()) return;
   // Appending to an empty list takes over the first cell's storage; reserving the whole

@@ -37,6 +37,11 @@ class TOrbitGrid {
   bool Run(int Threads, const std::function<bool()>& Stop,
            const std::function<void(int Rows)>& RowsStarted);
 
+  // Moves the cells of row Row (0 = top) into Points, which must be empty, left to right,
+  // releasing them. Allowed during Run for the rows RowsStarted has reported complete (the
+  // others' cells are still being written) and afterwards for any row.
+  void TakeRow(int Row, TKvRealVectorList& Points);
+
   // Number of points in all cells.
   std::size_t Total() const;
   // Moves the cells' lists into Points, which must be empty, in grid order (rows top to
