@@ -14,8 +14,7 @@ void StartupModules() {
   Randomize();
   SetAngle(std::numbers::pi_v<double> / 2);
   SetFloatingPointState();
-  KV_ASSERT(FloatingPointStateIsStandard(),
-            "StartupModules: the floating-point state could not be set");
+  KV_ASSERT(FloatingPointStateIsStandard(), "StartupModules: the floating-point state could not be set");
   StartupDrawJobs();
 }
 

@@ -7,9 +7,10 @@
 
 #include <QPoint>
 #include <QString>
+
 #include <array>
-#include <cstdint>
 #include <limits>
+#include <cstdint>
 #include <vector>
 
 #include "ColorModels.h"
@@ -66,21 +67,21 @@ inline constexpr TFontStyles fsStrikeOut = 8;
 // Every field is zero or empty in a value-initialised record; DefaultDrawJob2D gives the
 // working defaults.
 struct TDrawJobGeneralStyle {
-  TColor Color = 0;           // pen, point, text and vector-field base colour
-  TColor FillColor = 0;       // brush: filled shapes, arrowheads, text background
-  TColor AuxColor = 0;        // no 2D kind reads it
-  std::int32_t PenWidth = 0;  // pixels; diColoredPlane: cell width (1/1000 world units);
-                              // diVectorField: arrow length in pixels
-  std::int32_t SizeA = 0;     // diColoredPlane: cell height (1/1000 world units);
-                              // diArrow: head half-width (px); diVectorField: pen width
-  std::int32_t SizeB = 0;     // diArrow: head length (px); diVectorField: low 16 bits head
-                              // length, high 16 bits head half-width (px)
-  std::int32_t Mode = 0;      // diVectorField: 0 fixed length, 1 scaled, 2 coloured by size
-  QString FontName;           // diText font face
-  TKvR FontSize = 0;          // diText cell height: pixels, or world y units
+  TColor Color = 0;          // pen, point, text and vector-field base colour
+  TColor FillColor = 0;      // brush: filled shapes, arrowheads, text background
+  TColor AuxColor = 0;       // no 2D kind reads it
+  std::int32_t PenWidth = 0; // pixels; diColoredPlane: cell width (1/1000 world units);
+                             // diVectorField: arrow length in pixels
+  std::int32_t SizeA = 0;    // diColoredPlane: cell height (1/1000 world units);
+                             // diArrow: head half-width (px); diVectorField: pen width
+  std::int32_t SizeB = 0;    // diArrow: head length (px); diVectorField: low 16 bits head
+                             // length, high 16 bits head half-width (px)
+  std::int32_t Mode = 0;     // diVectorField: 0 fixed length, 1 scaled, 2 coloured by size
+  QString FontName;          // diText font face
+  TKvR FontSize = 0;         // diText cell height: pixels, or world y units
   TFontStyles FontStyle = 0;
   std::int32_t FontOrientation = 0;  // tenths of a degree, counter-clockwise
-  bool Filled = false;               // shapes: solid brush; text: opaque background
+  bool Filled = false;       // shapes: solid brush; text: opaque background
   TTextAnchor Anchor;
 };
 
@@ -88,9 +89,9 @@ struct TDrawJob2D {
   QString Name;  // key of the data requests; for diText the text drawn
   TDrawItemKind Kind = diNone;
   TDrawJobGeneralStyle Style;
-  TKvRArray P1;     // [x, y]: position, first point, circle centre, arrow tail
-  TKvRArray P2;     // second point (diLine), [width, height] (diRectangle), side (diSquare:
-                    // P2[0]) or vector (diArrow)
+  TKvRArray P1;  // [x, y]: position, first point, circle centre, arrow tail
+  TKvRArray P2;  // second point (diLine), [width, height] (diRectangle), side (diSquare:
+                 // P2[0]) or vector (diArrow)
   TKvR Radius = 0;  // diCircle, world units
   QPoint PixelPos;  // frame pixels, used when UsePixelPos
   bool UsePixelPos = false;

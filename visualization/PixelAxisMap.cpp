@@ -15,8 +15,8 @@ inline std::int64_t KeyOf(double D) {
 
 inline double DoubleOf(std::int64_t Key) {
   if (Key >= 0) return std::bit_cast<double>(Key);
-  return std::bit_cast<double>(
-      static_cast<std::int64_t>(static_cast<std::uint64_t>(-Key) | (std::uint64_t(1) << 63)));
+  return std::bit_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(-Key) |
+                                                         (std::uint64_t(1) << 63)));
 }
 
 const std::int64_t kMinKey = KeyOf(-std::numeric_limits<double>::infinity());
@@ -55,14 +55,12 @@ double TPixelAxisMap::LeastReaching(int K, double Guess) const {
   G = std::clamp(G, kMinKey, kMaxKey);
   // Steps in key space, saturating at the infinities (unsigned distances never overflow).
   auto Down = [](std::int64_t From, std::uint64_t Step) {
-    return std::uint64_t(From) - std::uint64_t(kMinKey) <= Step
-               ? kMinKey
-               : std::int64_t(std::uint64_t(From) - Step);
+    return std::uint64_t(From) - std::uint64_t(kMinKey) <= Step ? kMinKey
+                                                              : std::int64_t(std::uint64_t(From) - Step);
   };
   auto Up = [](std::int64_t From, std::uint64_t Step) {
-    return std::uint64_t(kMaxKey) - std::uint64_t(From) <= Step
-               ? kMaxKey
-               : std::int64_t(std::uint64_t(From) + Step);
+    return std::uint64_t(kMaxKey) - std::uint64_t(From) <= Step ? kMaxKey
+                                                              : std::int64_t(std::uint64_t(From) + Step);
   };
   std::int64_t Lo, Hi;  // Reaches(Lo) false, Reaches(Hi) true
   std::uint64_t Step = 1;

@@ -115,8 +115,7 @@ void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixe
   if (Frame.isNull() || Points.empty() || H <= 0 || W <= 0) return;
   const std::size_t Count = Points.size();
   const int Limit = ThreadLimit.load(std::memory_order_relaxed);
-  const unsigned Cores =
-      Limit > 0 ? unsigned(Limit) : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned Cores = Limit > 0 ? unsigned(Limit) : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t Wanted = std::max<std::size_t>(1, Count / kPointsPerThread);
   const int Parts = int(std::min<std::size_t>({Wanted, Cores, 16}));
   uchar* const Bits = Frame.bits();
@@ -138,8 +137,7 @@ void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixe
       if (P == 0)
         RasterizeRange(Points, First, Last, Bits, Stride, XMap, YMap, Colored, FixedPixel, 0, H);
       else
-        RasterizeRange(Points, First, Last,
-                       reinterpret_cast<uchar*>(Buffers[std::size_t(P - 1)].data()),
+        RasterizeRange(Points, First, Last, reinterpret_cast<uchar*>(Buffers[std::size_t(P - 1)].data()),
                        qsizetype(W) * 4, XMap, YMap, Colored, FixedPixel, 0, H);
     });
     for (const std::vector<std::uint32_t>& Buffer : Buffers) {

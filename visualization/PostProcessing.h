@@ -24,11 +24,7 @@ struct TPostProcessingOperations {
   }
   constexpr bool Contains(TPostProcessingOperation Op) const { return (Bits >> Op) & 1u; }
   constexpr bool Empty() const { return Bits == 0; }
-  constexpr void Include(TPostProcessingOperation Op) {
-    Bits |= static_cast<std::uint8_t>(1u << Op);
-  }
-  constexpr void Exclude(TPostProcessingOperation Op) {
-    Bits &= static_cast<std::uint8_t>(~(1u << Op));
-  }
+  constexpr void Include(TPostProcessingOperation Op) { Bits |= static_cast<std::uint8_t>(1u << Op); }
+  constexpr void Exclude(TPostProcessingOperation Op) { Bits &= static_cast<std::uint8_t>(~(1u << Op)); }
   friend constexpr bool operator==(TPostProcessingOperations, TPostProcessingOperations) = default;
 };
