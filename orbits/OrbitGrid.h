@@ -2,7 +2,8 @@
 //
 // Rows i = −50 … 50 (y = i/50) and columns j = −50 … 50 (x = j/50) give the starts; each start
 // has a random colour with red 0 and green and blue in 0 … 254. The result depends on the angle
-// and the random generator's state only, never on the number of threads or their timing.
+// and the random generator's state (or the colour seed) only, never on the number of threads or
+// their timing.
 #pragma once
 
 #include <cstddef>
