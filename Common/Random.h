@@ -12,3 +12,6 @@ void RandomSeed(std::uint32_t seed);
 int RandomInt(int range);
 // n draws of RandomInt(range) in a row, under one lock: out[0] is the first draw.
 void RandomInts(int range, int* out, std::size_t n);
+// The first n draws of RandomInt(range) after RandomSeed(seed), from a generator of their
+// own: the process-wide generator is neither read nor advanced.
+void SeededRandomInts(std::uint32_t seed, int range, int* out, std::size_t n);

@@ -1,15 +1,119 @@
 // Quadrelle: an explorer of Hénon's area-preserving quadratic map.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "ErrorReport.h"
+#include "FileVersion.h"
+#include "HenonMap.h"
+#include "OrbitGen.h"
+#include "ProgramOptions.h"
+#include "RenderCommand.h"
 #include "Startup.h"
 #include "angleWin.h"
 #include "mainWin.h"
 
+namespace {
+
+constexpr int kUsageError = 2;
+
+void PrintLine(std::FILE* stream, const QString& text) {
+  std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& message) {
+  PrintLine(stderr, QStringLiteral("quadrelle: %1 (see quadrelle --help)").arg(message));
+  return kUsageError;
+}
+
+// --help and --version; they need an application object, not a display.
+int ShowHelpOrVersion(int argc, char* argv[], const TProgramOptions& options) {
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("quadrelle"));
+  if (options.Help)
+    std::fputs(ProgramHelpText().toLocal8Bit().constData(), stdout);
+  else
+    PrintLine(stdout, QStringLiteral("Quadrelle %1")
+                          .arg(QString::fromStdString(FileVersionString(
+                              QCoreApplication::applicationFilePath().toStdString()))));
+  return 0;
+}
+
+// The options that apply to the window and to render alike.
+void ApplyCommonOptions(const TProgramOptions& options) {
+  if (options.AngleFrom) SetAngle(*options.AngleFrom);
+  SetOrbitGenThreads(options.Threads);
+  SetOrbitColourSeed(options.Seed);
+}
+
+// Render's standard error carries its own lines only: Qt's notes about the environment (no
+// runtime directory, fonts) are dropped; its critical and fatal messages still go through.
+void RenderMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) PrintLine(stderr, message);
+}
+
+int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
+  // No display is needed or asked for: the picture is drawn on the offscreen platform.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(RenderMessageHandler);
+  // The picture needs fonts (the axes' labels) but no widget.
+  QGuiApplication application(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Quadrelle"));
+  ApplyCommonOptions(options);
+  return RunRender(options);
+}
+
+int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& checked) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quadrelle"));
+  TProgramOptions options;
+  if (checked) {
+    options = *checked;
+  } else {
+    // The application has taken its own options (-platform, -style, ...) out of the
+    // arguments; what is left must be ours.
+    const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
+    if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
+    if (arguments.Options.Render || arguments.Options.Help || arguments.Options.Version)
+      return UsageError(QStringLiteral("render, --help and --version take no options of Qt's"));
+    options = arguments.Options;
+  }
+  ApplyCommonOptions(options);
+  // Errors that reach no caller (a failing repaint of the plot) end in a message box.
+  SetErrorReport([](const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+  });
+  int result = 0;
+  {
+    TfrmMain frmMain(nullptr, options.Length.value_or(2000));
+    // Hidden until the angle selector command shows it; destroyed with the main window.
+    frmMain.SetAngleWindow(new TfrmAngle(&frmMain, &frmMain));
+    frmMain.show();
+    result = application.exec();
+  }
+  SetErrorReport(nullptr);
+  return result;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // The arguments are read before any application object exists: render must choose its
+  // platform first, and bad values are reported without opening a display.
+  QStringList rawArguments;
+  for (int k = 0; k < argc; ++k) rawArguments << QString::fromLocal8Bit(argv[k]);
+  const TProgramArguments arguments = ParseProgramArguments(rawArguments);
+  // An unknown option of the window may be one of Qt's own: the window's application object
+  // takes those out and the rest is parsed again.
+  const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render;
+  if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
+
   try {
     StartupModules();
   } catch (const std::exception& Error) {
@@ -17,22 +121,13 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   int result = 0;
-  {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quadrelle"));
-    // Errors that reach no caller (a failing repaint of the plot) end in a message box.
-    SetErrorReport([](const QString& message) {
-      QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
-                      QMessageBox::Ok, QApplication::activeWindow());
-      box.exec();
-    });
-    TfrmMain frmMain;
-    // Hidden until the angle selector command shows it; destroyed with the main window.
-    frmMain.SetAngleWindow(new TfrmAngle(&frmMain, &frmMain));
-    frmMain.show();
-    result = application.exec();
-    SetErrorReport(nullptr);
-  }
+  if (!reparseInWindow && (arguments.Options.Help || arguments.Options.Version))
+    result = ShowHelpOrVersion(argc, argv, arguments.Options);
+  else if (!reparseInWindow && arguments.Options.Render)
+    result = RunRenderCommand(argc, argv, arguments.Options);
+  else
+    result = RunWindow(argc, argv,
+                       reparseInWindow ? std::nullopt : std::make_optional(arguments.Options));
   ShutdownModules();
   return result;
 }

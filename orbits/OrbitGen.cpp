@@ -7,7 +7,9 @@ std::atomic<std::uint64_t> AbortRequested{0};
 
 namespace {
 std::atomic<int> threadsPerWorker{0};
-}
+std::mutex colourSeedLock;
+std::optional<std::uint32_t> colourSeed;
+}  // namespace
 
 void RequestAbort() { AbortRequested.fetch_add(1); }
 
@@ -18,6 +20,16 @@ int OrbitGenThreads() {
   if (count > 0) return count;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+void SetOrbitColourSeed(std::optional<std::uint32_t> Seed) {
+  std::lock_guard<std::mutex> lock(colourSeedLock);
+  colourSeed = Seed;
+}
+
+std::optional<std::uint32_t> OrbitColourSeed() {
+  std::lock_guard<std::mutex> lock(colourSeedLock);
+  return colourSeed;
 }
 
 TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TOrbitGenHooks Hooks)
@@ -32,7 +44,8 @@ TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint
       FBottomRight(BottomRight),
       FSink(std::move(Sink)),
       FHooks(std::move(Hooks)),
-      FAbortGeneration(AbortRequested.load()) {
+      FAbortGeneration(AbortRequested.load()),
+      FColourSeed(OrbitColourSeed()) {
   ClearSet(FPoints);
   OrbitGenCount.fetch_add(1);
   try {
@@ -75,6 +88,7 @@ void TOrbitGen::Execute() {
   bool complete;
   {
     TOrbitGrid grid(FLength, FTopLeft.X == HenonEscapeMarker ? nullptr : clip);
+    grid.SetColourSeed(FColourSeed);
     complete = grid.Run(
         OrbitGenThreads(), [this] { return AbortIsRequested(); },
         [this, large](int Rows) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -48,6 +49,12 @@ void RequestAbort();
 // does not depend on it.
 void SetOrbitGenThreads(int Count);
 int OrbitGenThreads();
+
+// The seed of the orbit colours. Unset (the default), every computation draws its colours
+// from the process-wide generator; set, every computation draws them from a generator of its
+// own seeded with it, so each start of the grid has the same colour in every set computed.
+void SetOrbitColourSeed(std::optional<std::uint32_t> Seed);
+std::optional<std::uint32_t> OrbitColourSeed();
 
 // What an owner of workers (the registry) learns of one worker's life.
 struct TOrbitGenHooks {
@@ -104,6 +111,7 @@ class TOrbitGen {
   TOrbitSink FSink;
   TOrbitGenHooks FHooks;
   std::uint64_t FAbortGeneration;      // AbortRequested when constructed
+  std::optional<std::uint32_t> FColourSeed;  // OrbitColourSeed when constructed
   std::atomic<int> FState{Computing};  // Computing → Aborted (Abort) or → Delivering (Execute)
   bool FFreeOnTerminate = false;       // set by Execute on abort, read by Run, both on the thread
   std::mutex FStartLock;               // held while constructing: the thread starts suspended

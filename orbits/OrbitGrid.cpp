@@ -43,7 +43,10 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
                      const std::function<void(int Rows)>& RowsStarted, TKvRealVectorList& Points) {
   if (Stop()) return false;
   std::vector<int> draws(2 * Cells);
-  RandomInts(255, draws.data(), draws.size());
+  if (FColourSeed)
+    SeededRandomInts(*FColourSeed, 255, draws.data(), draws.size());
+  else
+    RandomInts(255, draws.data(), draws.size());
   FColours.resize(Cells);
   for (int k = 0; k < Cells; ++k) FColours[k] = draws[2 * k] * 256 + draws[2 * k + 1] * 65536;
   FCells.resize(Cells);

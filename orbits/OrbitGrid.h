@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "HenonMap.h"
@@ -19,6 +20,10 @@ class TOrbitGrid {
 
   // Clip == nullptr: whole-plane orbits; else Clip[0] = TopLeft, Clip[1] = BottomRight.
   TOrbitGrid(int Length, const TMapPoint* Clip);
+
+  // With a seed, Run draws the colours from a generator of their own seeded with it
+  // (SeededRandomInts) instead of the process-wide one.
+  void SetColourSeed(std::optional<std::uint32_t> Seed) { FColourSeed = Seed; }
 
   // Computes the rows, top (i = −50) to bottom, spread over Threads threads (the calling one
   // included), into Points, which must be empty. Colours are drawn first, in grid order (green,
@@ -47,6 +52,7 @@ class TOrbitGrid {
   int FLength;
   bool FClipped;
   TMapPoint FClip[2];
+  std::optional<std::uint32_t> FColourSeed;
   std::vector<int> FColours;              // per cell, TColor 0x00BBGGRR
   std::vector<TKvRealVectorList> FCells;  // per cell, row-major from the top left
 };

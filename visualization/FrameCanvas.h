@@ -88,6 +88,11 @@ class TFrameCanvas {
   // Finishes any painting in progress; call before touching the target's pixels directly
   // and before the target is resized or read.
   void Flush();
+  // Finishes any painting in progress and draws on Target from now on; the state stays.
+  void SetTarget(QImage* Target) {
+    Flush();
+    FTarget = Target;
+  }
 
  private:
   QPainter& Painter();

@@ -1,4 +1,4 @@
-// TVisualizationControl2D: the coordinate axes and the vector field.
+// TPlotPainter: the coordinate axes and the vector field.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -6,7 +6,7 @@
 #include "AxisLabel.h"
 #include "ColorModels.h"
 #include "PixelRounding.h"
-#include "VisualizationControl2D.h"
+#include "PlotPainter.h"
 
 namespace {
 
@@ -91,50 +91,53 @@ void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
 // drawn by this axis is skipped and a label that would overlap the previous label drawn is
 // skipped: where labels do not overlap the picture is the same, and the cost is bounded by
 // the frame at any zoom.
-void TVisualizationControl2D::PaintAxes() {
-  const TAxisStyle2D& X = XAxis;
-  const TAxisStyle2D& Y = YAxis;
-  const int W = FFrameWidth, H = FFrameHeight;
+void TPlotPainter::PaintAxes() {
+  const TAxisStyle2D& X = FItems->XAxis;
+  const TAxisStyle2D& Y = FItems->YAxis;
+  const int W = FMap->Width(), H = FMap->Height();
   const bool hasPixels = W > 0 && H > 0;
-  auto forwardX = [this](TKvR T) -> long long { return WorldToPixelX(T); };
+  auto forwardX = [this](TKvR T) -> long long { return FMap->WorldToPixelX(T); };
   auto worldAtX = [this](TKvR q) {
-    return (q / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
+    return (q / static_cast<TKvR>(FMap->Width()) - FMap->OriginFracX) * FMap->ViewWidth;
   };
-  auto forwardY = [this](TKvR T) -> long long { return -static_cast<long long>(WorldToPixelY(T)); };
+  auto forwardY = [this](TKvR T) -> long long {
+    return -static_cast<long long>(FMap->WorldToPixelY(T));
+  };
   auto worldAtY = [this](TKvR q) {
-    return (q / static_cast<TKvR>(FFrameHeight) + OriginFracYFlipped) * ViewHeight;
+    return (q / static_cast<TKvR>(FMap->Height()) + FMap->OriginFracYFlipped) * FMap->ViewHeight;
   };
   if (X.Visible) {
     FCanvas.PenColor = X.Color;
     FCanvas.PenWidth = X.PenWidth;
     QPoint A, B;
     if (X.Bounded) {
-      A = WorldToPixel(RealVector2(-X.HalfLength, X.Position));
-      B = WorldToPixel(RealVector2(X.HalfLength, X.Position));
+      A = FMap->WorldToPixel(RealVector2(-X.HalfLength, X.Position));
+      B = FMap->WorldToPixel(RealVector2(X.HalfLength, X.Position));
       A.setX(std::clamp(A.x(), 0, W));
       B.setX(std::clamp(B.x(), 0, W));
     } else {
-      A = QPoint(0, WorldToPixelY(X.Position));
+      A = QPoint(0, FMap->WorldToPixelY(X.Position));
       B = QPoint(W, A.y());
     }
     FCanvas.MoveTo(A.x(), A.y());
     FCanvas.LineTo(B.x(), B.y());
-    const int TY = WorldToPixelY(X.Position);
+    const int TY = FMap->WorldToPixelY(X.Position);
     if (X.ShowTicks) {
       FCanvas.PenColor = X.TickColor;
       FCanvas.PenWidth = 1;
       if (hasPixels)
-        WalkAxis(XMin, XMax, X.TickSpacing, 0, forwardX, worldAtX, [&](TKvR, long long tx) {
-          FCanvas.MoveTo(int(tx), TY);
-          FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
-          return tx + 1;
-        });
+        WalkAxis(
+            FMap->XMin, FMap->XMax, X.TickSpacing, 0, forwardX, worldAtX, [&](TKvR, long long tx) {
+              FCanvas.MoveTo(int(tx), TY);
+              FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
+              return tx + 1;
+            });
     }
     if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
       long long previousRight = std::numeric_limits<long long>::min();
       if (hasPixels)
-        WalkAxis(XMin, XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
+        WalkAxis(FMap->XMin, FMap->XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
                  [&](TKvR t, long long tx) {
                    const QString text = AxisLabelText(t);
                    const int textWidth = FCanvas.TextWidth(text);
@@ -152,23 +155,23 @@ void TVisualizationControl2D::PaintAxes() {
     FCanvas.PenWidth = Y.PenWidth;
     QPoint A, B;
     if (Y.Bounded) {
-      A = WorldToPixel(RealVector2(Y.Position, -Y.HalfLength));
-      B = WorldToPixel(RealVector2(Y.Position, Y.HalfLength));
+      A = FMap->WorldToPixel(RealVector2(Y.Position, -Y.HalfLength));
+      B = FMap->WorldToPixel(RealVector2(Y.Position, Y.HalfLength));
       A.setY(std::clamp(A.y(), 0, H));
       B.setY(std::clamp(B.y(), 0, H));
     } else {
-      A = QPoint(WorldToPixelX(Y.Position), 0);
+      A = QPoint(FMap->WorldToPixelX(Y.Position), 0);
       B = QPoint(A.x(), H);
     }
     FCanvas.MoveTo(A.x(), A.y());
     FCanvas.LineTo(B.x(), B.y());
-    const int TX = WorldToPixelX(Y.Position);
+    const int TX = FMap->WorldToPixelX(Y.Position);
     if (Y.ShowTicks) {
       FCanvas.PenColor = Y.TickColor;
       FCanvas.PenWidth = 1;
       if (hasPixels)
-        WalkAxis(YMin, YMax, Y.TickSpacing, 1 - static_cast<long long>(H), forwardY, worldAtY,
-                 [&](TKvR, long long forward) {
+        WalkAxis(FMap->YMin, FMap->YMax, Y.TickSpacing, 1 - static_cast<long long>(H), forwardY,
+                 worldAtY, [&](TKvR, long long forward) {
                    const int ty = int(-forward);
                    FCanvas.MoveTo(TX, ty);
                    FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), ty);
@@ -180,8 +183,8 @@ void TVisualizationControl2D::PaintAxes() {
       // Labels go up the frame: the next must end above the top of the previous one.
       long long previousTop = std::numeric_limits<long long>::max();
       if (hasPixels)
-        WalkAxis(YMin, YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach, forwardY,
-                 worldAtY, [&](TKvR t, long long forward) {
+        WalkAxis(FMap->YMin, FMap->YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach,
+                 forwardY, worldAtY, [&](TKvR t, long long forward) {
                    const long long ty = -forward;
                    const QString text = AxisLabelText(t);
                    const QSize extent = FCanvas.TextExtent(text);
@@ -204,13 +207,13 @@ inline double Sign(double V) { return V > 0 ? 1.0 : V < 0 ? -1.0 : 0.0; }
 
 }  // namespace
 
-void TVisualizationControl2D::PaintVectorField(const TDrawJob2D& Job) {
+void TPlotPainter::PaintVectorField(const TDrawJob2D& Job) {
   RequestPointSet(Job, "diVectorField");
-  if (!PointSetRef) return;
+  if (!FItems->PointSetRef) return;
   const TDrawJobGeneralStyle& S = Job.Style;
   const int Mode = S.Mode;
   if (Mode < 0 || Mode > 2) return;
-  const TKvRealVectorList& Points = PointSetRef->RealVectors;
+  const TKvRealVectorList& Points = FItems->PointSetRef->RealVectors;
   const std::size_t Count = Points.size();
   // Vectors need four elements [x, y, vx, vy]; shorter ones are skipped.
   TKvR Scale = 0;
@@ -227,7 +230,8 @@ void TVisualizationControl2D::PaintVectorField(const TDrawJob2D& Job) {
   for (std::size_t I = 0; I < Count; ++I) {
     if (Points.Length(I) < 4) continue;
     const TKvR VX = Points.Element(I, 2), VY = Points.Element(I, 3);
-    const int PX = WorldToPixelX(Points.Element(I, 0)), PY = WorldToPixelY(Points.Element(I, 1));
+    const int PX = FMap->WorldToPixelX(Points.Element(I, 0)),
+              PY = FMap->WorldToPixelY(Points.Element(I, 1));
     double U = static_cast<double>(VX), V = -static_cast<double>(VY);
     if (U == 0 && V == 0) continue;
     if (std::fabs(U) == std::fabs(V)) {

@@ -10,15 +10,12 @@
 
 #include "PixelRounding.h"
 
-const TViewState2D DefaultViewState2D{-10, 10, -10, 10, 20, 20, 0.5L, 0.5L, 0.5L};
-
 TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
-    : QWidget(Owner), TViewState2D(DefaultViewState2D), FCanvas(&FFrame) {
+    : QWidget(Owner), TViewState2D(DefaultViewState2D) {
   BgColor = 0;
   XAxis = DefaultAxisStyle2D();
   YAxis = DefaultAxisStyle2D();
   DrawJobs.resize(1);
-  PointBuffer.resize(1);
   OnMouseWheel = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta,
                         QPoint MousePos,
                         bool& Handled) { WheelZoom(Sender, Shift, WheelDelta, MousePos, Handled); };
@@ -27,7 +24,7 @@ TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
   setMouseTracking(true);
 }
 
-TVisualizationControl2D::~TVisualizationControl2D() { FCanvas.Flush(); }
+TVisualizationControl2D::~TVisualizationControl2D() { FPainter.Release(); }
 
 void TVisualizationControl2D::SetTabStop(bool Value) {
   setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
@@ -38,15 +35,7 @@ bool TVisualizationControl2D::TabStop() const { return (focusPolicy() & Qt::TabF
 // ---- View ----------------------------------------------------------------------------
 
 void TVisualizationControl2D::SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax) {
-  XMin = AXMin;
-  XMax = AXMax;
-  YMin = AYMin;
-  YMax = AYMax;
-  ViewWidth = XMax - XMin;
-  ViewHeight = YMax - YMin;
-  OriginFracX = -XMin / ViewWidth;
-  OriginFracY = -YMin / ViewHeight;
-  OriginFracYFlipped = 1 - OriginFracY;
+  static_cast<TViewState2D&>(*this) = MakeViewState2D(AXMin, AXMax, AYMin, AYMax);
   UpdatePixelSize();
 }
 
@@ -73,51 +62,36 @@ void TVisualizationControl2D::FitAspect(bool KeepYRange) {
 
 // ---- Conversions -----------------------------------------------------------------------
 
-TKvR TVisualizationControl2D::PixelPositionX(TKvR X) const {
-  return PixelPosition(X, ViewWidth, OriginFracX, FFrameWidth);
-}
+int TVisualizationControl2D::WorldToPixelX(TKvR X) const { return FrameMap().WorldToPixelX(X); }
 
-TKvR TVisualizationControl2D::PixelPositionY(TKvR Y) const {
-  return PixelPosition(-Y, ViewHeight, OriginFracYFlipped, FFrameHeight);
-}
-
-int TVisualizationControl2D::WorldToPixelX(TKvR X) const { return RoundToPixel(PixelPositionX(X)); }
-
-int TVisualizationControl2D::WorldToPixelY(TKvR Y) const { return RoundToPixel(PixelPositionY(Y)); }
+int TVisualizationControl2D::WorldToPixelY(TKvR Y) const { return FrameMap().WorldToPixelY(Y); }
 
 QPoint TVisualizationControl2D::WorldToPixel(const TKvRArray& P) const {
-  const TKvR X = P.size() > 0 ? P[0] : TKvR(0);
-  const TKvR Y = P.size() > 1 ? P[1] : TKvR(0);
-  return QPoint(WorldToPixelX(X), WorldToPixelY(Y));
+  return FrameMap().WorldToPixel(P);
 }
 
-TKvR TVisualizationControl2D::PixelToWorldX(int PX) const {
-  return (static_cast<TKvR>(PX) / static_cast<TKvR>(FFrameWidth) - OriginFracX) * ViewWidth;
-}
+TKvR TVisualizationControl2D::PixelToWorldX(int PX) const { return FrameMap().PixelToWorldX(PX); }
 
-TKvR TVisualizationControl2D::PixelToWorldY(int PY) const {
-  return (static_cast<TKvR>(PY) / static_cast<TKvR>(FFrameHeight) - OriginFracYFlipped) *
-         ViewHeight;
-}
+TKvR TVisualizationControl2D::PixelToWorldY(int PY) const { return FrameMap().PixelToWorldY(PY); }
 
 TKvRArray TVisualizationControl2D::PixelToWorld(QPoint P) const {
-  return RealVector2(PixelToWorldX(P.x()), PixelToWorldY(P.y()));
+  return FrameMap().PixelToWorld(P);
 }
 
 TKvR TVisualizationControl2D::WorldDXToPixels(TKvR DX) const {
-  return DX * static_cast<TKvR>(FFrameWidth) / ViewWidth;
+  return FrameMap().WorldDXToPixels(DX);
 }
 
 int TVisualizationControl2D::WorldDXToPixelsRounded(TKvR DX) const {
-  return RoundToPixel(WorldDXToPixels(DX));
+  return FrameMap().WorldDXToPixelsRounded(DX);
 }
 
 TKvR TVisualizationControl2D::WorldDYToPixels(TKvR DY) const {
-  return DY * static_cast<TKvR>(FFrameHeight) / ViewHeight;
+  return FrameMap().WorldDYToPixels(DY);
 }
 
 int TVisualizationControl2D::WorldDYToPixelsRounded(TKvR DY) const {
-  return RoundToPixel(WorldDYToPixels(DY));
+  return FrameMap().WorldDYToPixelsRounded(DY);
 }
 
 // ---- Navigation ------------------------------------------------------------------------

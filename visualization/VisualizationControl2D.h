@@ -1,14 +1,15 @@
 // TVisualizationControl2D: a reusable, owner-drawn, focusable plot control.
 //
 // The control shows a rectangle of the world plane (the view) on an off-screen frame the
-// size of its client area. It paints an ordered list of draw jobs into the frame and
-// copies the frame to the window, through optional post-processing, only when asked to
-// (Present). Bulk data is asked for by job name through OnPointSetRequest and
-// OnPixelMatrixRequest while a job is painted. Everything runs on the GUI thread.
+// size of its client area. Its TPlotPainter draws the ordered list of draw jobs into the
+// frame (and into exports of other sizes) through the view's TPlotMap; the control copies
+// the frame to the window, through optional post-processing, only when asked to (Present).
+// Bulk data is asked for by job name through OnPointSetRequest and OnPixelMatrixRequest
+// while a job is painted. Everything runs on the GUI thread.
 //
 // World quantities are TKvR; pixel quantities are 32-bit integers. W and H are the frame's
-// width and height, which equal the client size except while RenderToBitmap renders at
-// another size. The world y axis points up; pixel rows count down from the top.
+// width and height, always the client size. The world y axis points up; pixel rows count
+// down from the top.
 #pragma once
 
 #include <QImage>
@@ -22,35 +23,15 @@
 #include "AccessViolation.h"
 #include "ColorModels.h"
 #include "DrawJobs.h"
-#include "FrameCanvas.h"
 #include "KvStruct.h"
-#include "PixelAxisMap.h"
+#include "PlotItems.h"
+#include "PlotMap.h"
+#include "PlotPainter.h"
 #include "PostProcessing.h"
-
-// The nine values of the view, one block. The last five are derived from the first four
-// and written only by SetView.
-struct TViewState2D {
-  TKvR XMin;                // world x at the left frame edge
-  TKvR XMax;                // world x at the right frame edge
-  TKvR YMin;                // world y at the bottom frame edge
-  TKvR YMax;                // world y at the top frame edge
-  TKvR ViewWidth;           // XMax - XMin
-  TKvR ViewHeight;          // YMax - YMin
-  TKvR OriginFracX;         // -XMin / ViewWidth
-  TKvR OriginFracY;         // -YMin / ViewHeight
-  TKvR OriginFracYFlipped;  // 1 - OriginFracY
-};
-
-// [-10, 10] x [-10, 10].
-extern const TViewState2D DefaultViewState2D;
 
 // Events: callbacks stored in fields, fired only when assigned. Sender is the control.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TCoordUpdateEvent = std::function<void(TKvR X, TKvR Y)>;
-// PointSet holds PointSetRef on entry; the owner stores a pointer to a set it keeps alive
-// and unchanged until the job has been painted.
-using TPointSetRequest = std::function<void(const QString& SetName, PKvSet& PointSet)>;
-using TPixelMatrixRequest = std::function<void(const QString& MatrixName, PKvPixmap& PixelMatrix)>;
 // X, Y in client pixels.
 using TMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button,
                                        Qt::KeyboardModifiers Shift, int X, int Y)>;
@@ -62,7 +43,7 @@ using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModi
 using TMouseWheelEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift,
                                             int WheelDelta, QPoint MousePos, bool& Handled)>;
 
-class TVisualizationControl2D : public QWidget, public TViewState2D {
+class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlotItems {
  public:
   explicit TVisualizationControl2D(QWidget* Owner = nullptr);
   ~TVisualizationControl2D() override;
@@ -119,8 +100,8 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   void Present();
   // A copy of the frame without post-processing; the caller owns it.
   QImage CopyFrame() const;
-  // The current view with all jobs at Size (width x height); the frame returns to the
-  // client size afterwards, also when a job fails. Nothing is presented. A zero width or
+  // The current view with all jobs at Size (width x height), drawn on an image of its own:
+  // the frame is not touched, also when a job fails. Nothing is presented. A zero width or
   // height gives a null image (Qt has no empty images with one non-zero side).
   QImage RenderToBitmap(QSize Size);
   QImage RenderToBitmap(QPoint Size) { return RenderToBitmap(QSize(Size.x(), Size.y())); }
@@ -143,21 +124,14 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   int LastMouseX = 0;  // last mouse position seen, client pixels
   int LastMouseY = 0;
 
-  TColor BgColor = 0;                        // frame background (writable)
+  // BgColor, DrawJobs, XAxis, YAxis, OnPointSetRequest, OnPixelMatrixRequest, PointSetRef
+  // and PixmapRef come from TPlotItems.
   TPostProcessingOperations PostProcessing;  // applied by Present (writable)
-
-  TDrawJobs2D DrawJobs;           // painted in index order
-  TAxisStyle2D XAxis;             // horizontal axis at world y = XAxis.Position (writable)
-  TAxisStyle2D YAxis;             // vertical axis at world x = YAxis.Position (writable)
-  PKvSet PointSetRef = nullptr;   // last pointer handed over by OnPointSetRequest
-  PKvPixmap PixmapRef = nullptr;  // last pointer handed over by OnPixelMatrixRequest
 
   // ---- Events ----------------------------------------------------------------------
   TNotifyEvent OnStartMove;
   TNotifyEvent OnEndMove;
   TCoordUpdateEvent OnCoordUpdate;
-  TPointSetRequest OnPointSetRequest;
-  TPixelMatrixRequest OnPixelMatrixRequest;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
@@ -193,45 +167,15 @@ class TVisualizationControl2D : public QWidget, public TViewState2D {
   void FireStartMove();
   void FireEndMove();
 
-  // Painting of the kinds that need more than a few lines (PaintJob.cpp, PaintAxes.cpp).
-  void RequestPointSet(const TDrawJob2D& Job, const char* KindName);
-  void RequestPixelMatrix(const TDrawJob2D& Job);
-  void PaintPointSet(const TDrawJob2D& Job);
-  void PaintColoredPointSet(const TDrawJob2D& Job);
-  void PaintColoredPlane(const TDrawJob2D& Job);
-  void PaintPixelSet(const TDrawJob2D& Job);
-  void PaintLines(const TDrawJob2D& Job, bool Closed);
-  void PaintColoredLines(const TDrawJob2D& Job);
-  void PaintCircle(const TDrawJob2D& Job);
-  void PaintRectangle(const TDrawJob2D& Job);
-  void PaintArrow(const TDrawJob2D& Job);
-  void PaintText(const TDrawJob2D& Job);
-  void PaintAxes();
-  void PaintVectorField(const TDrawJob2D& Job);
-  void PaintLine(const TDrawJob2D& Job);
-  // The reference point of a positioned item of Size pixels, moved by its anchor.
-  QPoint AnchoredTopLeft(const TDrawJob2D& Job, QSize Size) const;
-  // PointBuffer := WorldToPixel of every point of PointSetRef; returns the count.
-  std::size_t FillPointBuffer();
-  // Unrounded pixel positions of the literal conversions.
-  TKvR PixelPositionX(TKvR X) const;
-  TKvR PixelPositionY(TKvR Y) const;
-  // Brings FXMap, FYMap up to date with the view and the frame size; false when the view
-  // does not allow the fast mapping.
-  bool PrepareAxisMaps();
+  // The map of the current view over the frame.
+  TPlotMap FrameMap() const { return TPlotMap(*this, FFrameWidth, FFrameHeight); }
 
-  QImage FFrame;      // Format_RGB32, always the client size except during RenderToBitmap
-  QImage FPresented;  // what the window shows
-  bool FPresentPending = false;     // the next paint event comes from Present
-  QString FReportedPaintError;      // the last error of a platform repaint sent to the report
-  bool FLeftDown = false;           // left button pressed on this control and not released
-  int FFrameWidth = 0;              // W: the frame's size (a QImage cannot be 0 x H)
-  int FFrameHeight = 0;             // H
-  mutable TFrameCanvas FCanvas;     // the frame's canvas: its state carries over between jobs
-  std::vector<QPoint> PointBuffer;  // scratch, reused between paints
-  TPixelAxisMap FXMap;              // exact fast conversions for the current view and frame size
-  TPixelAxisMap FYMap;
-  TViewState2D FMappedView{};  // the view FXMap and FYMap were prepared for
-  int FMappedWidth = -1;
-  int FMappedHeight = -1;
+  QImage FFrame;                  // Format_RGB32, always the client size
+  QImage FPresented;              // what the window shows
+  bool FPresentPending = false;   // the next paint event comes from Present
+  QString FReportedPaintError;    // the last error of a platform repaint sent to the report
+  bool FLeftDown = false;         // left button pressed on this control and not released
+  int FFrameWidth = 0;            // W: the frame's size (a QImage cannot be 0 x H)
+  int FFrameHeight = 0;           // H
+  mutable TPlotPainter FPainter;  // draws the frame and the exports
 };

@@ -8,7 +8,7 @@
 #include "VisualizationControl2D.h"
 
 void TVisualizationControl2D::ResizeFrame(int Width, int Height) {
-  FCanvas.Flush();
+  FPainter.Flush();
   Width = std::max(Width, 0);
   Height = std::max(Height, 0);
   if (FFrameWidth == Width && FFrameHeight == Height) return;
@@ -57,21 +57,19 @@ bool TVisualizationControl2D::RemoveJob(const QString& Name, std::uint8_t Refres
 
 // ---- Paint and Present -----------------------------------------------------------------
 
+void TVisualizationControl2D::PaintJob(const TDrawJob2D& Job) {
+  const TPlotMap Map = FrameMap();
+  FPainter.PaintJob(FFrame, Map, *this, Job);
+}
+
 void TVisualizationControl2D::Paint() {
   if (!IsViewValid()) return;
-  FCanvas.SetBrushColor(BgColor);
-  FCanvas.FillRect(0, 0, FFrameWidth, FFrameHeight);
-  // Jobs appended while this pass runs (by a request handler) wait for the next pass.
-  const std::size_t Count = DrawJobs.size();
-  for (std::size_t I = 0; I < Count && I < DrawJobs.size(); ++I) {
-    const TDrawJob2D Job = DrawJobs[I];
-    PaintJob(Job);
-  }
-  FCanvas.Flush();
+  const TPlotMap Map = FrameMap();
+  FPainter.Paint(FFrame, Map, *this);
 }
 
 void TVisualizationControl2D::Present() {
-  FCanvas.Flush();
+  FPainter.Flush();
   const int CW = ClientWidth();
   const int CH = ClientHeight();
   if (PostProcessing.Empty()) {
@@ -127,7 +125,7 @@ void TVisualizationControl2D::paintEvent(QPaintEvent*) {
 // ---- Export ----------------------------------------------------------------------------
 
 QImage TVisualizationControl2D::CopyFrame() const {
-  FCanvas.Flush();
+  FPainter.Flush();
   // A frame without pixels gives a null image (Qt has no 0 x H images).
   return FFrame.copy();
 }
@@ -136,7 +134,7 @@ QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
   if (!IsViewValid()) {
     // Nothing is painted: the result is the frame as resizing leaves it (the overlapping
     // pixels, the rest black), and the frame itself stays as it was.
-    FCanvas.Flush();
+    FPainter.Flush();
     if (Size.width() <= 0 || Size.height() <= 0) return QImage();
     QImage Result(Size, QImage::Format_RGB32);
     Result.fill(0xFF000000u);
@@ -146,23 +144,20 @@ QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
       std::memcpy(Result.scanLine(Row), FFrame.constScanLine(Row), std::size_t(CopyW) * 4);
     return Result;
   }
-  ResizeFrame(Size.width(), Size.height());
+  // Drawn on an image of its own through a map of the export's size: the frame stays.
+  const int Width = std::max(Size.width(), 0), Height = std::max(Size.height(), 0);
   QImage Result;
+  if (Width > 0 && Height > 0) {
+    Result = QImage(Width, Height, QImage::Format_RGB32);
+    Result.fill(0xFF000000u);
+  }
+  const TPlotMap Map(*this, Width, Height);
   try {
-    Paint();
+    FPainter.Paint(Result, Map, *this);
   } catch (...) {
-    // The frame goes back to the client size even when a job fails.
-    ResizeFrame(ClientWidth(), ClientHeight());
+    FPainter.Release();
     throw;
   }
-  // The rendered frame itself becomes the result (no copy of a picture that may take
-  // hundreds of megabytes); the client-size frame is made anew and painted.
-  FCanvas.Flush();
-  Result = std::move(FFrame);
-  FFrame = QImage();
-  FFrameWidth = 0;
-  FFrameHeight = 0;
-  ResizeFrame(ClientWidth(), ClientHeight());
-  Paint();
+  FPainter.Release();
   return Result;
 }

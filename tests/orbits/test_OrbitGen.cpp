@@ -115,6 +115,25 @@ TEST_F(OrbitGenTest, ResultDoesNotDependOnTheNumberOfThreads) {
   }
 }
 
+// With a colour seed every worker draws the colours of the seed from a generator of its own:
+// two workers running at once both get them, and the process-wide generator is left alone.
+TEST_F(OrbitGenTest, ColourSeedGivesEveryWorkerTheSameColours) {
+  const TKvRealVectorList expected = ReferenceSet(77, 15, nullptr);
+  RandomSeed(5);
+  const int firstDraw = RandomInt(255);
+  RandomSeed(5);
+  SetOrbitColourSeed(77u);
+  TMessageLog smallLog, largeLog;
+  std::unique_ptr<TOrbitGen> small(new TOrbitGen(smallLog.Sink(), 15, u"small"));
+  std::unique_ptr<TOrbitGen> large(new TOrbitGen(largeLog.Sink(), 15, u"large"));
+  SetOrbitColourSeed(std::nullopt);
+  ASSERT_TRUE(smallLog.WaitFor(WM_ORBITSCOMPUTED));
+  ASSERT_TRUE(largeLog.WaitFor(WM_ORBITSCOMPUTED));
+  EXPECT_TRUE(SamePoints(small->Points().RealVectors, expected));
+  EXPECT_TRUE(SamePoints(large->Points().RealVectors, expected));
+  EXPECT_EQ(RandomInt(255), firstDraw);
+}
+
 TEST_F(OrbitGenTest, LengthZeroDeliversAnEmptySetWithAllProgress) {
   TMessageLog log;
   auto gen = RunToEnd(log, 0, u"large");

@@ -1,0 +1,261 @@
+#include "ProgramOptions.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
+
+void AddOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral(
+      "An explorer of Hénon's area-preserving quadratic map.\n"
+      "Without a command the window opens; `render` writes the picture to a file without a "
+      "window or a display."));
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.addPositionalArgument(QStringLiteral("command"),
+                               QStringLiteral("render: write the picture to -o FILE."),
+                               QStringLiteral("[render]"));
+  parser.addOptions({
+      {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
+      {{QStringLiteral("v"), QStringLiteral("version")},
+       QStringLiteral("Show the program's version.")},
+      {QStringLiteral("angle"),
+       QStringLiteral("The map's angle in radians (default π/2); for render also FROM:TO:COUNT, "
+                      "COUNT frames at evenly spaced angles."),
+       QStringLiteral("radians")},
+      {QStringLiteral("length"),
+       QStringLiteral("Orbit length of the detailed set, 0 to %1 (default 2000).")
+           .arg(MaxOrbitLength),
+       QStringLiteral("n")},
+      {QStringLiteral("seed"),
+       QStringLiteral("Seed of the orbit colours, 0 to 4294967295 (default: from the clock)."),
+       QStringLiteral("n")},
+      {QStringLiteral("threads"),
+       QStringLiteral("Threads computing the orbits (default: one per core)."),
+       QStringLiteral("n")},
+      {QStringLiteral("view"),
+       QStringLiteral("render: the world rectangle shown (default: the window's default view "
+                      "fitted to the size)."),
+       QStringLiteral("XMIN,XMAX,YMIN,YMAX")},
+      {QStringLiteral("size"), QStringLiteral("render: picture size (default 1920x1080)."),
+       QStringLiteral("WxH")},
+      {QStringLiteral("axes"), QStringLiteral("render: draw the coordinate axes (the default).")},
+      {QStringLiteral("no-axes"), QStringLiteral("render: leave the coordinate axes out.")},
+      {{QStringLiteral("o"), QStringLiteral("output")},
+       QStringLiteral("render: the picture file, .png or .bmp; for a sweep a name with a "
+                      "frame number such as frame-%04d.png (frames count from 0)."),
+       QStringLiteral("FILE")},
+  });
+}
+
+// The whole of Text as a finite number written with "." (no locale, no spaces).
+template <typename TReal>
+bool ParseReal(const QString& text, TReal& value) {
+  const QByteArray bytes = text.toLatin1();
+  if (bytes.isEmpty() || text.size() != bytes.size()) return false;
+  const char* first = bytes.constData();
+  const char* last = first + bytes.size();
+  if (*first == '+') ++first;  // from_chars takes no plus sign
+  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  return error == std::errc() && end == last && std::isfinite(value);
+}
+
+// The whole of Text as a decimal integer (an optional leading '+').
+template <typename TInt>
+bool ParseInteger(const QString& text, TInt& value) {
+  const QByteArray bytes = text.toLatin1();
+  if (bytes.isEmpty() || text.size() != bytes.size()) return false;
+  const char* first = bytes.constData();
+  const char* last = first + bytes.size();
+  if (*first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value, 10);
+  return error == std::errc() && end == last;
+}
+
+QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
+
+// Fills Options from the parser; the first error found, or an empty string.
+QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  const QStringList positional = parser.positionalArguments();
+  if (!positional.isEmpty()) {
+    if (positional.first() != QLatin1String("render"))
+      return QStringLiteral("unknown command %1 (the one command is 'render')")
+          .arg(Quoted(positional.first()));
+    if (positional.size() > 1)
+      return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
+    options.Render = true;
+  }
+  options.Help = parser.isSet(QStringLiteral("help"));
+  options.Version = parser.isSet(QStringLiteral("version"));
+
+  if (parser.isSet(QStringLiteral("angle"))) {
+    const QString text = parser.value(QStringLiteral("angle"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    double from = 0, to = 0;
+    if (parts.size() == 1) {
+      if (!ParseReal(text, from))
+        return QStringLiteral("--angle: %1 is not a finite number of radians written with '.'")
+            .arg(Quoted(text));
+      to = from;
+    } else if (parts.size() == 3) {
+      int count = 0;
+      if (!ParseReal(parts[0], from) || !ParseReal(parts[1], to))
+        return QStringLiteral(
+                   "--angle: %1 is not FROM:TO:COUNT with finite numbers written "
+                   "with '.'")
+            .arg(Quoted(text));
+      if (!ParseInteger(parts[2], count) || count < 1 || count > 1000000)
+        return QStringLiteral(
+                   "--angle: the frame count %1 is not a whole number from 1 to "
+                   "1000000")
+            .arg(Quoted(parts[2]));
+      options.FrameCount = count;
+      options.Sweep = true;
+    } else {
+      return QStringLiteral("--angle: %1 is neither an angle nor FROM:TO:COUNT").arg(Quoted(text));
+    }
+    options.AngleFrom = from;
+    options.AngleTo = to;
+  }
+
+  if (parser.isSet(QStringLiteral("length"))) {
+    const QString text = parser.value(QStringLiteral("length"));
+    int length = 0;
+    if (!ParseInteger(text, length) || length < 0 || length > MaxOrbitLength)
+      return QStringLiteral("--length: %1 is not a whole number from 0 to %2")
+          .arg(Quoted(text))
+          .arg(MaxOrbitLength);
+    options.Length = length;
+  }
+
+  if (parser.isSet(QStringLiteral("seed"))) {
+    const QString text = parser.value(QStringLiteral("seed"));
+    std::uint32_t seed = 0;
+    if (!ParseInteger(text, seed))
+      return QStringLiteral("--seed: %1 is not a whole number from 0 to 4294967295")
+          .arg(Quoted(text));
+    options.Seed = seed;
+  }
+
+  if (parser.isSet(QStringLiteral("threads"))) {
+    const QString text = parser.value(QStringLiteral("threads"));
+    int threads = 0;
+    if (!ParseInteger(text, threads) || threads < 1 || threads > 1024)
+      return QStringLiteral("--threads: %1 is not a whole number from 1 to 1024").arg(Quoted(text));
+    options.Threads = threads;
+  }
+
+  const bool axes = parser.isSet(QStringLiteral("axes"));
+  const bool noAxes = parser.isSet(QStringLiteral("no-axes"));
+  if (!options.Render) {
+    for (const char* name : {"view", "size", "axes", "no-axes", "output"})
+      if (parser.isSet(QString::fromLatin1(name)))
+        return QStringLiteral("--%1 applies only to the render command")
+            .arg(QString::fromLatin1(name));
+    if (options.Sweep)
+      return QStringLiteral("--angle: FROM:TO:COUNT applies only to the render command");
+    return QString();
+  }
+
+  if (axes && noAxes) return QStringLiteral("--axes and --no-axes exclude each other");
+  options.Axes = !noAxes;
+
+  if (parser.isSet(QStringLiteral("view"))) {
+    const QString text = parser.value(QStringLiteral("view"));
+    const QStringList parts = text.split(QLatin1Char(','));
+    std::array<TKvR, 4> view{};
+    bool ok = parts.size() == 4;
+    for (int k = 0; ok && k < 4; ++k) ok = ParseReal(parts[k], view[std::size_t(k)]);
+    if (!ok)
+      return QStringLiteral(
+                 "--view: %1 is not XMIN,XMAX,YMIN,YMAX with four finite numbers "
+                 "written with '.'")
+          .arg(Quoted(text));
+    if (!(view[0] < view[1])) return QStringLiteral("--view: XMIN must be less than XMAX");
+    if (!(view[2] < view[3])) return QStringLiteral("--view: YMIN must be less than YMAX");
+    if (!std::isfinite(view[1] - view[0]) || !std::isfinite(view[3] - view[2]))
+      return QStringLiteral("--view: the rectangle is too large");
+    options.View = view;
+  }
+
+  if (parser.isSet(QStringLiteral("size"))) {
+    const QString text = parser.value(QStringLiteral("size"));
+    const QStringList parts = text.split(QLatin1Char('x'));
+    std::int64_t w = 0, h = 0;
+    if (parts.size() != 2 || !ParseInteger(parts[0], w) || !ParseInteger(parts[1], h))
+      return QStringLiteral("--size: %1 is not WxH with two whole numbers").arg(Quoted(text));
+    if (w < 1 || h < 1)
+      return QStringLiteral("--size: %1 has no pixels (width and height must be at least 1)")
+          .arg(Quoted(text));
+    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
+        std::uint64_t(w) * std::uint64_t(h) * 4 > MaxBitmapBytes)
+      return QStringLiteral("--size: %1 is a bitmap above 1 GiB").arg(Quoted(text));
+    options.Size = QSize(int(w), int(h));
+  }
+
+  options.Output = parser.value(QStringLiteral("output"));
+  if (options.Output.isEmpty()) return QStringLiteral("render needs an output file: -o FILE");
+  const QString suffix = QFileInfo(options.Output).suffix().toLower();
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("bmp"))
+    return QStringLiteral("-o: the file name must end in .png or .bmp, not %1")
+        .arg(Quoted(options.Output));
+  options.Format = suffix.toLatin1();
+  const qsizetype directives = options.Output.count(kFrameDirective);
+  const qsizetype percents = options.Output.count(QLatin1Char('%'));
+  if (directives > 1 || percents != directives)
+    return QStringLiteral("-o: %1 may hold one frame number (%d, %04d) and no other '%'")
+        .arg(Quoted(options.Output));
+  if (options.Sweep && options.FrameCount > 1 && directives == 0)
+    return QStringLiteral(
+        "-o: a sweep needs a frame number in the file name, e.g. "
+        "frame-%04d.png");
+  return QString();
+}
+
+}  // namespace
+
+TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
+  TProgramArguments result;
+  QCommandLineParser parser;
+  AddOptions(parser);
+  if (!parser.parse(Arguments)) {
+    result.Error = parser.errorText().simplified();
+    result.UnknownOption = !parser.unknownOptionNames().isEmpty();
+    // The command is still known, so a caller can tell render's errors from the window's.
+    result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
+    return result;
+  }
+  result.Error = ReadOptions(parser, result.Options);
+  return result;
+}
+
+QString ProgramHelpText() {
+  QCommandLineParser parser;
+  AddOptions(parser);
+  return parser.helpText();
+}
+
+QString FrameFileName(const QString& Pattern, int Index) {
+  const QRegularExpressionMatch match = kFrameDirective.match(Pattern);
+  if (!match.hasMatch()) return Pattern;
+  // A width beyond any sensible file name is taken as 32.
+  const int width = std::min(match.captured(2).isEmpty() ? 0 : match.captured(2).toInt(), 32);
+  const QChar fill = match.captured(1).isEmpty() ? QLatin1Char(' ') : QLatin1Char('0');
+  QString number = QString::number(Index).rightJustified(width, fill);
+  return QString(Pattern).replace(match.capturedStart(), match.capturedLength(), number);
+}
+
+double FrameAngle(const TProgramOptions& Options, int Index) {
+  const double from = Options.AngleFrom.value_or(0);
+  if (Options.FrameCount <= 1) return from;
+  // Computed in extended precision, so the last frame is TO exactly.
+  const TKvR step = (static_cast<TKvR>(Options.AngleTo) - from) / (Options.FrameCount - 1);
+  if (Index == Options.FrameCount - 1) return Options.AngleTo;
+  return static_cast<double>(from + step * Index);
+}

@@ -1,0 +1,63 @@
+// The program's command line: `quadrelle [options]` opens the window, `quadrelle render
+// [options]` writes the picture to a file without a window. Parsed with QCommandLineParser;
+// numbers are written with "." as the decimal point whatever the locale.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "KvStruct.h"
+
+// The largest orbit length the program computes (the window's input boxes have the same).
+inline constexpr int MaxOrbitLength = 100000;
+// The largest picture render writes: 1 GiB of 32-bit pixels.
+inline constexpr std::uint64_t MaxBitmapBytes = std::uint64_t(1) << 30;
+
+struct TProgramOptions {
+  bool Render = false;   // the render sub-command
+  bool Help = false;     // -h, --help
+  bool Version = false;  // -v, --version
+
+  // --angle: one angle (FrameCount 1, AngleTo = AngleFrom), or FROM:TO:COUNT (Sweep).
+  std::optional<double> AngleFrom;
+  double AngleTo = 0;
+  int FrameCount = 1;
+  bool Sweep = false;
+
+  std::optional<int> Length;          // --length
+  std::optional<std::uint32_t> Seed;  // --seed
+  int Threads = 0;                    // --threads; 0: one per core
+
+  // render only
+  std::optional<std::array<TKvR, 4>> View;  // --view XMIN,XMAX,YMIN,YMAX
+  QSize Size{1920, 1080};                   // --size WxH
+  bool Axes = true;                         // --axes / --no-axes
+  QString Output;                           // -o FILE (a frame-number pattern for a sweep)
+  QByteArray Format;                        // "png" or "bmp", from Output's extension
+};
+
+struct TProgramArguments {
+  TProgramOptions Options;
+  // Empty when the arguments are valid; else one line telling what is wrong.
+  QString Error;
+  // The error is an option the parser does not know (it may be one of Qt's own, which the
+  // application object takes out of the arguments).
+  bool UnknownOption = false;
+};
+
+// Parses the arguments (the program name first). Needs no application object.
+TProgramArguments ParseProgramArguments(const QStringList& Arguments);
+
+// The help text of the options (needs an application object for the program's name).
+QString ProgramHelpText();
+
+// The output name of frame Index: the printf-style number directive of Pattern (%d, %4d,
+// %04d) replaced by Index; a name without a directive is returned as it is.
+QString FrameFileName(const QString& Pattern, int Index);
+
+// The angle of frame Index of the options' sweep (AngleFrom for a single frame).
+double FrameAngle(const TProgramOptions& Options, int Index);

@@ -1,0 +1,237 @@
+// `quadrelle render` run as a process, without a display: reproducible files, the window's
+// pixels, sweeps, and one line and a non-zero status for every bad value.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstring>
+#include <numbers>
+
+#include "HenonMap.h"
+#include "OrbitGen.h"
+#include "VisualizationControl2D.h"
+#include "Wait.h"
+#include "mainWin.h"
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  QString Err;
+};
+
+// Runs the program with Arguments in an environment without a display or a platform choice.
+TRun Quadrelle(const QStringList& arguments, const QStringList& extraEnvironment = {}) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  for (const QString& entry : extraEnvironment)
+    environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(QUADRELLE_EXECUTABLE), arguments);
+  TRun run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class RenderCommand : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QTemporaryDir dir;
+};
+
+// A small picture of a short set: quick, and still thousands of lit pixels.
+const QStringList kSmall = {QStringLiteral("render"), QStringLiteral("--size"),
+                            QStringLiteral("240x160"), QStringLiteral("--length"),
+                            QStringLiteral("60")};
+
+TEST_F(RenderCommand, SameArgumentsAndSeedGiveTheSameFileWhateverTheThreadCount) {
+  struct TCase {
+    const char* Name;
+    QStringList Extra;
+    QStringList Environment;
+  };
+  const TCase cases[] = {
+      {"one thread", {QStringLiteral("--threads"), QStringLiteral("1")}, {}},
+      {"two threads", {QStringLiteral("--threads"), QStringLiteral("2")}, {}},
+      {"five threads, German locale",
+       {QStringLiteral("--threads"), QStringLiteral("5")},
+       {QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")}},
+      {"default threads, BMP", {}, {}},
+  };
+  QByteArray png;
+  QImage first;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool bmp = c.Extra.isEmpty();
+    const QString out = Path(QStringLiteral("%1.%2").arg(c.Name, bmp ? "bmp" : "png"));
+    const TRun run = Quadrelle(
+        kSmall +
+            QStringList{QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--angle"),
+                        QStringLiteral("1.3"), QStringLiteral("-o"), out} +
+            c.Extra,
+        c.Environment);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    const QImage image(out);
+    ASSERT_FALSE(image.isNull());
+    if (first.isNull()) first = image.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), first);
+    if (!bmp) {
+      if (png.isEmpty()) png = FileBytes(out);
+      EXPECT_EQ(FileBytes(out), png);  // the very same bytes
+    }
+  }
+  // Another seed: the same lit pixels in other colours.
+  const QString other = Path(QStringLiteral("other.png"));
+  ASSERT_EQ(Quadrelle(kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("8"),
+                                           QStringLiteral("--angle"), QStringLiteral("1.3"),
+                                           QStringLiteral("-o"), other})
+                .Status,
+            0);
+  EXPECT_NE(QImage(other).convertToFormat(QImage::Format_RGB32), first);
+}
+
+TEST_F(RenderCommand, PixelsAreThoseOfTheWindowsRenderToBitmap) {
+  const int length = 60;
+  const double angle = 1.1;
+  const std::uint32_t seed = 12345;
+  const QSize size(300, 200);
+  const QString out = Path(QStringLiteral("window.png"));
+  const TRun run = Quadrelle(
+      {QStringLiteral("render"), QStringLiteral("--angle"), QStringLiteral("1.1"),
+       QStringLiteral("--length"), QString::number(length), QStringLiteral("--seed"),
+       QString::number(seed), QStringLiteral("--view"), QStringLiteral("-1.25,1.5,-0.75,1"),
+       QStringLiteral("--size"), QStringLiteral("300x200"), QStringLiteral("-o"), out});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const QImage rendered = QImage(out).convertToFormat(QImage::Format_RGB32);
+
+  SetAngle(angle);
+  SetOrbitColourSeed(seed);
+  QImage expected;
+  {
+    TfrmMain window(nullptr, length);
+    ASSERT_TRUE(WaitUntil([&] { return window.FHaveHighRes && OrbitGenCount.load() == 0; }));
+    TVisualizationControl2D& plot = *window.VisualizationControl2D1;
+    plot.SetView(-1.25L, 1.5L, -0.75L, 1.0L);
+    expected = plot.RenderToBitmap(size);
+  }
+  SetOrbitColourSeed(std::nullopt);
+  SetAngle(std::numbers::pi / 2);
+
+  ASSERT_EQ(rendered.size(), size);
+  int lit = 0, litDiffer = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const bool a = (rendered.pixel(x, y) & 0xFFFFFF) != 0;
+      const bool b = (expected.pixel(x, y) & 0xFFFFFF) != 0;
+      lit += a;
+      litDiffer += a != b;
+    }
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(litDiffer, 0);
+  // With the same colour seed the colours agree too.
+  EXPECT_EQ(rendered, expected);
+}
+
+TEST_F(RenderCommand, SweepWritesNumberedFramesAtEvenlySpacedAngles) {
+  const QString pattern = Path(QStringLiteral("frame-%04d.png"));
+  const TRun run = Quadrelle(kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("3"),
+                                                  QStringLiteral("--angle=0.5:1.5:3"),
+                                                  QStringLiteral("-o"), pattern});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("frame-0000.png"), QStringLiteral("frame-0001.png"),
+                         QStringLiteral("frame-0002.png")}));
+  // Standard error is no terminal here: one line per frame.
+  const QStringList lines = run.Err.trimmed().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3) << run.Err.toStdString();
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("frame 3/3 "))) << lines[2].toStdString();
+
+  // The middle frame is the picture at angle 1 with the same colours.
+  const QString single = Path(QStringLiteral("single.png"));
+  ASSERT_EQ(Quadrelle(kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("3"),
+                                           QStringLiteral("--angle"), QStringLiteral("1"),
+                                           QStringLiteral("-o"), single})
+                .Status,
+            0);
+  EXPECT_EQ(QImage(single), QImage(Path(QStringLiteral("frame-0001.png"))));
+  EXPECT_NE(QImage(Path(QStringLiteral("frame-0000.png"))),
+            QImage(Path(QStringLiteral("frame-0001.png"))));
+}
+
+TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
+  struct TCase {
+    const char* Name;
+    QStringList Arguments;  // -o OUT is added unless the case names its own output
+    const char* Message;    // a part of the line on standard error
+    int Status;
+  };
+  const QString out = Path(QStringLiteral("out.png"));
+  const QString missingDir = Path(QStringLiteral("no/such/dir/out.png"));
+  const TCase cases[] = {
+      {"angle not a number", {"render", "--angle", "abc"}, "--angle: 'abc' is not a finite", 2},
+      {"angle infinite", {"render", "--angle", "inf"}, "--angle: 'inf' is not a finite", 2},
+      {"angle NaN", {"render", "--angle", "nan"}, "--angle: 'nan' is not a finite", 2},
+      {"angle with a comma", {"render", "--angle", "1,5"}, "written with '.'", 2},
+      {"sweep count zero", {"render", "--angle", "0:1:0"}, "frame count '0'", 2},
+      {"sweep with a bad end", {"render", "--angle", "0:x:3"}, "is not FROM:TO:COUNT", 2},
+      {"length below 0", {"render", "--length", "-1"}, "--length: '-1' is not a whole number", 2},
+      {"length above the limit", {"render", "--length", "100001"}, "from 0 to 100000", 2},
+      {"size of 0", {"render", "--size", "0x100"}, "--size: '0x100' has no pixels", 2},
+      {"size not WxH", {"render", "--size", "100"}, "is not WxH", 2},
+      {"bitmap above 1 GiB", {"render", "--size", "20000x20000"}, "a bitmap above 1 GiB", 2},
+      {"view XMIN = XMAX", {"render", "--view", "1,1,0,1"}, "XMIN must be less than XMAX", 2},
+      {"view YMIN > YMAX", {"render", "--view", "0,1,2,1"}, "YMIN must be less than YMAX", 2},
+      {"view of three numbers", {"render", "--view", "0,1,2"}, "is not XMIN,XMAX,YMIN,YMAX", 2},
+      {"seed not a number", {"render", "--seed", "-3"}, "--seed: '-3'", 2},
+      {"unknown option", {"render", "--colour", "red"}, "Unknown option 'colour'", 2},
+      {"unknown command", {"draw"}, "unknown command 'draw'", 2},
+      {"render option for the window", {"--size", "10x10"}, "applies only to the render", 2},
+      {"no output", {"render", "--length", "5"}, "render needs an output file", 2},
+      {"unknown format", {"render", "-o", "out.jpg"}, "must end in .png or .bmp", 2},
+      {"sweep without a frame number", {"render", "--angle", "0:1:4"}, "needs a frame number", 2},
+      {"file that cannot be written",
+       {"render", "--length", "5", "--size", "8x8", "-o", missingDir},
+       "cannot write",
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList arguments = c.Arguments;
+    if (!arguments.contains(QStringLiteral("-o")) && strcmp(c.Name, "no output") != 0)
+      arguments << QStringLiteral("-o") << out;
+    const TRun run = Quadrelle(arguments);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_TRUE(run.Err.startsWith(QStringLiteral("quadrelle: "))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Message))) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot),
+              QStringList());
+  }
+}
+
+TEST_F(RenderCommand, VersionIsReadFromTheProgramFile) {
+  QProcess process;
+  process.start(QStringLiteral(QUADRELLE_EXECUTABLE), {QStringLiteral("--version")});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(process.readAllStandardOutput(), QByteArray("Quadrelle 1.0.0.0\n"));
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// TPlotItems: what a plot shows, apart from the view: the ordered draw jobs, the two axes, the
+// background, and the events that lend a job its bulk data (by job name) while it is drawn.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "ColorModels.h"
+#include "DrawJobs.h"
+#include "KvStruct.h"
+
+// PointSet holds the last set handed over on entry; the owner stores a pointer to a set it
+// keeps alive and unchanged until the job has been drawn.
+using TPointSetRequest = std::function<void(const QString& SetName, PKvSet& PointSet)>;
+using TPixelMatrixRequest = std::function<void(const QString& MatrixName, PKvPixmap& PixelMatrix)>;
+
+struct TPlotItems {
+  TColor BgColor = 0;    // background (writable)
+  TDrawJobs2D DrawJobs;  // drawn in index order
+  TAxisStyle2D XAxis;    // horizontal axis at world y = XAxis.Position (writable)
+  TAxisStyle2D YAxis;    // vertical axis at world x = YAxis.Position (writable)
+  TPointSetRequest OnPointSetRequest;
+  TPixelMatrixRequest OnPixelMatrixRequest;
+  PKvSet PointSetRef = nullptr;   // last pointer handed over by OnPointSetRequest
+  PKvPixmap PixmapRef = nullptr;  // last pointer handed over by OnPixelMatrixRequest
+};

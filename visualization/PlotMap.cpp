@@ -1,0 +1,59 @@
+#include "PlotMap.h"
+
+#include "PixelRounding.h"
+
+const TViewState2D DefaultViewState2D{-10, 10, -10, 10, 20, 20, 0.5L, 0.5L, 0.5L};
+
+TViewState2D MakeViewState2D(TKvR XMin, TKvR XMax, TKvR YMin, TKvR YMax) {
+  TViewState2D view{};
+  view.XMin = XMin;
+  view.XMax = XMax;
+  view.YMin = YMin;
+  view.YMax = YMax;
+  view.ViewWidth = XMax - XMin;
+  view.ViewHeight = YMax - YMin;
+  view.OriginFracX = -XMin / view.ViewWidth;
+  view.OriginFracY = -YMin / view.ViewHeight;
+  view.OriginFracYFlipped = 1 - view.OriginFracY;
+  return view;
+}
+
+TKvR TPlotMap::PixelPositionX(TKvR X) const {
+  return PixelPosition(X, ViewWidth, OriginFracX, FWidth);
+}
+
+TKvR TPlotMap::PixelPositionY(TKvR Y) const {
+  return PixelPosition(-Y, ViewHeight, OriginFracYFlipped, FHeight);
+}
+
+int TPlotMap::WorldToPixelX(TKvR X) const { return RoundToPixel(PixelPositionX(X)); }
+
+int TPlotMap::WorldToPixelY(TKvR Y) const { return RoundToPixel(PixelPositionY(Y)); }
+
+QPoint TPlotMap::WorldToPixel(const TKvRArray& P) const {
+  const TKvR X = P.size() > 0 ? P[0] : TKvR(0);
+  const TKvR Y = P.size() > 1 ? P[1] : TKvR(0);
+  return QPoint(WorldToPixelX(X), WorldToPixelY(Y));
+}
+
+TKvR TPlotMap::PixelToWorldX(int PX) const {
+  return (static_cast<TKvR>(PX) / static_cast<TKvR>(FWidth) - OriginFracX) * ViewWidth;
+}
+
+TKvR TPlotMap::PixelToWorldY(int PY) const {
+  return (static_cast<TKvR>(PY) / static_cast<TKvR>(FHeight) - OriginFracYFlipped) * ViewHeight;
+}
+
+TKvRArray TPlotMap::PixelToWorld(QPoint P) const {
+  return RealVector2(PixelToWorldX(P.x()), PixelToWorldY(P.y()));
+}
+
+TKvR TPlotMap::WorldDXToPixels(TKvR DX) const { return DX * static_cast<TKvR>(FWidth) / ViewWidth; }
+
+int TPlotMap::WorldDXToPixelsRounded(TKvR DX) const { return RoundToPixel(WorldDXToPixels(DX)); }
+
+TKvR TPlotMap::WorldDYToPixels(TKvR DY) const {
+  return DY * static_cast<TKvR>(FHeight) / ViewHeight;
+}
+
+int TPlotMap::WorldDYToPixelsRounded(TKvR DY) const { return RoundToPixel(WorldDYToPixels(DY)); }

@@ -1,0 +1,61 @@
+// TPlotMap: the world <-> pixel map of one picture, a small value: the view (a rectangle of
+// the world plane) over a frame of Width x Height pixels. The plot control's frame and every
+// export draw through such a map, so a picture of any size is drawn by the same code.
+//
+// World quantities are TKvR; pixel quantities are 32-bit integers. The world y axis points
+// up; pixel rows count down from the top.
+#pragma once
+
+#include <QPoint>
+
+#include "KvStruct.h"
+
+// The nine values of the view, one block. The last five are derived from the first four.
+struct TViewState2D {
+  TKvR XMin;                // world x at the left frame edge
+  TKvR XMax;                // world x at the right frame edge
+  TKvR YMin;                // world y at the bottom frame edge
+  TKvR YMax;                // world y at the top frame edge
+  TKvR ViewWidth;           // XMax - XMin
+  TKvR ViewHeight;          // YMax - YMin
+  TKvR OriginFracX;         // -XMin / ViewWidth
+  TKvR OriginFracY;         // -YMin / ViewHeight
+  TKvR OriginFracYFlipped;  // 1 - OriginFracY
+};
+
+// [-10, 10] x [-10, 10].
+extern const TViewState2D DefaultViewState2D;
+
+// The view with its derived five values computed from the four edges.
+TViewState2D MakeViewState2D(TKvR XMin, TKvR XMax, TKvR YMin, TKvR YMax);
+
+class TPlotMap : public TViewState2D {
+ public:
+  TPlotMap(const TViewState2D& View, int Width, int Height)
+      : TViewState2D(View), FWidth(Width), FHeight(Height) {}
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+  // Unrounded pixel positions: N * (v / extent + origin) in extended precision.
+  TKvR PixelPositionX(TKvR X) const;
+  TKvR PixelPositionY(TKvR Y) const;
+  // Rounded pixel positions, ties to even. A position that does not fit 32 bits saturates
+  // (NaN gives INT_MIN); it lies outside every frame.
+  int WorldToPixelX(TKvR X) const;
+  int WorldToPixelY(TKvR Y) const;
+  QPoint WorldToPixel(const TKvRArray& P) const;  // P[0], P[1]; missing ones count as 0
+  TKvR PixelToWorldX(int PX) const;
+  // The world y of row PY with its sign reversed: callers negate the result.
+  TKvR PixelToWorldY(int PY) const;
+  // [PixelToWorldX(P.x), PixelToWorldY(P.y)], i.e. [x, -y].
+  TKvRArray PixelToWorld(QPoint P) const;
+  TKvR WorldDXToPixels(TKvR DX) const;
+  int WorldDXToPixelsRounded(TKvR DX) const;
+  TKvR WorldDYToPixels(TKvR DY) const;
+  int WorldDYToPixelsRounded(TKvR DY) const;
+
+ private:
+  int FWidth;
+  int FHeight;
+};
