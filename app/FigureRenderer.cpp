@@ -26,7 +26,7 @@ TFigureRenderer::TFigureRenderer(bool Axes) {
   FItems.DrawJobs.resize(1);
   FItems.OnPointSetRequest = [this](const QString& setName, PKvSet& pointSet) {
     if (setName == QLatin1String("henon"))
-      pointSet = &FRow;
+      pointSet = &FSet;
     else if (setName == QLatin1String("orbit"))
       pointSet = &FNoOrbits;
   };
@@ -56,18 +56,18 @@ QImage TFigureRenderer::Render(int Length, std::uint32_t Seed, const std::array<
   try {
     const TDrawJobs2D jobs = FItems.DrawJobs;
     for (const TDrawJob2D& job : jobs) {
-      if (job.Name == QLatin1String("henon") && FRow.RealVectors.empty()) {
+      if (job.Name == QLatin1String("henon") && FSet.RealVectors.empty()) {
         // The whole set, assembled row by row as the grid completes it.
-        grid.Run(OrbitGenThreads(), [] { return false; }, [](int) {}, FRow.RealVectors);
+        grid.Run(OrbitGenThreads(), [] { return false; }, [](int) {}, FSet.RealVectors);
       }
       FPainter.PaintJob(picture, map, FItems, job);
     }
   } catch (...) {
     FPainter.Release();
-    ClearSet(FRow);
+    ClearSet(FSet);
     throw;
   }
-  ClearSet(FRow);
+  ClearSet(FSet);
   FPainter.Release();
   return picture;
 }

@@ -25,14 +25,13 @@ class TFigureRenderer {
 
   // The picture of the detailed set of orbit length Length (the window's worker's grid at the
   // current angle, colours from Seed) in View (XMIN, XMAX, YMIN, YMAX, a valid view) at Size
-  // (Format_RGB32); a null image when the memory for it cannot be had. The pixels are those of
-  // the whole set drawn at once, but each row of the grid is drawn as soon as it and the rows
-  // above it are computed and then released, so the set is never held whole.
+  // (Format_RGB32); a null image when the memory for it cannot be had. The grid assembles its
+  // rows into the set as they complete, so the set and its cells are never held together.
   QImage Render(int Length, std::uint32_t Seed, const std::array<TKvR, 4>& View, QSize Size);
 
  private:
   TPlotItems FItems;
   TPlotPainter FPainter;
-  TKvSet FRow;  // the set of the grid, lent to the painter while it is drawn
+  TKvSet FSet;  // the set of the grid, lent to the painter while it is drawn
   TKvSet FNoOrbits;
 };
