@@ -13,7 +13,33 @@ void TPlotPainter::Begin(QImage& Image, const TPlotMap& Map, TPlotItems& Items) 
   FItems = &Items;
 }
 
+class TPlotPainter::TPassScope {
+ public:
+  explicit TPassScope(TPlotPainter& painter)
+      : FPainter(painter),
+        FImage(painter.FImage),
+        FMap(painter.FMap),
+        FItems(painter.FItems) {}
+  ~TPassScope() {
+    FPainter.FMap = FMap;
+    FPainter.FItems = FItems;
+    if (FMap && FPainter.FImage != FImage) {
+      FPainter.FCanvas.SetTarget(FImage);
+      FPainter.FImage = FImage;
+    }
+  }
+  TPassScope(const TPassScope&) = delete;
+  TPassScope& operator=(const TPassScope&) = delete;
+
+ private:
+  TPlotPainter& FPainter;
+  QImage* FImage;
+  const TPlotMap* FMap;
+  TPlotItems* FItems;
+};
+
 void TPlotPainter::Paint(QImage& Image, const TPlotMap& Map, TPlotItems& Items) {
+  const TPassScope scope(*this);
   Begin(Image, Map, Items);
   FCanvas.SetBrushColor(Items.BgColor);
   FCanvas.FillRect(0, 0, Map.Width(), Map.Height());
@@ -23,14 +49,13 @@ void TPlotPainter::Paint(QImage& Image, const TPlotMap& Map, TPlotItems& Items) 
     Dispatch(job);
   }
   FCanvas.Flush();
-  FMap = nullptr;
 }
 
 void TPlotPainter::PaintJob(QImage& Image, const TPlotMap& Map, TPlotItems& Items,
                             const TDrawJob2D& Job) {
+  const TPassScope scope(*this);
   Begin(Image, Map, Items);
   Dispatch(Job);
-  FMap = nullptr;
 }
 
 void TPlotPainter::Flush() { FCanvas.Flush(); }

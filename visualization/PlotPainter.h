@@ -41,6 +41,9 @@ class TPlotPainter {
  private:
   // Points the pass's fields and the canvas at Image, Map and Items.
   void Begin(QImage& Image, const TPlotMap& Map, TPlotItems& Items);
+  // A pass may start inside another (a data-request handler that paints): the inner pass
+  // gives the outer one its image, map and items back when it ends, also by an exception.
+  class TPassScope;
   void Dispatch(const TDrawJob2D& Job);
 
   // Painting of the kinds that need more than a few lines (PaintJob.cpp, PaintAxes.cpp).

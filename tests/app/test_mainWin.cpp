@@ -135,6 +135,11 @@ TEST_F(MainWindow, StartUpShowsTheSmallSetThenTheLargeOne) {
   EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (2)"))) << Panel(0).toStdString();
   EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  // The start-up resize counts as a move; its one-second timer is held here so that a slow
+  // computation (a busy machine, the sanitizers) cannot end the move before the sets arrive.
+  ASSERT_TRUE(WaitUntil([&] { return w().FMoving; }));
+  EXPECT_TRUE(w().EndMove.isActive());
+  w().EndMove.stop();
 
   ASSERT_TRUE(WorkersGone());
   ASSERT_TRUE(WaitUntil([&] { return w().FHaveHighRes && !w().FLowRes.RealVectors.empty(); }));
@@ -148,7 +153,6 @@ TEST_F(MainWindow, StartUpShowsTheSmallSetThenTheLargeOne) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(w().FMoving);
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
-  EXPECT_TRUE(w().EndMove.isActive());
 
   w().EndMoveTimer();
   EXPECT_FALSE(w().FMoving);
