@@ -14,16 +14,16 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 struct AxesTest : ::testing::Test {
-  std::unique_ptr<TVisualizationControl2D> C = MakeControl(300, 300);
+  std::unique_ptr<TVisualizationControl2D> FControl = MakeControl(300, 300);
   void SetUp() override {
-    C->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
-    C->AddJob(MakeJob(diAxes), 0);
+    FControl->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+    FControl->AddJob(MakeJob(diAxes), 0);
   }
   QSize Extent(const QString& Text) const {
     QFont Font;
     Font.setStyleStrategy(QFont::NoAntialias);
     Font.setPointSize(10);
-    const QFontMetrics M(Font, const_cast<QImage*>(&C->Frame()));
+    const QFontMetrics M(Font, const_cast<QImage*>(&FControl->Frame()));
     return QSize(M.horizontalAdvance(Text), M.height());
   }
   // White pixels in the box of the x-axis label of Text at tick pixel TX.
@@ -33,7 +33,7 @@ struct AxesTest : ::testing::Test {
     int N = 0;
     for (int Y = T; Y < T + S.height(); ++Y)
       for (int X = L; X < L + S.width(); ++X)
-        if (X != 150 && RGBAt(C->Frame(), X, Y) == kWhite) ++N;
+        if (X != 150 && RGBAt(FControl->Frame(), X, Y) == kWhite) ++N;
     return N;
   }
   // The same for the y-axis label of Text at tick row TY.
@@ -43,7 +43,7 @@ struct AxesTest : ::testing::Test {
     int N = 0;
     for (int Y = T; Y < T + S.height(); ++Y)
       for (int X = L; X < L + S.width(); ++X)
-        if (Y != 150 && RGBAt(C->Frame(), X, Y) == kWhite) ++N;
+        if (Y != 150 && RGBAt(FControl->Frame(), X, Y) == kWhite) ++N;
     return N;
   }
 };
@@ -51,8 +51,8 @@ struct AxesTest : ::testing::Test {
 }  // namespace
 
 TEST_F(AxesTest, LinesAndTicks) {
-  C->Redraw();
-  const QImage& F = C->Frame();
+  FControl->Redraw();
+  const QImage& F = FControl->Frame();
   EXPECT_EQ(CountColour(F, kWhite, 0, 150, 299, 150), 300);  // x axis, across the frame
   EXPECT_EQ(CountColour(F, kWhite, 150, 0, 150, 299), 300);  // y axis
   for (int TX : {50, 250}) {  // ticks point up, 8 pixels with the axis pixel
@@ -66,7 +66,7 @@ TEST_F(AxesTest, LinesAndTicks) {
 }
 
 TEST_F(AxesTest, LabelsOnBothAxesButNoneAtTheOrigin) {
-  C->Redraw();
+  FControl->Redraw();
   EXPECT_GT(XLabelInk("-1", 50), 5);
   EXPECT_GT(XLabelInk("1", 250), 5);
   EXPECT_EQ(XLabelInk("0", 150), 0);
@@ -76,27 +76,27 @@ TEST_F(AxesTest, LabelsOnBothAxesButNoneAtTheOrigin) {
 }
 
 TEST_F(AxesTest, HidingTheYAxisShowsTheOriginLabelOfTheXAxis) {
-  C->YAxis.Visible = false;
-  C->Redraw();
+  FControl->YAxis.Visible = false;
+  FControl->Redraw();
   EXPECT_GT(XLabelInk("0", 150), 5);
-  EXPECT_EQ(CountColour(C->Frame(), kWhite, 150, 0, 150, 140), 0);
-  C->YAxis.Visible = true;
-  C->XAxis.Visible = false;  // the y axis is still drawn, now with its "0"
-  C->Redraw();
-  EXPECT_EQ(CountColour(C->Frame(), kWhite, 0, 150, 120, 150), 0);
+  EXPECT_EQ(CountColour(FControl->Frame(), kWhite, 150, 0, 150, 140), 0);
+  FControl->YAxis.Visible = true;
+  FControl->XAxis.Visible = false;  // the y axis is still drawn, now with its "0"
+  FControl->Redraw();
+  EXPECT_EQ(CountColour(FControl->Frame(), kWhite, 0, 150, 120, 150), 0);
   EXPECT_GT(YLabelInk("0", 150), 5);
 }
 
 TEST_F(AxesTest, BoundedAxisAndStyles) {
-  C->XAxis.Bounded = true;
-  C->XAxis.HalfLength = 0.5L;  // pixels 100 .. 200 (exclusive)
-  C->XAxis.Color = 0x0000FF;
-  C->XAxis.ShowTicks = false;
-  C->XAxis.ShowLabels = false;
-  C->YAxis.TickColor = 0x00FF00;
-  C->YAxis.TickLength = 3;
-  C->Redraw();
-  const QImage& F = C->Frame();
+  FControl->XAxis.Bounded = true;
+  FControl->XAxis.HalfLength = 0.5L;  // pixels 100 .. 200 (exclusive)
+  FControl->XAxis.Color = 0x0000FF;
+  FControl->XAxis.ShowTicks = false;
+  FControl->XAxis.ShowLabels = false;
+  FControl->YAxis.TickColor = 0x00FF00;
+  FControl->YAxis.TickLength = 3;
+  FControl->Redraw();
+  const QImage& F = FControl->Frame();
   EXPECT_EQ(CountColour(F, 0xFF0000, 0, 150, 299, 150), 97);  // 100..199 less the y tick at 0
   EXPECT_EQ(RGBAt(F, 100, 150), 0xFF0000u);
   EXPECT_EQ(RGBAt(F, 200, 150), 0u);
@@ -207,12 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
 // every column (row) of the axis gets its tick, and labels are spread over the whole axis
 // without overlapping.
 TEST_F(AxesTest, ExtremeZoomOutDrawsTheWholeAxis) {
-  C->SetView(-2e6L, 2e6L, -2e6L, 2e6L);
-  C->XAxis.TickColor = C->YAxis.TickColor = 0x00FF00;
-  C->XAxis.FontColor = 0x0000FF;
-  C->XAxis.ShowLabels = C->YAxis.ShowLabels = false;  // they would cover ticks
-  C->Redraw();
-  const QImage& F = C->Frame();
+  FControl->SetView(-2e6L, 2e6L, -2e6L, 2e6L);
+  FControl->XAxis.TickColor = FControl->YAxis.TickColor = 0x00FF00;
+  FControl->XAxis.FontColor = 0x0000FF;
+  FControl->XAxis.ShowLabels = FControl->YAxis.ShowLabels = false;  // they would cover ticks
+  FControl->Redraw();
+  const QImage& F = FControl->Frame();
   for (int I = 0; I < 300; ++I) {
     if (I == 150) continue;  // the other axis
     ASSERT_EQ(RGBAt(F, I, 149), 0x00FF00u) << "x tick at column " << I;
@@ -220,8 +220,8 @@ TEST_F(AxesTest, ExtremeZoomOutDrawsTheWholeAxis) {
   }
   // x labels below the axis, in red: ink in each third of the axis, and between two labels
   // some column without ink.
-  C->XAxis.ShowLabels = C->YAxis.ShowLabels = true;
-  C->Redraw();
+  FControl->XAxis.ShowLabels = FControl->YAxis.ShowLabels = true;
+  FControl->Redraw();
   int Thirds[3] = {0, 0, 0};
   std::vector<bool> Inked(300, false);
   for (int X = 0; X < 300; ++X)
@@ -239,12 +239,12 @@ TEST_F(AxesTest, ExtremeZoomOutDrawsTheWholeAxis) {
 // A spacing of 0: k is the integer-indefinite value, t = k * 0 = 0, and t never grows: the
 // one tick and label at 0.
 TEST_F(AxesTest, ZeroSpacingDrawsTheTickAndLabelAtZero) {
-  C->XAxis.TickSpacing = C->XAxis.LabelSpacing = 0;
-  C->XAxis.TickColor = 0x00FF00;
-  C->YAxis.Visible = false;
-  C->Redraw();
-  EXPECT_EQ(CountColour(C->Frame(), 0x00FF00, 0, 142, 299, 149), 7);  // column 150 only
-  EXPECT_EQ(RGBAt(C->Frame(), 150, 143), 0x00FF00u);
+  FControl->XAxis.TickSpacing = FControl->XAxis.LabelSpacing = 0;
+  FControl->XAxis.TickColor = 0x00FF00;
+  FControl->YAxis.Visible = false;
+  FControl->Redraw();
+  EXPECT_EQ(CountColour(FControl->Frame(), 0x00FF00, 0, 142, 299, 149), 7);  // column 150 only
+  EXPECT_EQ(RGBAt(FControl->Frame(), 150, 143), 0x00FF00u);
   EXPECT_GT(XLabelInk("0", 150), 5);
   EXPECT_EQ(XLabelInk("1", 250), 0);
 }

@@ -16,35 +16,35 @@ constexpr std::uint32_t kRedRGB = 0xFF0000, kGreenRGB = 0x00FF00, kBlueRGB = 0x0
 
 // A 400 x 400 control in the default view [-10, 10]^2 (20 pixels per world unit), black.
 struct PaintTest : ::testing::Test {
-  std::unique_ptr<TVisualizationControl2D> C = MakeControl(400, 400);
-  TKvSet Set;
+  std::unique_ptr<TVisualizationControl2D> FControl = MakeControl(400, 400);
+  TKvSet FSet;
   void SetUp() override {
-    AnswerWith(*C, Set);
-    C->Redraw();
+    AnswerWith(*FControl, FSet);
+    FControl->Redraw();
   }
-  void Paint(const TDrawJob2D& Job) { C->AddJob(Job, 1); }
+  void Paint(const TDrawJob2D& Job) { FControl->AddJob(Job, 1); }
   // Back to the initial job list and a black frame.
   void Clear() {
-    C->DrawJobs.resize(1);
-    C->Redraw();
+    FControl->DrawJobs.resize(1);
+    FControl->Redraw();
   }
-  std::uint32_t At(int X, int Y) const { return RGBAt(C->Frame(), X, Y); }
+  std::uint32_t At(int X, int Y) const { return RGBAt(FControl->Frame(), X, Y); }
 };
 
 }  // namespace
 
 TEST_F(PaintTest, ColoredPointSetWritesOnePixelPerPointInItsColour) {
-  Set = MakeSet({RealVector3(0, 0, 255), RealVector3(10, 10, 255), RealVector3(-10, 10, 255)});
+  FSet = MakeSet({RealVector3(0, 0, 255), RealVector3(10, 10, 255), RealVector3(-10, 10, 255)});
   Paint(MakeJob(diColoredPointSet, "s"));
   EXPECT_EQ(At(200, 200), kRedRGB);
-  EXPECT_EQ(At(0, 0), kRedRGB);                    // (-10, 10) is the top-left pixel
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 2);  // (10, 10) maps to (400, 0): skipped
+  EXPECT_EQ(At(0, 0), kRedRGB);                           // (-10, 10) is the top-left pixel
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB), 2);  // (10, 10) maps to (400, 0): skipped
 }
 
 TEST_F(PaintTest, ColoredPointSetLaterPointsWinAndColoursRound) {
   // 0x0000FF.6 rounds up to 0x000100 (green 1); only the low three bytes count.
-  Set = MakeSet({RealVector3(0, 0, kBlue), RealVector3(0, 0, 255.6L), RealVector3(1, 0, 2.5L),
-                 RealVector3(2, 0, 0x7F00FF00)});
+  FSet = MakeSet({RealVector3(0, 0, kBlue), RealVector3(0, 0, 255.6L), RealVector3(1, 0, 2.5L),
+                  RealVector3(2, 0, 0x7F00FF00)});
   Paint(MakeJob(diColoredPointSet, "s"));
   EXPECT_EQ(At(200, 200), 0x000100u);
   EXPECT_EQ(At(220, 200), 0x020000u);  // 2.5 rounds to even: 2
@@ -52,13 +52,13 @@ TEST_F(PaintTest, ColoredPointSetLaterPointsWinAndColoursRound) {
 }
 
 TEST_F(PaintTest, PointSetUsesTheJobColour) {
-  Set = MakeSet({RealVector3(0, 0, kRed), RealVector2(1, 1)});
+  FSet = MakeSet({RealVector3(0, 0, kRed), RealVector2(1, 1)});
   TDrawJob2D Job = MakeJob(diPointSet, "s");
   Job.Style.Color = kGreen;
   Paint(Job);
   EXPECT_EQ(At(200, 200), kGreenRGB);
   EXPECT_EQ(At(220, 180), kGreenRGB);
-  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB), 2);
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB), 2);
 }
 
 TEST_F(PaintTest, ColoredPlaneCells) {
@@ -68,26 +68,28 @@ TEST_F(PaintTest, ColoredPlaneCells) {
   } Cases[] = {{1, 200, 200, 201, 201}, {1000, 190, 190, 211, 211}};
   for (const Case& K : Cases) {
     Clear();
-    Set = MakeSet({RealVector3(0, 0, kRed)});
+    FSet = MakeSet({RealVector3(0, 0, kRed)});
     TDrawJob2D Job = MakeJob(diColoredPlane, "s");
     Job.Style.PenWidth = K.Size;
     Job.Style.SizeA = K.Size;
     Paint(Job);
     const int Cells = (K.Right - K.Left + 1) * (K.Bottom - K.Top + 1);
-    EXPECT_EQ(CountColour(C->Frame(), kRedRGB, K.Left, K.Top, K.Right, K.Bottom), Cells) << K.Size;
-    EXPECT_EQ(CountColour(C->Frame(), kRedRGB), Cells) << K.Size;
+    EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB, K.Left, K.Top, K.Right, K.Bottom), Cells)
+        << K.Size;
+    EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB), Cells) << K.Size;
   }
 }
 
 TEST_F(PaintTest, ColoredPlaneCellsAtTheEdgeAreClippedAndLaterPointsWin) {
-  Set = MakeSet({RealVector3(-10, 10, kRed), RealVector3(10, -10, kGreen),
-                 RealVector3(0.05L, 0, kBlue), RealVector3(0, 0, kGreen)});
+  FSet = MakeSet({RealVector3(-10, 10, kRed), RealVector3(10, -10, kGreen),
+                  RealVector3(0.05L, 0, kBlue), RealVector3(0, 0, kGreen)});
   TDrawJob2D Job = MakeJob(diColoredPlane, "s");
   Job.Style.PenWidth = 100;  // hx = 2000 div 2000 = 1: 4 pixels wide
   Job.Style.SizeA = 1;       // hy = 0: 2 pixels high
   Paint(Job);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 3 * 2);  // columns -1..2 of which 0..2
-  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 380, 380, 399, 399), 0);  // (400, 400): all out
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB), 3 * 2);  // columns -1..2 of which 0..2
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB, 380, 380, 399, 399),
+            0);  // (400, 400): all out
   EXPECT_EQ(At(199, 200), kGreenRGB);
   EXPECT_EQ(At(203, 200), kBlueRGB);  // the blue cell 200..203 shows right of the green one
   EXPECT_EQ(At(202, 200), kGreenRGB);
@@ -99,15 +101,15 @@ TEST_F(PaintTest, PixelSetIsPlacedByItsAnchor) {
   SetPixmapSize(Matrix, 3, 4);
   for (auto& Row : Matrix) std::fill(Row.begin(), Row.end(), 0x00FF00u);
   Matrix[0][0] = 0x0000FF;
-  C->OnPixelMatrixRequest = [&](const QString&, PKvPixmap& P) { P = &Matrix; };
+  FControl->OnPixelMatrixRequest = [&](const QString&, PKvPixmap& P) { P = &Matrix; };
   TDrawJob2D Job = MakeJob(diPixelSet, "m");
   Job.UsePixelPos = true;
   Job.PixelPos = QPoint(100, 50);
   Job.Style.Anchor = AnchorMiddleCenter;  // top-left at (100 - 2, 50 - 1)
   Paint(Job);
   EXPECT_EQ(At(98, 49), kBlueRGB);
-  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 98, 49, 101, 51), 11);
-  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB), 11);
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB, 98, 49, 101, 51), 11);
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB), 11);
   Job.UsePixelPos = false;
   Job.P1 = RealVector2(10, -10);  // (400, 400), anchored bottom-right: 396..399 x 397..399
   Job.Style.Anchor = TTextAnchor{2, 2};
@@ -126,26 +128,27 @@ TEST_F(PaintTest, LineStopsBeforeItsEndPoint) {
   EXPECT_EQ(At(210, 190), kRedRGB);
   EXPECT_EQ(At(219, 181), kRedRGB);
   EXPECT_EQ(At(220, 180), 0u);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 20);
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB), 20);
 }
 
 TEST_F(PaintTest, LinesAndColouredLines) {
-  Set = MakeSet({RealVector3(0, 0, kRed), RealVector3(1, 0, kGreen), RealVector3(1, 1, kBlue)});
+  FSet = MakeSet({RealVector3(0, 0, kRed), RealVector3(1, 0, kGreen), RealVector3(1, 1, kBlue)});
   TDrawJob2D Lines = MakeJob(diLines, "s");
   Lines.Style.Color = kBlue;
   Paint(Lines);
-  EXPECT_EQ(CountColour(C->Frame(), kBlueRGB), 40);  // two 20-pixel segments, last point open
+  EXPECT_EQ(CountColour(FControl->Frame(), kBlueRGB),
+            40);  // two 20-pixel segments, last point open
   EXPECT_EQ(At(220, 180), 0u);
   Clear();
   Paint(MakeJob(diColoredLines, "s"));
   // Segment j has point j's colour; the last colour is unused.
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 200, 200, 219, 200), 20);
-  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB, 220, 181, 220, 200), 20);
-  EXPECT_EQ(CountColour(C->Frame(), kBlueRGB), 0);
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB, 200, 200, 219, 200), 20);
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB, 220, 181, 220, 200), 20);
+  EXPECT_EQ(CountColour(FControl->Frame(), kBlueRGB), 0);
 }
 
 TEST_F(PaintTest, PolygonIsFilledAndOutlined) {
-  Set = MakeSet({RealVector2(0, 0), RealVector2(1, 0), RealVector2(1, 1), RealVector2(0, 1)});
+  FSet = MakeSet({RealVector2(0, 0), RealVector2(1, 0), RealVector2(1, 1), RealVector2(0, 1)});
   TDrawJob2D Job = MakeJob(diPolygon, "s");
   Job.Style.Color = kRed;
   Job.Style.FillColor = kGreen;
@@ -179,12 +182,12 @@ TEST_F(PaintTest, RectangleAndSquareSizes) {
   EXPECT_EQ(At(219, 219), kRedRGB);
   EXPECT_EQ(At(210, 210), 0u);  // clear brush
   EXPECT_EQ(At(210, 230), 0u);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB), 4 * 19);
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB), 4 * 19);
 }
 
 TEST_F(PaintTest, CircleRadiusIsInWorldUnitsOnBothAxes) {
-  C->SetView(-10, 10, -5, 5);  // 20 pixels per unit across, 40 down
-  C->Redraw();
+  FControl->SetView(-10, 10, -5, 5);  // 20 pixels per unit across, 40 down
+  FControl->Redraw();
   TDrawJob2D Job = MakeJob(diCircle);
   Job.P1 = RealVector2(0, 0);
   Job.Radius = 2;  // box 160..240 x 120..280
@@ -219,10 +222,12 @@ TEST_F(PaintTest, ArrowShaftAndHead) {
   EXPECT_EQ(At(232, 204), kGreenRGB);
   EXPECT_EQ(At(236, 200), kGreenRGB);
   EXPECT_EQ(At(241, 200), 0u);
-  // The pen keeps the fill colour afterwards: a following line without a colour of its
-  // own would inherit it; diLine sets its own, so check the canvas through a pixel job.
-  Job.P2 = RealVector2(0, 0);  // tail and tip on one pixel: no head, no failure
+  // Tail and tip on one pixel: no shaft (a line stops before its end point) and no head,
+  // since the direction is undefined.
+  Clear();
+  Job.P2 = RealVector2(0.01L, 0);
   Paint(Job);
+  EXPECT_EQ(CountColour(FControl->Frame(), 0), 400 * 400);
 }
 
 TEST_F(PaintTest, TextIsCentredOnItsPixelPosition) {
@@ -248,14 +253,14 @@ TEST_F(PaintTest, TextIsCentredOnItsPixelPosition) {
   EXPECT_LE(std::abs((L + R + 1) / 2 - 100), 1);
   EXPECT_LE(std::abs((T + B + 1) / 2 - 50), 1);
   EXPECT_EQ(B - T + 1, 20);  // the character cell is the font height in pixels
-  EXPECT_GT(CountColour(C->Frame(), kRedRGB), 20);
-  EXPECT_GT(CountColour(C->Frame(), kGreenRGB), 100);
+  EXPECT_GT(CountColour(FControl->Frame(), kRedRGB), 20);
+  EXPECT_GT(CountColour(FControl->Frame(), kGreenRGB), 100);
   // Transparent text leaves the background.
   Clear();
   Job.Style.Filled = false;
   Paint(Job);
-  EXPECT_EQ(CountColour(C->Frame(), kGreenRGB), 0);
-  EXPECT_GT(CountColour(C->Frame(), kRedRGB), 20);
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB), 0);
+  EXPECT_GT(CountColour(FControl->Frame(), kRedRGB), 20);
 }
 
 TEST_F(PaintTest, TextInWorldUnitsScalesWithTheView) {
@@ -281,7 +286,7 @@ TEST_F(PaintTest, PixelKind) {
   Job.Style.Color = kBlue;
   Paint(Job);
   EXPECT_EQ(At(0, 399), kBlueRGB);
-  EXPECT_EQ(CountColour(C->Frame(), kBlueRGB), 1);
+  EXPECT_EQ(CountColour(FControl->Frame(), kBlueRGB), 1);
 }
 
 TEST_F(PaintTest, KindsOutOfRangeAndAllZeroJobsDrawNothing) {
@@ -295,11 +300,11 @@ TEST_F(PaintTest, KindsOutOfRangeAndAllZeroJobsDrawNothing) {
   Paint(Zero);
   Zero.Kind = diRectangle;
   Paint(Zero);
-  EXPECT_EQ(CountColour(C->Frame(), 0), 400 * 400);
+  EXPECT_EQ(CountColour(FControl->Frame(), 0), 400 * 400);
 }
 
 TEST_F(PaintTest, VectorFieldModeZeroShaftAndHead) {
-  Set = MakeSet({TKvRArray{0, 0, 1, 1}});  // (200, 200), pointing up-right
+  FSet = MakeSet({TKvRArray{0, 0, 1, 1}});  // (200, 200), pointing up-right
   TDrawJob2D Job = MakeJob(diVectorField, "v");
   Job.Style.PenWidth = 20;
   Job.Style.SizeA = 1;
@@ -368,26 +373,26 @@ INSTANTIATE_TEST_SUITE_P(PaintTest, VectorFieldShaft,
 
 TEST_F(PaintTest, VectorFieldModesOneAndTwoScaleByMagnitude) {
   // The longest vector gets the full length; one of half the magnitude half of it.
-  Set = MakeSet({TKvRArray{0, 0, 2, 0}, TKvRArray{0, 5, 1, 0}, TKvRArray{0, -5, 0, 0}});
+  FSet = MakeSet({TKvRArray{0, 0, 2, 0}, TKvRArray{0, 5, 1, 0}, TKvRArray{0, -5, 0, 0}});
   TDrawJob2D Job = MakeJob(diVectorField, "v");
   Job.Style.PenWidth = 40;
   Job.Style.SizeB = 0;
   Job.Style.Color = kRed;
   Job.Style.Mode = 1;
   Paint(Job);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 200, 399, 200), 40);  // 180..219
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB, 0, 200, 399, 200), 40);  // 180..219
   EXPECT_EQ(At(180, 200), kRedRGB);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 100, 399, 100), 20);  // 190..209
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 300, 399, 300), 0);   // zero vector skipped
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB, 0, 100, 399, 100), 20);  // 190..209
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB, 0, 300, 399, 300), 0);   // zero vector skipped
   Clear();
   Job.Style.Mode = 2;  // full length, value by magnitude: pure red and half red
   Paint(Job);
-  EXPECT_EQ(CountColour(C->Frame(), kRedRGB, 0, 200, 399, 200), 40);
-  EXPECT_EQ(CountColour(C->Frame(), 0x800000u, 0, 100, 399, 100), 40);
+  EXPECT_EQ(CountColour(FControl->Frame(), kRedRGB, 0, 200, 399, 200), 40);
+  EXPECT_EQ(CountColour(FControl->Frame(), 0x800000u, 0, 100, 399, 100), 40);
   Clear();
   Job.Style.Mode = 3;
   Paint(Job);
-  EXPECT_EQ(CountColour(C->Frame(), 0), 400 * 400);
+  EXPECT_EQ(CountColour(FControl->Frame(), 0), 400 * 400);
 }
 
 TEST(Robustness, MissingRequestHandlersRaiseTheirMessages) {

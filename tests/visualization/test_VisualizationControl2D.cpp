@@ -134,18 +134,18 @@ namespace {
 
 // Records the navigation events of a control.
 struct EventLog {
-  int StartMoves = 0;
-  int EndMoves = 0;
-  int CoordUpdates = 0;
-  TKvR LastX = 0, LastY = 0;
+  int FStartMoves = 0;
+  int FEndMoves = 0;
+  int FCoordUpdates = 0;
+  TKvR FLastX = 0, FLastY = 0;
 
   explicit EventLog(TVisualizationControl2D& C) {
-    C.OnStartMove = [this](QObject*) { ++StartMoves; };
-    C.OnEndMove = [this](QObject*) { ++EndMoves; };
+    C.OnStartMove = [this](QObject*) { ++FStartMoves; };
+    C.OnEndMove = [this](QObject*) { ++FEndMoves; };
     C.OnCoordUpdate = [this](TKvR X, TKvR Y) {
-      ++CoordUpdates;
-      LastX = X;
-      LastY = Y;
+      ++FCoordUpdates;
+      FLastX = X;
+      FLastY = Y;
     };
   }
 };
@@ -166,31 +166,31 @@ TEST(Navigation, DraggingMovesTheViewAgainstTheMouse) {
   EXPECT_EQ(C->LastMouseX, 100);
   QTest::mouseMove(C.get(), QPoint(102, 101));
   QTest::mouseMove(C.get(), QPoint(105, 103));
-  EXPECT_EQ(Log.StartMoves, 2);  // once per move while the button is held
-  EXPECT_EQ(Log.EndMoves, 0);
+  EXPECT_EQ(Log.FStartMoves, 2);  // once per move while the button is held
+  EXPECT_EQ(Log.FEndMoves, 0);
   // 5 pixels right and 3 down: -0.25 in x, +0.3 in y.
   EXPECT_NEAR(double(C->XMin), -10.25, 1e-15);
   EXPECT_NEAR(double(C->XMax), 9.75, 1e-15);
   EXPECT_NEAR(double(C->YMin), -9.7, 1e-15);
   EXPECT_NEAR(double(C->YMax), 10.3, 1e-15);
   // The coordinates reported belong to the view after the step: x' and the world y.
-  EXPECT_EQ(Log.CoordUpdates, 2);
-  EXPECT_EQ(Log.LastX, C->PixelToWorldX(105));
-  EXPECT_EQ(Log.LastY, -C->PixelToWorldY(103));
+  EXPECT_EQ(Log.FCoordUpdates, 2);
+  EXPECT_EQ(Log.FLastX, C->PixelToWorldX(105));
+  EXPECT_EQ(Log.FLastY, -C->PixelToWorldY(103));
   EXPECT_FALSE(C->PresentedImage().isNull());  // each step redraws and presents
   QTest::mouseRelease(C.get(), Qt::LeftButton, Qt::NoModifier, QPoint(105, 103));
-  EXPECT_EQ(Log.EndMoves, 1);
+  EXPECT_EQ(Log.FEndMoves, 1);
 }
 
 TEST(Navigation, MovingWithoutButtonOnlyReportsCoordinates) {
   auto C = MakeControl(400, 400);
   EventLog Log(*C);
   QTest::mouseMove(C.get(), QPoint(300, 100));
-  EXPECT_EQ(Log.StartMoves, 0);
-  EXPECT_EQ(Log.EndMoves, 0);
-  EXPECT_EQ(Log.CoordUpdates, 1);
-  EXPECT_EQ(Log.LastX, 5);
-  EXPECT_EQ(Log.LastY, 5);
+  EXPECT_EQ(Log.FStartMoves, 0);
+  EXPECT_EQ(Log.FEndMoves, 0);
+  EXPECT_EQ(Log.FCoordUpdates, 1);
+  EXPECT_EQ(Log.FLastX, 5);
+  EXPECT_EQ(Log.FLastY, 5);
   EXPECT_EQ(C->XMin, -10);
   EXPECT_EQ(C->LastMouseX, 300);
   EXPECT_EQ(C->LastMouseY, 100);
@@ -213,11 +213,11 @@ TEST(Navigation, AnyButtonReleaseEndsAMoveAndOtherButtonsDoNotDrag) {
   QTest::mouseRelease(C.get(), Qt::RightButton, Qt::NoModifier, QPoint(80, 90));
   EXPECT_EQ(Downs, 1);
   C->OnMouseDown = nullptr;
-  EXPECT_EQ(Log.StartMoves, 0);
-  EXPECT_EQ(Log.EndMoves, 1);
+  EXPECT_EQ(Log.FStartMoves, 0);
+  EXPECT_EQ(Log.FEndMoves, 1);
   EXPECT_EQ(C->XMin, -10);
   QTest::mouseClick(C.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_EQ(Log.EndMoves, 2);
+  EXPECT_EQ(Log.FEndMoves, 2);
 }
 
 TEST(Navigation, ClickTakesTheFocusWhenTabStop) {
@@ -259,8 +259,8 @@ TEST(Navigation, ArrowKeysStepTenPixelsOrOneWithAlt) {
     EXPECT_EQ(C->XMax, 10 + K.DX * PX) << K.Key;
     EXPECT_EQ(C->YMin, -10 + K.DY * PY) << K.Key;
     EXPECT_EQ(C->YMax, 10 + K.DY * PY) << K.Key;
-    EXPECT_EQ(Log.StartMoves, 1);
-    EXPECT_EQ(Log.EndMoves, 1);
+    EXPECT_EQ(Log.FStartMoves, 1);
+    EXPECT_EQ(Log.FEndMoves, 1);
     EXPECT_FALSE(C->PresentedImage().isNull());
   }
 }
@@ -276,7 +276,7 @@ TEST(Navigation, OtherKeysAndSuppressedKeysDoNothing) {
   };
   QTest::keyClick(C.get(), Qt::Key_Right);
   EXPECT_EQ(Seen, 1);
-  EXPECT_EQ(Log.StartMoves, 0);
+  EXPECT_EQ(Log.FStartMoves, 0);
   EXPECT_EQ(C->XMin, -10);
 }
 
@@ -294,8 +294,8 @@ TEST(Navigation, WheelZoomsAboutTheViewCentre) {
     EXPECT_NEAR(double(C->XMax), K.Half, 1e-15);
     EXPECT_NEAR(double(C->YMin), -K.Half, 1e-15);
     EXPECT_NEAR(double(C->YMax), K.Half, 1e-15);
-    EXPECT_EQ(Log.StartMoves, 1);
-    EXPECT_EQ(Log.EndMoves, 1);
+    EXPECT_EQ(Log.FStartMoves, 1);
+    EXPECT_EQ(Log.FEndMoves, 1);
   }
 }
 

@@ -11,16 +11,16 @@ namespace {
 
 // A 4 x 2 control in view [0, 4] x [0, 2]: world (x + 0.25, 1.75 - y) is pixel (x, y).
 struct FrameTest : ::testing::Test {
-  std::unique_ptr<TVisualizationControl2D> C = MakeControl(4, 2);
-  TKvSet Set;
+  std::unique_ptr<TVisualizationControl2D> FControl = MakeControl(4, 2);
+  TKvSet FSet;
   void SetUp() override {
-    C->SetView(0, 4, 0, 2);
-    AnswerWith(*C, Set);
-    C->AddJob(MakeJob(diColoredPointSet, "s"), 0);
+    FControl->SetView(0, 4, 0, 2);
+    AnswerWith(*FControl, FSet);
+    FControl->AddJob(MakeJob(diColoredPointSet, "s"), 0);
   }
   // Pixel (X, Y) := colour (TColor).
   void Put(int X, int Y, TColor Colour) {
-    Set.RealVectors.push_back(RealVector3(X + 0.25L, 1.75L - Y, Colour));
+    FSet.RealVectors.push_back(RealVector3(X + 0.25L, 1.75L - Y, Colour));
   }
 };
 
@@ -28,98 +28,98 @@ struct FrameTest : ::testing::Test {
 
 TEST_F(FrameTest, PostProcessingRunsInItsFixedOrder) {
   Put(0, 0, 0x0000FF);  // red
-  C->Redraw();
+  FControl->Redraw();
   // Greyscale first (red -> white), then inversion (-> black), whatever the selection order.
-  C->PostProcessing = {ppoInvert, ppoGreyscale};
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 0), 0u);
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 0), 0xFFFFFFu);  // black background inverted
-  EXPECT_EQ(RGBAt(C->Frame(), 0, 0), 0xFF0000u);
-  EXPECT_EQ(RGBAt(C->CopyFrame(), 0, 0), 0xFF0000u);
+  FControl->PostProcessing = {ppoInvert, ppoGreyscale};
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 0, 0), 0u);
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 1, 0), 0xFFFFFFu);  // black background inverted
+  EXPECT_EQ(RGBAt(FControl->Frame(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(FControl->CopyFrame(), 0, 0), 0xFF0000u);
   // Every presented pixel is opaque for Qt.
-  EXPECT_EQ(C->PresentedImage().pixel(0, 0) >> 24, 0xFFu);
+  EXPECT_EQ(FControl->PresentedImage().pixel(0, 0) >> 24, 0xFFu);
 }
 
 TEST_F(FrameTest, FlipsTurnThePicture) {
   Put(0, 0, 0x0000FF);
   Put(3, 0, 0x00FF00);
-  C->Redraw();
-  C->PostProcessing = {ppoFlipV, ppoFlipH};
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 3, 1), 0xFF0000u);
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 1), 0x00FF00u);
-  C->PostProcessing = {ppoFlipV};
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 1), 0xFF0000u);
+  FControl->Redraw();
+  FControl->PostProcessing = {ppoFlipV, ppoFlipH};
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 3, 1), 0xFF0000u);
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 0, 1), 0x00FF00u);
+  FControl->PostProcessing = {ppoFlipV};
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 0, 1), 0xFF0000u);
 }
 
 TEST_F(FrameTest, SwapBlackWhiteAndTheOtherColourOperations) {
   Put(0, 0, 0x010101);
   Put(1, 0, 0xFFFFFF);
   Put(2, 0, 0x0000FF);
-  C->Redraw();
-  C->PostProcessing = {ppoSwapBW};
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 0), 0x010101u);
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 0), 0u);
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 3, 0), 0xFFFFFFu);
-  C->PostProcessing = {ppoInvertValue};
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 2, 0), 0u);  // pure red has value 1
-  C->PostProcessing = {ppoInvertLightness};
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 2, 0), 0xFF0000u);  // lightness 1/2 stays
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 0), 0u);
+  FControl->Redraw();
+  FControl->PostProcessing = {ppoSwapBW};
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 0, 0), 0x010101u);
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 1, 0), 0u);
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 3, 0), 0xFFFFFFu);
+  FControl->PostProcessing = {ppoInvertValue};
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 2, 0), 0u);  // pure red has value 1
+  FControl->PostProcessing = {ppoInvertLightness};
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 2, 0), 0xFF0000u);  // lightness 1/2 stays
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 1, 0), 0u);
 }
 
 TEST_F(FrameTest, InvalidViewLeavesTheFrameUntouched) {
   Put(0, 0, 0x0000FF);
-  C->Redraw();
-  const QImage Before = C->CopyFrame();
-  C->BgColor = 0xFFFFFF;
-  C->SetView(0, 0, 0, 1);
-  C->Redraw();
-  EXPECT_EQ(C->CopyFrame(), Before);
-  C->Present();  // still copies the old frame
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 0), 0xFF0000u);
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 1), 0u);
+  FControl->Redraw();
+  const QImage Before = FControl->CopyFrame();
+  FControl->BgColor = 0xFFFFFF;
+  FControl->SetView(0, 0, 0, 1);
+  FControl->Redraw();
+  EXPECT_EQ(FControl->CopyFrame(), Before);
+  FControl->Present();  // still copies the old frame
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 1, 1), 0u);
 }
 
 TEST_F(FrameTest, RenderToBitmapWithAnInvalidViewKeepsTheFrame) {
   Put(0, 0, 0x0000FF);
   Put(3, 1, 0x00FF00);
-  C->Redraw();
-  const QImage Before = C->CopyFrame();
-  C->SetView(0, 4, 1, 1);
-  const QImage Bitmap = C->RenderToBitmap(QSize(6, 3));
+  FControl->Redraw();
+  const QImage Before = FControl->CopyFrame();
+  FControl->SetView(0, 4, 1, 1);
+  const QImage Bitmap = FControl->RenderToBitmap(QSize(6, 3));
   ASSERT_EQ(Bitmap.size(), QSize(6, 3));  // the frame as resizing leaves it
   EXPECT_EQ(RGBAt(Bitmap, 0, 0), 0xFF0000u);
   EXPECT_EQ(RGBAt(Bitmap, 3, 1), 0x00FF00u);
   EXPECT_EQ(RGBAt(Bitmap, 5, 2), 0u);
-  EXPECT_EQ(C->CopyFrame(), Before);
-  C->Present();  // shows the old frame
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 0, 0), 0xFF0000u);
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 3, 1), 0x00FF00u);
-  EXPECT_TRUE(C->RenderToBitmap(QSize(0, 3)).isNull());
-  EXPECT_EQ(C->CopyFrame(), Before);
+  EXPECT_EQ(FControl->CopyFrame(), Before);
+  FControl->Present();  // shows the old frame
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 3, 1), 0x00FF00u);
+  EXPECT_TRUE(FControl->RenderToBitmap(QSize(0, 3)).isNull());
+  EXPECT_EQ(FControl->CopyFrame(), Before);
 }
 
 TEST_F(FrameTest, BackgroundShowsOnlyAfterARedraw) {
-  C->Redraw();
-  C->Present();
-  C->BgColor = 0xFFFFFF;
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 1), 0u);
-  C->Redraw();
-  C->Present();
-  EXPECT_EQ(RGBAt(C->PresentedImage(), 1, 1), 0xFFFFFFu);
+  FControl->Redraw();
+  FControl->Present();
+  FControl->BgColor = 0xFFFFFF;
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 1, 1), 0u);
+  FControl->Redraw();
+  FControl->Present();
+  EXPECT_EQ(RGBAt(FControl->PresentedImage(), 1, 1), 0xFFFFFFu);
 }
 
 TEST_F(FrameTest, PresentShowsTheFrameInTheWindow) {
   Put(1, 1, 0x00FF00);
-  C->Redraw();
-  C->Present();
-  const QImage Shown = C->grab().toImage();
+  FControl->Redraw();
+  FControl->Present();
+  const QImage Shown = FControl->grab().toImage();
   EXPECT_EQ(RGBAt(Shown, 1, 1), 0x00FF00u);
 }
 
