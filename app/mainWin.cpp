@@ -20,6 +20,7 @@
 #include "NumberText.h"
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
+#include "PictureWriter.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 
@@ -136,6 +137,10 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
 }
 
 TfrmMain::~TfrmMain() {
+  // Pictures handed over are written before the window goes.
+  delete FPictureWriter;
+  FPictureWriter = nullptr;
+  if (FWriteCursor) QApplication::restoreOverrideCursor();
   FClosePoll.stop();
   EndMove.stop();
   MemUsage.stop();

@@ -21,6 +21,7 @@ class QAction;
 class QImage;
 class QProgressBar;
 class TOrbitMessageEvent;
+class TPictureWriter;
 class TTessvoldColorDialog;
 class TVisualizationControl2D;
 
@@ -157,8 +158,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // then "PNG image (*.png)". On confirmation returns true with the chosen file and the format
   // to write ("BMP" or "PNG": the file's extension decides, else the chosen filter).
   bool ExecuteSaveDialog(QString& FileName, QByteArray& Format);
-  // Writes Picture under the busy cursor; a failure raises an error naming the file and why.
+  // Hands Picture to the picture writer and returns at once; the window shows the busy cursor
+  // until every picture handed over is written. A failure is reported (naming the file and
+  // why) when the writer hands the outcome back.
   void WritePictureFile(const QImage& Picture, const QString& FileName, const QByteArray& Format);
+  // A picture handed to WritePictureFile is still being written, or its outcome is not yet
+  // reported.
+  bool PicturesBeingWritten() const;
 
  protected:
   void customEvent(QEvent* Event) override;
@@ -177,6 +183,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Disarms Mode; the hint and the cross cursor stay while another mode is armed.
   void EndPick(bool& Mode);
   void ClosePendingTimer();
+  void PictureWritten(const QString& Error);
   // A command of the user other than closing: a pending close is given up.
   void EndPendingClose();
   QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption);
@@ -189,4 +196,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // user gives another command first.
   bool FClosePending = false;
   QTimer FClosePoll;
+  TPictureWriter* FPictureWriter = nullptr;  // owned; created with the first picture
+  bool FWriteCursor = false;                 // the busy cursor of the picture writer is set
 };

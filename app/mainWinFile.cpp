@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "MultiInputBox.h"
-#include "PictureFile.h"
+#include "PictureWriter.h"
 #include "Size.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -21,7 +21,7 @@ const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 // The largest rendering an export makes: 1 GiB of 32-bit pixels.
 constexpr long double kMaxExportBytes = 1024.0L * 1024 * 1024;
 
-// Busy cursor while a picture is rendered or written.
+// Wait cursor while a picture is rendered (the window does not answer meanwhile).
 class TBusyCursor {
  public:
   TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -60,8 +60,28 @@ bool TfrmMain::ExecuteSaveDialog(QString& FileName, QByteArray& Format) {
 
 void TfrmMain::WritePictureFile(const QImage& Picture, const QString& FileName,
                                 const QByteArray& Format) {
-  const TBusyCursor busy;
-  WritePicture(Picture, FileName, Format);
+  if (!FPictureWriter) {
+    FPictureWriter = new TPictureWriter;
+    FPictureWriter->OnWritten = [this](const QString&, const QString& Error) {
+      PictureWritten(Error);
+    };
+  }
+  FPictureWriter->Write(Picture, FileName, Format);
+  if (!FWriteCursor) {
+    // The arrow with the busy sign: the window answers while the file is written.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    FWriteCursor = true;
+  }
+}
+
+bool TfrmMain::PicturesBeingWritten() const { return FPictureWriter && FPictureWriter->Busy(); }
+
+void TfrmMain::PictureWritten(const QString& Error) {
+  if (FWriteCursor && !FPictureWriter->Busy()) {
+    QApplication::restoreOverrideCursor();
+    FWriteCursor = false;
+  }
+  if (!Error.isEmpty()) ReportError(Error);
 }
 
 void TfrmMain::aSaveExecute() {

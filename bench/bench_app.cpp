@@ -7,7 +7,9 @@
 //  (c) the EndMove redraw of the large set alone, at length 2000 and at 8000 (about 35 million
 //      points; the memory watchdog is stopped there, its box would wait for a click);
 //  (d) Save and Export from the confirmed file dialog to the closed file: the frame copied or
-//      the view rendered at 1920, 3840 or 10000 pixels wide, written as BMP or PNG.
+//      the view rendered at 1920, 3840 or 10000 pixels wide, handed to the window's picture
+//      writer as BMP or PNG, until its outcome is back; "gui_ms" is the part of it in which
+//      the window does not answer (copying or rendering, and handing the picture over).
 // Runs on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
@@ -20,7 +22,6 @@
 #include <memory>
 
 #include "OrbitGen.h"
-#include "PictureFile.h"
 #include "Startup.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -113,15 +114,23 @@ void BM_SaveOrExportLargeSet(benchmark::State& State) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("picture.") + QString::fromLatin1(format));
   qint64 bytes = 0;
+  double guiSeconds = 0;
   for (auto _ : State) {
-    const QImage picture =
-        width == 0 ? plot.CopyFrame()
-                   : plot.RenderToBitmap(QSize(
-                         width, int(std::nearbyint(width * plot.ViewHeight / plot.ViewWidth))));
-    WritePicture(picture, file, format);
+    const Clock::time_point start = Clock::now();
+    {
+      const QImage picture =
+          width == 0 ? plot.CopyFrame()
+                     : plot.RenderToBitmap(QSize(
+                           width, int(std::nearbyint(width * plot.ViewHeight / plot.ViewWidth))));
+      settled.Window.WritePictureFile(picture, file, format);
+    }
+    guiSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    while (settled.Window.PicturesBeingWritten())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     bytes = QFile(file).size();
   }
   State.counters["file_MiB"] = double(bytes) / (1 << 20);
+  State.counters["gui_ms"] = 1e3 * guiSeconds / double(State.iterations());
 }
 BENCHMARK(BM_SaveOrExportLargeSet)
     ->ArgsProduct({{0, 1920, 3840, 10000}, {0, 1}})

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "ErrorReport.h"
 #include "MainWindowFixture.h"
 #include "PictureFile.h"
+#include "PictureWriter.h"
+#include "Wait.h"
 
 namespace {
 
@@ -126,12 +129,19 @@ class FileCommands : public MainWindow {
     QTest::keyClick(&plot(), K, Modifiers);
   }
   QString Path(const QString& Name) const { return dir.filePath(Name); }
+  // Files are written beside the window: wait until every picture handed over is written and
+  // its outcome reported.
+  void WaitForPictures() {
+    ASSERT_TRUE(
+        WaitUntil([this] { return !w().PicturesBeingWritten(); }, std::chrono::seconds(60)));
+  }
   // Runs Command, answering the modal boxes it opens: the first message box's text is returned
   // (an empty text when none came).
   QString RunAnsweringMessage(QAction* Command) {
     QString message;
     AnswerMessageBox(&message);
     Command->trigger();
+    WaitForPictures();
     // A pending answerer that found no box closes the next one: give it a box of its own.
     if (message.isEmpty()) {
       QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("none"), QMessageBox::Ok,
@@ -164,6 +174,11 @@ TEST_F(FileCommands, SaveWritesTheFrameInTheFormatOfTheFilterOrTheExtension) {
     QStringList filters;
     AnswerFileDialog(Path(QString::fromUtf8(c.Typed)), c.Filter, &filters);
     Key(Qt::Key_S, Qt::ControlModifier);
+    // The command has handed the picture over and the window answers while it is written.
+    EXPECT_TRUE(w().PicturesBeingWritten()) << c.Name;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << c.Name;
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor) << c.Name;
+    WaitForPictures();
     EXPECT_EQ(filters, QStringList({kBmpFilter, kPngFilter, kBmpFilter})) << c.Name;
     const TDecoded file = Decode(Path(QString::fromUtf8(c.Written)));
     EXPECT_EQ(file.Format, QByteArray(c.Format)) << c.Name;
@@ -192,6 +207,7 @@ TEST_F(FileCommands, ExportRendersTheViewAtTheChosenWidth) {
     });
     AnswerFileDialog(Path(QString::fromUtf8(c.File)), c.Filter);
     Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    WaitForPictures();
     EXPECT_EQ(shownWidth, 1920);
     const TDecoded file = Decode(Path(QString::fromUtf8(c.File)));
     EXPECT_EQ(file.Width, 1000) << c.Name;
@@ -211,6 +227,7 @@ TEST_F(FileCommands, CancelledDialogsWriteNothing) {
   AnswerInputBox(QStringLiteral("100"));
   AnswerFileDialog(QString());
   w().aExportBMP->trigger();
+  EXPECT_FALSE(w().PicturesBeingWritten());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
@@ -295,6 +312,68 @@ TEST(PictureFile, WritesBmpAndPngThatOtherReadersRead) {
     EXPECT_EQ(file.Format, QByteArray(format));
     ExpectSamePicture(file, picture, format);
   }
+}
+
+}  // namespace
+
+namespace {
+
+QImage Filled(int Width, int Height, QRgb Color) {
+  QImage picture(Width, Height, QImage::Format_RGB32);
+  picture.fill(Color);
+  return picture;
+}
+
+TEST(PictureWriter, WritesInOrderAndHandsEveryOutcomeBack) {
+  QTemporaryDir dir;
+  const QString same = dir.filePath(QStringLiteral("same.png"));
+  const QString bad = dir.filePath(QStringLiteral("missing/bad.bmp"));
+  TPictureWriter writer;
+  QStringList names, errors;
+  writer.OnWritten = [&](const QString& FileName, const QString& Error) {
+    names << FileName;
+    errors << Error;
+  };
+  writer.Write(Filled(300, 200, 0xFF0000), same, "PNG");
+  writer.Write(Filled(3, 2, 0x00FF00), same, "PNG");  // the later picture stays
+  writer.Write(Filled(3, 2, 0), bad, "BMP");
+  writer.Write(QImage(), dir.filePath(QStringLiteral("empty.bmp")), "BMP");
+  // Outcomes arrive through the event loop only.
+  EXPECT_TRUE(writer.Busy());
+  EXPECT_TRUE(names.isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return !writer.Busy(); }, std::chrono::seconds(30)));
+  ASSERT_EQ(names, QStringList({same, same, bad, dir.filePath(QStringLiteral("empty.bmp"))}));
+  EXPECT_EQ(errors[0], QString());
+  EXPECT_EQ(errors[1], QString());
+  EXPECT_TRUE(errors[2].startsWith(
+      QStringLiteral("Cannot write the file \"%1\": ").arg(QDir::toNativeSeparators(bad))))
+      << errors[2].toStdString();
+  EXPECT_TRUE(errors[3].endsWith(QStringLiteral("the picture is empty (no pixels).")));
+  const QImage written(same);
+  EXPECT_EQ(written.size(), QSize(3, 2));
+  EXPECT_EQ(written.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("empty.bmp"))));
+}
+
+TEST(PictureWriter, GoingAwayWritesWhatIsQueuedAndReportsFailuresNotYetHandedBack) {
+  QTemporaryDir dir;
+  QStringList reported;
+  SetErrorReport([&](const QString& Message) { reported << Message; });
+  bool handedBack = false;
+  {
+    TPictureWriter writer;
+    writer.OnWritten = [&](const QString&, const QString&) { handedBack = true; };
+    for (int i = 0; i < 3; ++i)
+      writer.Write(Filled(400, 300, 0x102030u * QRgb(i + 1)),
+                   dir.filePath(QStringLiteral("p%1.bmp").arg(i)), "BMP");
+    writer.Write(Filled(1, 1, 0), dir.filePath(QStringLiteral("missing/p.bmp")), "BMP");
+  }
+  SetErrorReport(nullptr);
+  EXPECT_FALSE(handedBack);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("p%1.bmp").arg(i))).size(), QSize(400, 300)) << i;
+  ASSERT_EQ(reported.size(), 1);
+  EXPECT_TRUE(reported[0].contains(QStringLiteral("missing")));
 }
 
 }  // namespace
