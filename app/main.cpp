@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "ApplicationIcon.h"
 #include "ErrorReport.h"
 #include "FileVersion.h"
 #include "HenonMap.h"
@@ -70,6 +71,10 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
 int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& checked) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quadrelle"));
+  // Every window's icon (and the About box's); the desktop entry ties the windows to the
+  // installed program on desktops that ask for it.
+  QApplication::setWindowIcon(ApplicationIcon());
+  QGuiApplication::setDesktopFileName(QLatin1String(ApplicationId));
   TProgramOptions options;
   if (checked) {
     options = *checked;

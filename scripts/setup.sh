@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quadrelle needs to build, test and run, when missing.
+# Installs the Debian packages Quadrelle needs to build, test, package and run, when missing.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-urw-base35
-          pkg-config libpng-dev)
+          pkg-config libpng-dev desktop-file-utils appstream dpkg-dev groff-base)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "ApplicationIcon.h"
 #include "Dialogs.h"
 #include "FileVersion.h"
 #include "MainWindowFixture.h"
@@ -65,6 +68,26 @@ TEST_F(MainWindow, AboutShowsTheProgramsVersionTheMakerAndAWorkingLink) {
   EXPECT_EQ(buttons.size(), 1);
   EXPECT_TRUE(closeButton);
   EXPECT_EQ(catcher.Opened, QList<QUrl>{QUrl(QStringLiteral("https://quadrelle.org"))});
+}
+
+// The program sets the application's icon at start-up; the About box shows it.
+TEST_F(MainWindow, AboutShowsTheApplicationsIcon) {
+  QApplication::setWindowIcon(ApplicationIcon());
+  Create();
+  SettleStartUp();
+  QImage shown;
+  AnswerModalIf(IsMessageBox, [&](QWidget* d) {
+    auto* box = static_cast<QMessageBox*>(d);
+    shown = box->iconPixmap().toImage();
+    box->button(QMessageBox::Close)->click();
+  });
+  w().aAbout->trigger();
+  QApplication::setWindowIcon(QIcon());
+
+  const QImage expected = ApplicationIcon().pixmap(48, 48).toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+            expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace
