@@ -4,6 +4,7 @@
 // DeviceRatioChange on two screens of different ratios.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -17,6 +18,7 @@
 #include "HueSelector.h"
 #include "SVColorMap.h"
 #include "ValueSelector.h"
+#include "clrDlgFrm.h"
 
 namespace {
 
@@ -263,6 +265,31 @@ TEST_F(DevicePixels, AResizedMapKeepsTheScreenOneToOne) {
   EXPECT_EQ(Owned(shot, sv->Raster()), Plain(sv->FrameImage()));
   EXPECT_EQ(Owned(shot, hue->Raster()), Plain(hue->SurfaceImage()));
   EXPECT_EQ(sv->Raster(), DeviceRasterOf(*sv));
+}
+
+// The dialog as a whole: its maps and strips fill what they own on the screen 1:1, and the
+// filter's cross has a picture at the device ratio.
+TEST(DevicePixelsOfTheDialog, MapsShowOneToOneAndTheCrossIconIsSharp) {
+  TclrDlg dialog;
+  dialog.UpdateFromColor(0x003080E0);
+  ShowAndSettle(dialog);
+  dialog.ResizeTimerTimer();
+  Settle();
+  const double ratio = dialog.devicePixelRatioF();
+  QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const TDeviceRaster map = dialog.SVColorMap->Raster();
+  EXPECT_EQ(map, DeviceRasterOf(*dialog.SVColorMap));
+  QImage frame = dialog.SVColorMap->FrameImage().convertToFormat(QImage::Format_RGB32);
+  frame.setDevicePixelRatio(1);
+  const QPoint at(qRound(map.Offset.x() * ratio), qRound(map.Offset.y() * ratio));
+  EXPECT_EQ(shot.copy(QRect(at, map.Size)), frame);
+  // A picture drawn for the ratio, not the 16-pixel one scaled up.
+  const QIcon cross = dialog.eNamedColorFilterButton->icon();
+  const QSize device(qRound(16 * ratio), qRound(16 * ratio));
+  EXPECT_TRUE(cross.availableSizes().contains(device)) << device.width();
+  const QPixmap shown = cross.pixmap(QSize(16, 16), ratio);
+  EXPECT_EQ(shown.size(), device);
+  EXPECT_EQ(shown.devicePixelRatio(), ratio);
 }
 
 // ---- A window moved to a screen of another ratio -------------------------------------------
