@@ -57,6 +57,14 @@ QRect TDeviceRaster::LogicalRect(const QRect& Device) const {
   return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
 }
 
+QRectF TDeviceRaster::LogicalRectF(const QRect& Device) const {
+  const int left = DeviceEdge(Offset.x(), Ratio), top = DeviceEdge(Offset.y(), Ratio);
+  const auto x = [&](int d) { return (d + left) / Ratio - Offset.x(); };
+  const auto y = [&](int d) { return (d + top) / Ratio - Offset.y(); };
+  return QRectF(QPointF(x(Device.left()), y(Device.top())),
+                QPointF(x(Device.left() + Device.width()), y(Device.top() + Device.height())));
+}
+
 QImage TDeviceRaster::NewImage(QImage::Format Format) const {
   if (Size.isEmpty()) return QImage();
   QImage image(Size, Format);

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 class QWidget;
@@ -30,6 +31,9 @@ struct TDeviceRaster {
   // The smallest logical rectangle of the widget that covers the device pixels of Device
   // (for partial updates).
   QRect LogicalRect(const QRect& Device) const;
+  // The exact logical rectangle of the device pixels of Device: filled with an aliased
+  // painter, it paints just those pixels of the widget.
+  QRectF LogicalRectF(const QRect& Device) const;
   // An image of Size in Format, with Ratio as its device pixel ratio (null when empty).
   QImage NewImage(QImage::Format Format) const;
   // Whether Image has this raster's size and ratio.

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "ColorContainer.h"
 #include "ControlTestSupport.h"
 #include "DeviceRaster.h"
 #include "HSColorMap.h"
@@ -265,6 +266,42 @@ TEST_F(DevicePixels, AResizedMapKeepsTheScreenOneToOne) {
   EXPECT_EQ(Owned(shot, sv->Raster()), Plain(sv->FrameImage()));
   EXPECT_EQ(Owned(shot, hue->Raster()), Plain(hue->SurfaceImage()));
   EXPECT_EQ(sv->Raster(), DeviceRasterOf(*sv));
+}
+
+// The swatch's border lies on the outermost device pixels it owns, all round, as wide as
+// the ratio rounded; inside it the form's colour.
+TEST(DevicePixelsOfTheSwatch, BorderRunsAllRoundAtAnyPlace) {
+  for (QPoint place : {QPoint(0, 0), QPoint(3, 5), QPoint(2, 1)}) {
+    QWidget form;
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x40));
+    form.setPalette(palette);
+    form.resize(140, 60);
+    auto* swatch = new TColorContainer(&form);
+    swatch->setGeometry(QRect(place, QSize(121, 41)));
+    swatch->SetStyle(ccsNormal);
+    swatch->SetColor(0x0000FF00);
+    ShowAndSettle(form);
+    const TDeviceRaster raster = DeviceRasterOf(*swatch);
+    const int t = raster.LineWidth(), w = raster.Size.width(), h = raster.Size.height();
+    const QImage shot =
+        form.grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(QRect(QPoint(qRound(place.x() * raster.Ratio), qRound(place.y() * raster.Ratio)),
+                        raster.Size));
+    auto at = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFFu; };
+    int wrong = 0;
+    for (int i = 0; i < t; ++i) {
+      for (int x = 0; x < w; ++x)
+        wrong += (at(x, i) != 0xFFD451u) + (at(x, h - 1 - i) != 0xFFD451u);
+      for (int y = 0; y < h; ++y)
+        wrong += (at(i, y) != 0xFFD451u) + (at(w - 1 - i, y) != 0xFFD451u);
+    }
+    EXPECT_EQ(wrong, 0) << place.x() << ", " << place.y();
+    EXPECT_EQ(at(t, t), 0x202040u);
+    EXPECT_EQ(at(w - 1 - t, h - 1 - t), 0x202040u);
+  }
 }
 
 // The dialog as a whole: its maps and strips fill what they own on the screen 1:1, and the
