@@ -26,8 +26,8 @@ class TColorStrip : public QWidget, public IHSVControl {
   double Saturation() const { return FSaturation; }
   double Value() const { return FValue; }
   double Hue() const { return FHue; }
-  // Writing the strip's own coordinate moves the marker (two columns redrawn); the others
-  // repaint the strip. Nothing happens for the stored value.
+  // Writing the strip's own coordinate moves the marker (the old and the new marker columns
+  // redrawn); the others repaint the strip. Nothing happens for the stored value.
   void SetSaturation(double NewValue);
   void SetValue(double NewValue);
   void SetHue(double NewValue);
@@ -63,8 +63,8 @@ class TColorStrip : public QWidget, public IHSVControl {
  private:
   // Draws the whole strip anew and puts it on the screen.
   void Repaint();
-  // Paints the old marker column over with the colour of the triple before the change,
-  // stores v and draws the new marker column.
+  // Paints the old marker columns over with the colour of the triple before the change,
+  // stores v and draws the new marker columns.
   void MoveMarker(double v);
   // Stores v in the own coordinate (the value strip also recomputes its marker colour).
   void StoreOwn(double v);
