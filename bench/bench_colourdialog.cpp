@@ -6,6 +6,8 @@
 //  (b) one drag event in the SV map (cross-hair and read-out follow) and one in the hue
 //      strip above it (the map is re-hued), each including the repaint, with the dialog at
 //      its default size and with the map at 1920 x 1080.
+// Sizes are logical; on a screen of device pixel ratio r (QT_SCALE_FACTOR) the maps have the
+// device's pixels, and the baseline fills as many.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -59,11 +61,17 @@ QSize SizeOf(const benchmark::State& State) {
   return State.range(0) == 0 ? DefaultMapSize() : QSize(int(State.range(0)), int(State.range(1)));
 }
 
+// The device pixels of a map of logical Size in a window of its own.
+QSize DeviceSizeOf(QSize Size) {
+  const double r = qApp->devicePixelRatio();
+  return QSize(qRound(Size.width() * r), qRound(Size.height() * r));
+}
+
 std::map<int, double> BaselineSeconds, FastSeconds;
 std::map<int, bool> Identical;
 
 void BM_SVGradientBaseline(benchmark::State& State) {
-  const QSize size = SizeOf(State);
+  const QSize size = DeviceSizeOf(SizeOf(State));
   for (auto _ : State)
     benchmark::DoNotOptimize(BaselineSVGradient(size.width(), size.height(), kHue));
   State.counters["pixels"] = size.width() * size.height();
@@ -78,9 +86,12 @@ void BM_SVGradientRebuild(benchmark::State& State) {
     map.RebuildGradient();
     benchmark::DoNotOptimize(map.GradientImage().constBits());
   }
+  const QImage& gradient = map.GradientImage();
+  QImage plain = gradient.copy();
+  plain.setDevicePixelRatio(1);
   Identical[int(State.range(0))] =
-      map.GradientImage() == BaselineSVGradient(size.width(), size.height(), kHue);
-  State.counters["pixels"] = size.width() * size.height();
+      plain == BaselineSVGradient(gradient.width(), gradient.height(), kHue);
+  State.counters["pixels"] = gradient.width() * gradient.height();
 }
 
 void SendDrag(QWidget& Widget, QPoint Pos) {
@@ -142,11 +153,12 @@ int main(int argc, char** argv) {
   for (int key : {0, 1920}) {
     if (!BaselineSeconds.count(key) || !FastSeconds.count(key)) continue;
     std::printf(
-        "RebuildGradient %s: %.2fx faster than the per-pixel baseline, pixels %s\n",
+        "RebuildGradient %s at ratio %g: %.2fx faster than the per-pixel baseline, pixels %s\n",
         key ? "1920 x 1080"
             : qPrintable(
                   QStringLiteral("%1 x %2 (default dialog)").arg(map.width()).arg(map.height())),
-        BaselineSeconds[key] / FastSeconds[key], Identical[key] ? "identical" : "DIFFERENT");
+        qApp->devicePixelRatio(), BaselineSeconds[key] / FastSeconds[key],
+        Identical[key] ? "identical" : "DIFFERENT");
   }
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "ColorContainer.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "ColorHex.h"
 #include "ControlHelpers.h"
+#include "DeviceRaster.h"
 
 TColorContainer::TColorContainer(QWidget* Parent) : QWidget(Parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted; nothing is erased
@@ -38,9 +40,18 @@ void TColorContainer::paintEvent(QPaintEvent*) {
   // own palette when it stands alone).
   const QColor form = window()->palette().color(QPalette::Window);
   painter.fillRect(0, 0, w, h, form);
-  painter.setPen(ToQColor(FBorderColor));
-  painter.setBrush(Qt::NoBrush);
-  if (w > 0 && h > 0) painter.drawRect(0, 0, w - 1, h - 1);
+  // The 1-pixel border on the outermost device pixels that the control owns, as many wide as
+  // the ratio rounded: a pen line along the logical edge could fall outside them on a screen
+  // of a fractional ratio.
+  const TDeviceRaster raster = DeviceRasterOf(*this);
+  const int dw = raster.Size.width(), dh = raster.Size.height();
+  const int t = std::min({raster.LineWidth(), dw, dh});
+  if (t > 0) {
+    const QColor border = ToQColor(FBorderColor);
+    for (const QRect& edge :
+         {QRect(0, 0, dw, t), QRect(0, dh - t, dw, t), QRect(0, 0, t, dh), QRect(dw - t, 0, t, dh)})
+      painter.fillRect(raster.LogicalRectF(edge), border);
+  }
   painter.fillRect(QRect(QPoint(w - 32, h / 2 - 8), QPoint(w - 17, h / 2 + 7)), ToQColor(FColor));
   painter.setPen(IsDarkColor(FromQColor(form)) ? Qt::white : Qt::black);
   const QFontMetrics metrics(font());

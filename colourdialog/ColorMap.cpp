@@ -16,21 +16,29 @@ TColorMap::TColorMap(QWidget* Parent) : QWidget(Parent) {
 QColor TColorMap::MarkerColorFor(double Value) { return Value > 0.5 ? Qt::black : Qt::white; }
 
 void TColorMap::RebuildGradient() {
-  const QSize size = this->size();
-  if (size.isEmpty()) {
+  FRaster = DeviceRasterOf(*this);
+  if (FRaster.Size.isEmpty()) {
     FGradient = QImage();
     return;
   }
-  if (FGradient.size() != size || FGradient.format() != QImage::Format_RGB32)
-    FGradient = QImage(size, QImage::Format_RGB32);
+  if (!FRaster.Fits(FGradient) || FGradient.format() != QImage::Format_RGB32)
+    FGradient = FRaster.NewImage(QImage::Format_RGB32);
   FillGradient(FGradient);
 }
 
 void TColorMap::ResizeFrame() {
-  const QSize size = this->size();
-  FFrame = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
+  FRaster = DeviceRasterOf(*this);
+  FFrame = FRaster.NewImage(QImage::Format_RGB32);
   FFrameComposed = false;
   FlushFrame();
+}
+
+void TColorMap::FollowDevice() {
+  if (DeviceRasterOf(*this) == FRaster && FRaster.Fits(FFrame)) return;
+  BeginDrawing();
+  ResizeFrame();
+  RebuildGradient();
+  --FDrawingDepth;  // the caller puts the frame on the screen
 }
 
 void TColorMap::EndDrawing() {
@@ -45,17 +53,24 @@ void TColorMap::FlushFrame() {
 void TColorMap::Compose() {
   if (FFrame.isNull() || FGradient.size() != FFrame.size()) return;
   std::memcpy(FFrame.bits(), FGradient.constBits(), std::size_t(FFrame.sizeInBytes()));
-  // 1-pixel lines from (0, y) to (W, y) and from (x, 0) to (x, H), end points excluded:
-  // whatever part lies outside the image is not seen.
+  // Lines from (0, y) to (W, y) and from (x, 0) to (x, H), end points excluded, as many
+  // device pixels wide as LineWidth (rows y.. and columns x.. on): whatever part lies outside
+  // the image is not seen.
   const QPoint at = CrossHairAt();
   const std::uint32_t pen = CrossHairPen().rgb() | 0xFF000000u;
-  const int w = FFrame.width(), h = FFrame.height();
-  if (at.y() >= 0 && at.y() < h) {
-    auto* line = reinterpret_cast<std::uint32_t*>(FFrame.scanLine(at.y()));
-    std::fill(line, line + w, pen);
+  const int w = FFrame.width(), h = FFrame.height(), thick = FRaster.LineWidth();
+  if (at.y() >= 0)
+    for (int y = at.y(); y < h && y - at.y() < thick; ++y) {
+      auto* line = reinterpret_cast<std::uint32_t*>(FFrame.scanLine(y));
+      std::fill(line, line + w, pen);
+    }
+  if (at.x() >= 0 && at.x() < w) {
+    const int end = std::min(w, at.x() + thick);
+    for (int i = 0; i < h; ++i) {
+      auto* line = reinterpret_cast<std::uint32_t*>(FFrame.scanLine(i));
+      std::fill(line + at.x(), line + end, pen);
+    }
   }
-  if (at.x() >= 0 && at.x() < w)
-    for (int i = 0; i < h; ++i) reinterpret_cast<std::uint32_t*>(FFrame.scanLine(i))[at.x()] = pen;
   FFrameComposed = true;
 }
 
@@ -66,6 +81,7 @@ void TColorMap::Redraw() {
 }
 
 void TColorMap::paintEvent(QPaintEvent*) {
+  FollowDevice();
   if (FFrame.isNull()) return;
   if (!FFrameComposed) {
     BeginDrawing();
@@ -73,7 +89,7 @@ void TColorMap::paintEvent(QPaintEvent*) {
     --FDrawingDepth;  // this paint puts the frame on the screen itself
   }
   QPainter painter(this);
-  painter.drawImage(0, 0, FFrame);
+  painter.drawImage(0, 0, FFrame);  // 1:1 on the device: the image carries the ratio
 }
 
 void TColorMap::resizeEvent(QResizeEvent* Event) {
@@ -82,13 +98,19 @@ void TColorMap::resizeEvent(QResizeEvent* Event) {
   RebuildGradient();
 }
 
+QPoint TColorMap::DevicePixelOf(const QMouseEvent& Event) {
+  FollowDevice();
+  return FRaster.PixelAt(Event.position());
+}
+
 void TColorMap::mousePressEvent(QMouseEvent* Event) {
   QWidget::mousePressEvent(Event);
   Event->accept();
   FConfinement.Begin(*this);
   if (width() <= 0 || height() <= 0) return;
-  const QPointF p = Event->position();
-  StoreFromPoint(std::floor(p.x()), std::floor(p.y()), false);
+  const QPoint p = DevicePixelOf(*Event);
+  if (DeviceWidth() <= 0 || DeviceHeight() <= 0) return;
+  StoreFromPoint(p.x(), p.y(), false);
   Redraw();
   if (OnChange) OnChange(this);
 }
@@ -97,8 +119,9 @@ void TColorMap::mouseMoveEvent(QMouseEvent* Event) {
   QWidget::mouseMoveEvent(Event);
   if (!(Event->buttons() & Qt::LeftButton) || width() <= 0 || height() <= 0) return;
   FConfinement.Keep(Event->globalPosition().toPoint());
-  const QPointF p = Event->position();
-  StoreFromPoint(std::floor(p.x()), std::floor(p.y()), true);
+  const QPoint p = DevicePixelOf(*Event);
+  if (DeviceWidth() <= 0 || DeviceHeight() <= 0) return;
+  StoreFromPoint(p.x(), p.y(), true);
   Redraw();
   if (OnChange) OnChange(this);
 }

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,7 +24,8 @@ TColorStrip::TColorStrip(THSVCoordinate Varying, QWidget* Parent)
 }
 
 double TColorStrip::Step() const {
-  return FVarying == THSVCoordinate::Hue ? 360.0 / width() : 1.0 / width();
+  const int w = FRaster.Size.width();
+  return FVarying == THSVCoordinate::Hue ? 360.0 / w : 1.0 / w;
 }
 
 double TColorStrip::Own() const {
@@ -97,21 +99,27 @@ void TColorStrip::SetHSV(const THSV& HSV) {
   Repaint();
 }
 
-void TColorStrip::PaintColumn(int Column, std::uint32_t Pixel) {
-  if (Column < 0 || Column >= FSurface.width()) return;
-  for (int i = 0; i < FSurface.height(); ++i)
-    reinterpret_cast<std::uint32_t*>(FSurface.scanLine(i))[Column] = Pixel;
-  update(Column, 0, 1, height());
+void TColorStrip::PaintColumns(int Column, std::uint32_t Pixel) {
+  const int w = FSurface.width();
+  if (Column < 0 || Column >= w) return;
+  const int end = std::min(w, Column + FRaster.LineWidth());
+  for (int i = 0; i < FSurface.height(); ++i) {
+    auto* line = reinterpret_cast<std::uint32_t*>(FSurface.scanLine(i));
+    std::fill(line + Column, line + end, Pixel);
+  }
+  const QRect logical = FRaster.LogicalRect(QRect(Column, 0, end - Column, FSurface.height()));
+  update(logical.left(), 0, logical.width(), height());
 }
 
 void TColorStrip::Repaint() {
-  const int w = width(), h = height();
+  FRaster = DeviceRasterOf(*this);
+  const int w = FRaster.Size.width(), h = FRaster.Size.height();
   if (w <= 0 || h <= 0) {
     FSurface = QImage();
     update();
     return;
   }
-  if (FSurface.size() != size()) FSurface = QImage(size(), QImage::Format_RGB32);
+  if (!FRaster.Fits(FSurface)) FSurface = FRaster.NewImage(QImage::Format_RGB32);
   // One row of columns, each the colour of its triple; the varying coordinate is
   // accumulated by repeated addition of the step.
   const double step = Step();
@@ -126,29 +134,32 @@ void TColorStrip::Repaint() {
     varying += step;
   }
   const int marker = PixelIndex(std::nearbyint(Own() / step));
-  if (marker >= 0 && marker < w) row[std::size_t(marker)] = FMarkerColor.rgb() | 0xFF000000u;
+  if (marker >= 0 && marker < w)
+    std::fill(row.begin() + marker, row.begin() + std::min(w, marker + FRaster.LineWidth()),
+              FMarkerColor.rgb() | 0xFF000000u);
   for (int i = 0; i < h; ++i)
     std::memcpy(FSurface.scanLine(i), row.data(), row.size() * sizeof(std::uint32_t));
   update();
 }
 
 void TColorStrip::MoveMarker(double v) {
-  if (FSurface.size() != size()) {  // nothing drawn at this size yet: draw it all
+  if (DeviceRasterOf(*this) != FRaster || !FRaster.Fits(FSurface)) {
+    // nothing drawn at this size or ratio yet: draw it all
     StoreOwn(v);
     Repaint();
     return;
   }
   const double step = Step();
-  PaintColumn(PixelIndex(std::nearbyint(Own() / step)), ScreenPixel(HSVToColor(GetHSV())));
+  PaintColumns(PixelIndex(std::nearbyint(Own() / step)), ScreenPixel(HSVToColor(GetHSV())));
   StoreOwn(v);
-  PaintColumn(PixelIndex(std::nearbyint(Own() / step)), FMarkerColor.rgb() | 0xFF000000u);
+  PaintColumns(PixelIndex(std::nearbyint(Own() / step)), FMarkerColor.rgb() | 0xFF000000u);
 }
 
 void TColorStrip::paintEvent(QPaintEvent*) {
-  if (FSurface.size() != size()) Repaint();
+  if (DeviceRasterOf(*this) != FRaster || !FRaster.Fits(FSurface)) Repaint();
   if (FSurface.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, FSurface);
+  painter.drawImage(0, 0, FSurface);  // 1:1 on the device: the image carries the ratio
 }
 
 void TColorStrip::resizeEvent(QResizeEvent* Event) {
@@ -156,9 +167,11 @@ void TColorStrip::resizeEvent(QResizeEvent* Event) {
   Repaint();
 }
 
-double TColorStrip::SelectedAt(double X) const {
+double TColorStrip::SelectedAt(const QMouseEvent& Event) {
+  if (DeviceRasterOf(*this) != FRaster || !FRaster.Fits(FSurface)) Repaint();
+  if (FRaster.Size.width() <= 0) return Own();
   const double upper = FVarying == THSVCoordinate::Hue ? 360 : 1;
-  return double(ClampReal(std::floor(X) * Step(), 0, upper));
+  return double(ClampReal(FRaster.PixelAt(Event.position()).x() * Step(), 0, upper));
 }
 
 void TColorStrip::mousePressEvent(QMouseEvent* Event) {
@@ -168,7 +181,7 @@ void TColorStrip::mousePressEvent(QMouseEvent* Event) {
     return;
   }
   if (Event->button() != Qt::LeftButton || width() <= 0) return;
-  WriteOwn(SelectedAt(Event->position().x()));
+  WriteOwn(SelectedAt(*Event));
   if (OnChange) OnChange(this);
   FConfinement.Begin(*this);
 }
@@ -181,7 +194,7 @@ void TColorStrip::mouseMoveEvent(QMouseEvent* Event) {
   }
   if (width() <= 0) return;
   FConfinement.Keep(Event->globalPosition().toPoint());
-  WriteOwn(SelectedAt(Event->position().x()));
+  WriteOwn(SelectedAt(*Event));
   if (OnChange) OnChange(this);
 }
 

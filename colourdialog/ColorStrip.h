@@ -1,7 +1,9 @@
 // What the three HSV strips share: a horizontal gradient that varies one coordinate from
 // left to right while the other two are held, a vertical marker line at the current value,
 // and the mouse rules. THueSelector, TSaturationSelector and TValueSelector choose the
-// coordinate.
+// coordinate. The strip is drawn at the device pixels that it owns on its screen (see
+// TDeviceRaster): W, the columns, the marker and the mouse are device pixels, the marker
+// LineWidth() columns wide; at a ratio of 1 they are the strip's pixels.
 #pragma once
 
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "ControlHelpers.h"
+#include "DeviceRaster.h"
 #include "HSVControls.h"
 
 enum class THSVCoordinate { Hue, Saturation, Value };
@@ -23,8 +26,8 @@ class TColorStrip : public QWidget, public IHSVControl {
   double Saturation() const { return FSaturation; }
   double Value() const { return FValue; }
   double Hue() const { return FHue; }
-  // Writing the strip's own coordinate moves the marker (two columns redrawn); the others
-  // repaint the strip. Nothing happens for the stored value.
+  // Writing the strip's own coordinate moves the marker (the old and the new marker columns
+  // redrawn); the others repaint the strip. Nothing happens for the stored value.
   void SetSaturation(double NewValue);
   void SetValue(double NewValue);
   void SetHue(double NewValue);
@@ -35,15 +38,16 @@ class TColorStrip : public QWidget, public IHSVControl {
   std::function<void(QObject* Sender)> OnChange;
   std::function<void(QObject* Sender)> OnDblClick;
 
-  // What the strip shows: the gradient with the marker.
+  // What the strip shows: the gradient with the marker, at the device size.
   const QImage& SurfaceImage() const { return FSurface; }
+  const TDeviceRaster& Raster() const { return FRaster; }
   // Black when Value > 0.5, else white.
   const QColor& MarkerColor() const { return FMarkerColor; }
   bool IgnoreNextPress() const { return FIgnoreNextPress; }
   const TPointerConfinement& Confinement() const { return FConfinement; }
 
  protected:
-  // The value of the varying coordinate that a column selects is column * Step().
+  // The value of the varying coordinate that a device column selects is column * Step().
   double Step() const;
   double Own() const;
   // Writes v to the strip's own coordinate through its writer.
@@ -59,14 +63,16 @@ class TColorStrip : public QWidget, public IHSVControl {
  private:
   // Draws the whole strip anew and puts it on the screen.
   void Repaint();
-  // Paints the old marker column over with the colour of the triple before the change,
-  // stores v and draws the new marker column.
+  // Paints the old marker columns over with the colour of the triple before the change,
+  // stores v and draws the new marker columns.
   void MoveMarker(double v);
   // Stores v in the own coordinate (the value strip also recomputes its marker colour).
   void StoreOwn(double v);
-  void PaintColumn(int Column, std::uint32_t Pixel);
+  // Paints the marker's columns from Column on (as many as LineWidth).
+  void PaintColumns(int Column, std::uint32_t Pixel);
   void UpdateMarkerColor() { FMarkerColor = FValue > 0.5 ? Qt::black : Qt::white; }
-  double SelectedAt(double X) const;
+  // The value that the device column under the mouse selects.
+  double SelectedAt(const QMouseEvent& Event);
 
   THSVCoordinate FVarying;
   double FSaturation = 0;
@@ -75,5 +81,6 @@ class TColorStrip : public QWidget, public IHSVControl {
   QColor FMarkerColor = Qt::white;
   bool FIgnoreNextPress = false;
   QImage FSurface;
+  TDeviceRaster FRaster;
   TPointerConfinement FConfinement;
 };

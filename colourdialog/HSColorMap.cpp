@@ -39,12 +39,12 @@ void THSColorMap::SetHSV(const THSV& HSV) {
 void THSColorMap::FillGradient(QImage& Image) const { FillHSGradient(Image, FValue); }
 
 QPoint THSColorMap::CrossHairAt() const {
-  return QPoint(PixelIndex(std::nearbyint(width() * FHue / 360)),
-                PixelIndex(std::nearbyint(height() * FSaturation)));
+  return QPoint(PixelIndex(std::nearbyint(DeviceWidth() * FHue / 360)),
+                PixelIndex(std::nearbyint(DeviceHeight() * FSaturation)));
 }
 
 void THSColorMap::StoreFromPoint(double X, double Y, bool Clamp) {
-  double h = X * 360 / width(), s = Y / height();
+  double h = X * 360 / DeviceWidth(), s = Y / DeviceHeight();
   if (Clamp) {
     h = double(ClampReal(h, 0, 360));
     s = double(ClampReal(s, 0, 1));

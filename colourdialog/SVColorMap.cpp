@@ -37,14 +37,14 @@ void TSVColorMap::SetHSV(const THSV& HSV) {
 void TSVColorMap::FillGradient(QImage& Image) const { FillSVGradient(Image, FHue); }
 
 QPoint TSVColorMap::CrossHairAt() const {
-  return QPoint(PixelIndex(std::nearbyint(width() * FSaturation)),
-                PixelIndex(std::nearbyint(height() * FValue)));
+  return QPoint(PixelIndex(std::nearbyint(DeviceWidth() * FSaturation)),
+                PixelIndex(std::nearbyint(DeviceHeight() * FValue)));
 }
 
 QColor TSVColorMap::CrossHairPen() const { return MarkerColorFor(FValue); }
 
 void TSVColorMap::StoreFromPoint(double X, double Y, bool Clamp) {
-  double s = X / width(), v = Y / height();
+  double s = X / DeviceWidth(), v = Y / DeviceHeight();
   if (Clamp) {
     s = double(ClampReal(s, 0, 1));
     v = double(ClampReal(v, 0, 1));

@@ -113,10 +113,13 @@ class TNamedColorDelegate : public QStyledItemDelegate {
   const int& FItemWidth;
 };
 
-// The filter's cross in the three states of its button.
+// The filter's cross in the three states of its button, drawn for screens of device pixel
+// ratio 1 to 3 so that the icon stays sharp: the 16-pixel picture at ratio 1, the same
+// drawing at 1.25, 1.5, 2 and 3 times the pixels.
 QIcon CrossIcon() {
-  auto cross = [](const QColor& Color) {
-    QPixmap pixmap(16, 16);
+  auto cross = [](const QColor& Color, double Ratio) {
+    QPixmap pixmap(qRound(16 * Ratio), qRound(16 * Ratio));
+    pixmap.setDevicePixelRatio(Ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -126,10 +129,12 @@ QIcon CrossIcon() {
     return pixmap;
   };
   QIcon icon;
-  icon.addPixmap(cross(QColor(0xFF, 0x45, 0x00)), QIcon::Normal);
-  icon.addPixmap(cross(QColor(0x90, 0x90, 0x90)), QIcon::Disabled);
-  icon.addPixmap(cross(QColor(0xE0, 0x00, 0x00)), QIcon::Active);
-  icon.addPixmap(cross(QColor(0xE0, 0x00, 0x00)), QIcon::Selected);
+  for (double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+    icon.addPixmap(cross(QColor(0xFF, 0x45, 0x00), ratio), QIcon::Normal);
+    icon.addPixmap(cross(QColor(0x90, 0x90, 0x90), ratio), QIcon::Disabled);
+    icon.addPixmap(cross(QColor(0xE0, 0x00, 0x00), ratio), QIcon::Active);
+    icon.addPixmap(cross(QColor(0xE0, 0x00, 0x00), ratio), QIcon::Selected);
+  }
   return icon;
 }
 
