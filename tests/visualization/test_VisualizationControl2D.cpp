@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "ControlFixture.h"
+#include "Wait.h"
 
 TEST(View, ConstructionGivesTheDefaultViewBlock) {
   auto C = MakeControl(400, 400);
@@ -493,5 +496,39 @@ TEST(PixelRatio, ArrowKeysMoveTheLogicalStep) {
     EXPECT_NEAR(double(C->XMin), -10 + Step * 20 / 200.0, 1e-12) << Step;
     QTest::keyClick(C.get(), Qt::Key_Up, Modifiers);
     EXPECT_NEAR(double(C->YMin), -10 + Step * 20 / 100.0, 1e-12) << Step;
+  }
+}
+
+// Run on two screens of ratios 1 and 2 (the off-screen platform's screen configuration of the
+// run visualization.PixelRatio.ScreenChange); skipped where there is one screen.
+TEST(PixelRatio, AWindowMovedToAScreenOfAnotherRatioIsDrawnAtIt) {
+  const QList<QScreen*> Screens = QGuiApplication::screens();
+  if (Screens.size() < 2 || Screens[0]->devicePixelRatio() == Screens[1]->devicePixelRatio())
+    GTEST_SKIP() << "needs two screens of different device pixel ratios";
+  auto C = MakeControl(100, 50);
+  TKvSet Set = MakeSet({RealVector3(2, 4, 255)});
+  AnswerWith(*C, Set);
+  C->AddJob(MakeJob(diColoredPointSet, QStringLiteral("p")), 0);
+  C->Redraw();
+  C->Present();
+  for (int Move = 0; Move < 3; ++Move) {
+    // To the screen of the other ratio, and back, and there again.
+    QScreen* const Screen =
+        C->PixelRatio() == Screens[0]->devicePixelRatio() ? Screens[1] : Screens[0];
+    const double R = Screen->devicePixelRatio();
+    C->windowHandle()->setScreen(Screen);
+    C->move(Screen->geometry().topLeft() + QPoint(10, 10));
+    // The repaint of the move takes up the new ratio, re-renders and shows the frame.
+    ASSERT_TRUE(WaitUntil([&] { return C->PixelRatio() == R; }, std::chrono::seconds(30)))
+        << Screen->name().toStdString();
+    const int W = qRound(100 * R), H = qRound(50 * R);
+    EXPECT_EQ(C->FrameWidth(), W);
+    EXPECT_EQ(C->FrameHeight(), H);
+    EXPECT_EQ(C->PixelSizeX, 20 / TKvR(W));
+    ASSERT_EQ(C->PresentedImage().size(), QSize(W, H));
+    EXPECT_EQ(C->PresentedImage().devicePixelRatio(), R);
+    const QPoint Point = C->WorldToPixel(RealVector2(2, 4));
+    EXPECT_EQ(RGBAt(C->PresentedImage(), Point.x(), Point.y()), 0xFF0000u);
+    EXPECT_EQ(CountColour(C->PresentedImage(), 0xFF0000u), 1);
   }
 }
