@@ -234,13 +234,13 @@ void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int Whe
 // ---- Platform events -------------------------------------------------------------------
 
 bool TVisualizationControl2D::event(QEvent* Event) {
-  // The arrow keys belong to the control while it has the focus, even where a window
-  // would otherwise take them as shortcuts.
   // A new screen may bring another device pixel ratio: the repaint takes it up.
   if (Event->type() == QEvent::ScreenChangeInternal) update();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
   if (Event->type() == QEvent::DevicePixelRatioChange) update();
 #endif
+  // The arrow keys belong to the control while it has the focus, even where a window
+  // would otherwise take them as shortcuts.
   if (Event->type() == QEvent::ShortcutOverride) {
     const int Key = static_cast<QKeyEvent*>(Event)->key();
     if (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down) {
