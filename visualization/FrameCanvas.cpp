@@ -157,8 +157,11 @@ QFont TFrameCanvas::CurrentFont(int* Leading) const {
     if (Leading) *Leading = Cell - Sized.Cell;
   } else if (FontHeight < 0) {
     Font.setPixelSize(std::min(-std::max(FontHeight, -kMaxPixels), kMaxPixels));
-  } else {
+  } else if (FontScale == 1) {
     Font.setPointSize(std::clamp(FontPointSize, 1, kMaxPixels));
+  } else {
+    Font.setPointSizeF(std::clamp(FontPointSize, 1, kMaxPixels) *
+                       std::clamp(FontScale, 0.01, 64.0));
   }
   return Font;
 }

@@ -42,6 +42,9 @@ class TFrameCanvas {
   QString FontName;
   int FontHeight = 0;     // character cell in pixels when > 0, glyph size when < 0
   int FontPointSize = 8;  // used when FontHeight is 0
+  // Point sizes are drawn this many times as large (the pixel ratio of the picture drawn on);
+  // pixel sizes are taken as they are.
+  double FontScale = 1;
   TFontStyles FontStyle = 0;
   int FontOrientation = 0;  // tenths of a degree, counter-clockwise
   TColor FontColor = 0;

@@ -108,7 +108,7 @@ void TPlotPainter::PaintAxes() {
   };
   if (X.Visible) {
     FCanvas.PenColor = X.Color;
-    FCanvas.PenWidth = X.PenWidth;
+    FCanvas.PenWidth = FMap->ScaledLength(X.PenWidth);
     QPoint A, B;
     if (X.Bounded) {
       A = FMap->WorldToPixel(RealVector2(-X.HalfLength, X.Position));
@@ -124,17 +124,19 @@ void TPlotPainter::PaintAxes() {
     const int TY = FMap->WorldToPixelY(X.Position);
     if (X.ShowTicks) {
       FCanvas.PenColor = X.TickColor;
-      FCanvas.PenWidth = 1;
+      FCanvas.PenWidth = FMap->ScaledLength(1);
+      const int tickLength = FMap->ScaledLength(X.TickLength);
       if (hasPixels)
-        WalkAxis(
-            FMap->XMin, FMap->XMax, X.TickSpacing, 0, forwardX, worldAtX, [&](TKvR, long long tx) {
-              FCanvas.MoveTo(int(tx), TY);
-              FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(X.TickLength)));
-              return tx + 1;
-            });
+        WalkAxis(FMap->XMin, FMap->XMax, X.TickSpacing, 0, forwardX, worldAtX,
+                 [&](TKvR, long long tx) {
+                   FCanvas.MoveTo(int(tx), TY);
+                   FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(tickLength)));
+                   return tx + 1;
+                 });
     }
     if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
+      const int gap = FMap->ScaledLength(4);  // between the axis and the labels' tops
       long long previousRight = std::numeric_limits<long long>::min();
       if (hasPixels)
         WalkAxis(FMap->XMin, FMap->XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
@@ -144,7 +146,7 @@ void TPlotPainter::PaintAxes() {
                    const long long left = tx - textWidth / 2;
                    if (left < previousRight || (t == Y.Position && Y.Visible))
                      return std::max(previousRight, tx + 1);
-                   FCanvas.TextOut(int(left), SaturatingAdd(TY, 4), text);
+                   FCanvas.TextOut(int(left), SaturatingAdd(TY, gap), text);
                    previousRight = left + textWidth;
                    return std::max(previousRight, tx + 1);
                  });
@@ -152,7 +154,7 @@ void TPlotPainter::PaintAxes() {
   }
   if (Y.Visible) {
     FCanvas.PenColor = Y.Color;
-    FCanvas.PenWidth = Y.PenWidth;
+    FCanvas.PenWidth = FMap->ScaledLength(Y.PenWidth);
     QPoint A, B;
     if (Y.Bounded) {
       A = FMap->WorldToPixel(RealVector2(Y.Position, -Y.HalfLength));
@@ -168,18 +170,20 @@ void TPlotPainter::PaintAxes() {
     const int TX = FMap->WorldToPixelX(Y.Position);
     if (Y.ShowTicks) {
       FCanvas.PenColor = Y.TickColor;
-      FCanvas.PenWidth = 1;
+      FCanvas.PenWidth = FMap->ScaledLength(1);
+      const int tickLength = FMap->ScaledLength(Y.TickLength);
       if (hasPixels)
         WalkAxis(FMap->YMin, FMap->YMax, Y.TickSpacing, 1 - static_cast<long long>(H), forwardY,
                  worldAtY, [&](TKvR, long long forward) {
                    const int ty = int(-forward);
                    FCanvas.MoveTo(TX, ty);
-                   FCanvas.LineTo(SaturatingAdd(TX, Y.TickLength), ty);
+                   FCanvas.LineTo(SaturatingAdd(TX, tickLength), ty);
                    return forward + 1;
                  });
     }
     if (Y.ShowLabels) {
       ApplyLabelFont(FCanvas, Y);
+      const int gap = FMap->ScaledLength(6);  // between the labels' ends and the axis
       // Labels go up the frame: the next must end above the top of the previous one.
       long long previousTop = std::numeric_limits<long long>::max();
       if (hasPixels)
@@ -192,7 +196,7 @@ void TPlotPainter::PaintAxes() {
                    const long long wantedAfter = std::max(1 - previousTop, forward + 1);
                    if (top + extent.height() > previousTop || (t == X.Position && X.Visible))
                      return wantedAfter;
-                   FCanvas.TextOut(SaturatingAdd(TX, -6 - static_cast<long long>(extent.width())),
+                   FCanvas.TextOut(SaturatingAdd(TX, -static_cast<long long>(gap) - extent.width()),
                                    int(top), text);
                    previousTop = top;
                    return std::max(1 - previousTop, forward + 1);
@@ -225,8 +229,8 @@ void TPlotPainter::PaintVectorField(const TDrawJob2D& Job) {
     Scale = 1 / M;
   }
   const THSV Base = RGBToHSV(ColorToRGBRec(S.Color));
-  const unsigned HeadLength = static_cast<unsigned>(S.SizeB) & 0xFFFFu;
-  const unsigned HeadHalfWidth = (static_cast<unsigned>(S.SizeB) >> 16) & 0xFFFFu;
+  const int HeadLength = FMap->ScaledLength(static_cast<unsigned>(S.SizeB) & 0xFFFFu);
+  const int HeadHalfWidth = FMap->ScaledLength((static_cast<unsigned>(S.SizeB) >> 16) & 0xFFFFu);
   for (std::size_t I = 0; I < Count; ++I) {
     if (Points.Length(I) < 4) continue;
     const TKvR VX = Points.Element(I, 2), VY = Points.Element(I, 3);
@@ -248,10 +252,10 @@ void TPlotPainter::PaintVectorField(const TDrawJob2D& Job) {
     const TKvR Rel = Mode == 1 ? Magnitude : TKvR(1);
     // In extended precision: a double product of the width and a component can land on
     // .5 where the exact one does not.
-    const TKvR Length = S.PenWidth;
+    const TKvR Length = FMap->ScaledLength(S.PenWidth);
     const int HY = RoundToPixel(Length * V * Rel) / 2;
     const int HX = RoundToPixel(Length * U * Rel) / 2;
-    FCanvas.PenWidth = S.SizeA;
+    FCanvas.PenWidth = FMap->ScaledLength(S.SizeA);
     TColor ArrowColor = S.Color;
     if (Mode == 2) ArrowColor = HSVToColor(MakeHSV(Base.H, Base.S, static_cast<double>(Magnitude)));
     FCanvas.PenColor = ArrowColor;

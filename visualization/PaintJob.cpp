@@ -16,10 +16,10 @@ namespace {
 // Element I of a vector; a missing element counts as 0.
 inline TKvR Elem(const TKvRArray& V, std::size_t I) { return I < V.size() ? V[I] : TKvR(0); }
 
-// Outline pen and fill of the closed shapes.
-void ApplyShapeStyle(TFrameCanvas& Canvas, const TDrawJobGeneralStyle& S) {
+// Outline pen (PenWidth already in the picture's pixels) and fill of the closed shapes.
+void ApplyShapeStyle(TFrameCanvas& Canvas, const TDrawJobGeneralStyle& S, int PenWidth) {
   Canvas.PenColor = S.Color;
-  Canvas.PenWidth = S.PenWidth;
+  Canvas.PenWidth = PenWidth;
   Canvas.SetBrushColor(S.FillColor);
   Canvas.BrushClear = !S.Filled;
 }
@@ -239,7 +239,7 @@ void TPlotPainter::PaintLines(const TDrawJob2D& Job, bool Closed) {
   RequestPointSet(Job, Closed ? "diPolygon" : "diLines");
   if (!FItems->PointSetRef) return;
   FCanvas.PenColor = Job.Style.Color;
-  FCanvas.PenWidth = Job.Style.PenWidth;
+  FCanvas.PenWidth = FMap->ScaledLength(Job.Style.PenWidth);
   if (Closed) FCanvas.SetBrushColor(Job.Style.FillColor);
   const std::size_t Count = FillPointBuffer();
   if (Closed)
@@ -251,7 +251,7 @@ void TPlotPainter::PaintLines(const TDrawJob2D& Job, bool Closed) {
 void TPlotPainter::PaintColoredLines(const TDrawJob2D& Job) {
   RequestPointSet(Job, "diColoredLines");
   if (!FItems->PointSetRef) return;
-  FCanvas.PenWidth = Job.Style.PenWidth;
+  FCanvas.PenWidth = FMap->ScaledLength(Job.Style.PenWidth);
   const std::size_t Count = FillPointBuffer();
   const TKvRealVectorList& Points = FItems->PointSetRef->RealVectors;
   for (std::size_t J = 0; J + 1 < Count; ++J) {
@@ -263,7 +263,7 @@ void TPlotPainter::PaintColoredLines(const TDrawJob2D& Job) {
 
 void TPlotPainter::PaintCircle(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
-  ApplyShapeStyle(FCanvas, S);
+  ApplyShapeStyle(FCanvas, S, FMap->ScaledLength(S.PenWidth));
   const TKvR CX = Elem(Job.P1, 0), CY = Elem(Job.P1, 1), R = Job.Radius;
   FCanvas.Ellipse(FMap->WorldToPixelX(CX - R), FMap->WorldToPixelY(CY - R),
                   FMap->WorldToPixelX(CX + R), FMap->WorldToPixelY(CY + R));
@@ -271,7 +271,7 @@ void TPlotPainter::PaintCircle(const TDrawJob2D& Job) {
 
 void TPlotPainter::PaintRectangle(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
-  ApplyShapeStyle(FCanvas, S);
+  ApplyShapeStyle(FCanvas, S, FMap->ScaledLength(S.PenWidth));
   const int W = FMap->WorldDXToPixelsRounded(Elem(Job.P2, 0));
   const int H =
       FMap->WorldDYToPixelsRounded(Job.Kind == diSquare ? Elem(Job.P2, 0) : Elem(Job.P2, 1));
@@ -281,7 +281,7 @@ void TPlotPainter::PaintRectangle(const TDrawJob2D& Job) {
 
 void TPlotPainter::PaintLine(const TDrawJob2D& Job) {
   FCanvas.PenColor = Job.Style.Color;
-  FCanvas.PenWidth = Job.Style.PenWidth;
+  FCanvas.PenWidth = FMap->ScaledLength(Job.Style.PenWidth);
   const QPoint A = FMap->WorldToPixel(Job.P1), B = FMap->WorldToPixel(Job.P2);
   FCanvas.MoveTo(A.x(), A.y());
   FCanvas.LineTo(B.x(), B.y());
@@ -290,7 +290,7 @@ void TPlotPainter::PaintLine(const TDrawJob2D& Job) {
 void TPlotPainter::PaintArrow(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
   FCanvas.PenColor = S.Color;
-  FCanvas.PenWidth = S.PenWidth;
+  FCanvas.PenWidth = FMap->ScaledLength(S.PenWidth);
   const QPoint A = FMap->WorldToPixel(Job.P1);
   TKvRArray Tip = Job.P1;
   if (Tip.size() < 2) Tip.resize(2, 0);
@@ -305,7 +305,7 @@ void TPlotPainter::PaintArrow(const TDrawJob2D& Job) {
   if (!(Len > 0)) return;
   const TKvR UX = DX / Len, UY = DY / Len;
   const TKvR NX = UY, NY = -UX;
-  const TKvR SA = S.SizeA, SB = S.SizeB;
+  const TKvR SA = FMap->ScaledLength(S.SizeA), SB = FMap->ScaledLength(S.SizeB);
   const QPoint Corners[3] = {
       B,
       QPoint(SaturatingAdd(B.x(), RoundToPixel(SA * NX + SB * UX)),
@@ -321,7 +321,7 @@ void TPlotPainter::PaintArrow(const TDrawJob2D& Job) {
 void TPlotPainter::PaintText(const TDrawJob2D& Job) {
   const TDrawJobGeneralStyle& S = Job.Style;
   FCanvas.FontName = S.FontName;
-  FCanvas.SetFontHeight(Job.FontSizeInPixels ? RoundToPixel(S.FontSize)
+  FCanvas.SetFontHeight(Job.FontSizeInPixels ? RoundToPixel(S.FontSize * FMap->PixelRatio())
                                              : RoundToPixel(static_cast<TKvR>(FMap->Height()) *
                                                             S.FontSize / FMap->ViewHeight));
   FCanvas.FontStyle = S.FontStyle;

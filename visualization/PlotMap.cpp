@@ -57,3 +57,9 @@ TKvR TPlotMap::WorldDYToPixels(TKvR DY) const {
 }
 
 int TPlotMap::WorldDYToPixelsRounded(TKvR DY) const { return RoundToPixel(WorldDYToPixels(DY)); }
+
+int TPlotMap::ScaledLength(long long Pixels) const {
+  if (FPixelRatio == 1)
+    return Pixels > INT_MAX ? INT_MAX : Pixels < INT_MIN ? INT_MIN : int(Pixels);
+  return RoundToPixel(static_cast<TKvR>(Pixels) * static_cast<TKvR>(FPixelRatio));
+}

@@ -4,6 +4,12 @@
 //
 // World quantities are TKvR; pixel quantities are 32-bit integers. The world y axis points
 // up; pixel rows count down from the top.
+//
+// A map also carries the pixel ratio of its picture: how many of its pixels stand for one
+// pixel of an ordinary screen (the device pixel ratio of the screen the plot control's frame
+// is shown on, 1 for exports). Positions are always the picture's own pixels; the painter
+// draws lengths given in pixels (pen widths, tick lengths, pixel font sizes) that many times
+// as long, so that they look the same on any screen.
 #pragma once
 
 #include <QPoint>
@@ -31,11 +37,15 @@ TViewState2D MakeViewState2D(TKvR XMin, TKvR XMax, TKvR YMin, TKvR YMax);
 
 class TPlotMap : public TViewState2D {
  public:
-  TPlotMap(const TViewState2D& View, int Width, int Height)
-      : TViewState2D(View), FWidth(Width), FHeight(Height) {}
+  TPlotMap(const TViewState2D& View, int Width, int Height, double PixelRatio = 1)
+      : TViewState2D(View), FWidth(Width), FHeight(Height), FPixelRatio(PixelRatio) {}
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
+  double PixelRatio() const { return FPixelRatio; }
+  // A length of Pixels ordinary screen pixels in the picture's pixels: Pixels times the pixel
+  // ratio, rounded (ties to even, saturating); exactly Pixels at a ratio of 1.
+  int ScaledLength(long long Pixels) const;
 
   // Unrounded pixel positions: N * (v / extent + origin) in extended precision.
   TKvR PixelPositionX(TKvR X) const;
@@ -58,4 +68,5 @@ class TPlotMap : public TViewState2D {
  private:
   int FWidth;
   int FHeight;
+  double FPixelRatio;
 };

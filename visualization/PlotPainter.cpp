@@ -11,18 +11,17 @@ void TPlotPainter::Begin(QImage& Image, const TPlotMap& Map, TPlotItems& Items) 
   }
   FMap = &Map;
   FItems = &Items;
+  FCanvas.FontScale = Map.PixelRatio();
 }
 
 class TPlotPainter::TPassScope {
  public:
   explicit TPassScope(TPlotPainter& painter)
-      : FPainter(painter),
-        FImage(painter.FImage),
-        FMap(painter.FMap),
-        FItems(painter.FItems) {}
+      : FPainter(painter), FImage(painter.FImage), FMap(painter.FMap), FItems(painter.FItems) {}
   ~TPassScope() {
     FPainter.FMap = FMap;
     FPainter.FItems = FItems;
+    if (FMap) FPainter.FCanvas.FontScale = FMap->PixelRatio();
     if (FMap && FPainter.FImage != FImage) {
       FPainter.FCanvas.SetTarget(FImage);
       FPainter.FImage = FImage;

@@ -22,6 +22,7 @@ TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
   // The frame covers the whole client area: the background is never erased.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  FPixelRatio = devicePixelRatioF();
 }
 
 TVisualizationControl2D::~TVisualizationControl2D() { FPainter.Release(); }
@@ -40,6 +41,23 @@ void TVisualizationControl2D::SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR A
 }
 
 bool TVisualizationControl2D::IsViewValid() const { return XMin < XMax && YMin < YMax; }
+
+int TVisualizationControl2D::DevicePixels(int Logical) const {
+  return FPixelRatio == 1 ? Logical : qRound(Logical * FPixelRatio);
+}
+
+QPoint TVisualizationControl2D::DevicePixelAt(QPointF Logical) const {
+  return QPoint(qRound(Logical.x() * FPixelRatio), qRound(Logical.y() * FPixelRatio));
+}
+
+bool TVisualizationControl2D::SyncPixelRatio() {
+  const double Ratio = devicePixelRatioF();
+  if (Ratio == FPixelRatio) return false;
+  FPixelRatio = Ratio;
+  ResizeFrame(ClientWidth(), ClientHeight());
+  UpdatePixelSize();
+  return true;
+}
 
 void TVisualizationControl2D::UpdatePixelSize() {
   PixelSizeX = ViewWidth / static_cast<TKvR>(ClientWidth());
@@ -143,7 +161,8 @@ void TVisualizationControl2D::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifi
 
 void TVisualizationControl2D::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
-  const TKvR S = (Shift & Qt::AltModifier) ? 1 : 10;
+  // 10 logical pixels (1 with Alt) in device pixels.
+  const TKvR S = ((Shift & Qt::AltModifier) ? 1 : 10) * static_cast<TKvR>(FPixelRatio);
   switch (Key) {
     case Qt::Key_Left:
       NavigationStep(XMin - S * PixelSizeX, XMax - S * PixelSizeX, YMin, YMax);
@@ -215,6 +234,11 @@ void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int Whe
 // ---- Platform events -------------------------------------------------------------------
 
 bool TVisualizationControl2D::event(QEvent* Event) {
+  // A new screen may bring another device pixel ratio: the repaint takes it up.
+  if (Event->type() == QEvent::ScreenChangeInternal) update();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  if (Event->type() == QEvent::DevicePixelRatioChange) update();
+#endif
   // The arrow keys belong to the control while it has the focus, even where a window
   // would otherwise take them as shortcuts.
   if (Event->type() == QEvent::ShortcutOverride) {
@@ -228,20 +252,20 @@ bool TVisualizationControl2D::event(QEvent* Event) {
 }
 
 void TVisualizationControl2D::mousePressEvent(QMouseEvent* Event) {
-  const QPoint P = Event->position().toPoint();
+  const QPoint P = DevicePixelAt(Event->position());
   if (Event->button() == Qt::LeftButton) FLeftDown = true;
   MouseDown(Event->button(), Event->modifiers(), P.x(), P.y());
 }
 
 void TVisualizationControl2D::mouseMoveEvent(QMouseEvent* Event) {
   if (!(Event->buttons() & Qt::LeftButton)) FLeftDown = false;
-  const QPoint P = Event->position().toPoint();
+  const QPoint P = DevicePixelAt(Event->position());
   MouseMove(Event->modifiers(), P.x(), P.y());
 }
 
 void TVisualizationControl2D::mouseReleaseEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton) FLeftDown = false;
-  const QPoint P = Event->position().toPoint();
+  const QPoint P = DevicePixelAt(Event->position());
   MouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
 }
 
@@ -256,7 +280,7 @@ void TVisualizationControl2D::wheelEvent(QWheelEvent* Event) {
   const int Delta = Event->angleDelta().y();
   bool Handled = false;
   if (Delta != 0 && OnMouseWheel)
-    OnMouseWheel(this, Event->modifiers(), Delta, Event->position().toPoint(), Handled);
+    OnMouseWheel(this, Event->modifiers(), Delta, DevicePixelAt(Event->position()), Handled);
   if (Handled)
     Event->accept();
   else
@@ -265,6 +289,7 @@ void TVisualizationControl2D::wheelEvent(QWheelEvent* Event) {
 
 void TVisualizationControl2D::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
-  ResizeFrame(Event->size().width(), Event->size().height());
+  FPixelRatio = devicePixelRatioF();
+  ResizeFrame(DevicePixels(Event->size().width()), DevicePixels(Event->size().height()));
   UpdatePixelSize();
 }

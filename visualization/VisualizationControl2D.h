@@ -10,10 +10,21 @@
 // World quantities are TKvR; pixel quantities are 32-bit integers. W and H are the frame's
 // width and height, always the client size. The world y axis points up; pixel rows count
 // down from the top.
+//
+// The frame has the screen's own pixels: on a screen with device pixel ratio r the client
+// size in pixels (ClientWidth, ClientHeight) is the widget's logical size times r, rounded,
+// and the window shows the frame one to one on the device. Every pixel position the control
+// takes or hands out (conversions, LastMouseX/Y, the mouse events, PixelSizeX/Y) is in these
+// device pixels: mouse positions are mapped to them as they come in. What the user measures
+// stays logical: an arrow key moves the picture by 10 (or 1) logical pixels, r times as many
+// device pixels. Lengths of the picture given in pixels (pen widths, tick lengths, pixel font
+// sizes) are drawn r times as long; points and pixels of data are single device pixels. At
+// r = 1 device and logical pixels are the same.
 #pragma once
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -32,14 +43,14 @@
 // Events: callbacks stored in fields, fired only when assigned. Sender is the control.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TCoordUpdateEvent = std::function<void(TKvR X, TKvR Y)>;
-// X, Y in client pixels.
+// X, Y in client (device) pixels.
 using TMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button,
                                        Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TMouseMoveEvent =
     std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 // Key is a Qt::Key code; a handler that sets it to 0 suppresses the control's own handling.
 using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
-// WheelDelta: 120 per notch, positive away from the user. MousePos in client pixels.
+// WheelDelta: 120 per notch, positive away from the user. MousePos in client (device) pixels.
 using TMouseWheelEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift,
                                             int WheelDelta, QPoint MousePos, bool& Handled)>;
 
@@ -111,17 +122,22 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   const QImage& PresentedImage() const { return FPresented; }
   int FrameWidth() const { return FFrameWidth; }
   int FrameHeight() const { return FFrameHeight; }
-  int ClientWidth() const { return width(); }
-  int ClientHeight() const { return height(); }
+  // The client area in device pixels: the logical size times PixelRatio, rounded.
+  int ClientWidth() const { return DevicePixels(width()); }
+  int ClientHeight() const { return DevicePixels(height()); }
+  // The device pixel ratio the frame is made for.
+  double PixelRatio() const { return FPixelRatio; }
+  // A position in logical widget coordinates as the device pixel it falls on.
+  QPoint DevicePixelAt(QPointF Logical) const;
 
   // Focus by click and Tab (the owner's tab stop).
   void SetTabStop(bool Value);
   bool TabStop() const;
 
   // ---- Fields (public, read-only by convention unless stated) ------------------------
-  TKvR PixelSizeX = 0;  // world units per client pixel
+  TKvR PixelSizeX = 0;  // world units per client (device) pixel
   TKvR PixelSizeY = 0;
-  int LastMouseX = 0;  // last mouse position seen, client pixels
+  int LastMouseX = 0;  // last mouse position seen, client (device) pixels
   int LastMouseY = 0;
 
   // BgColor, DrawJobs, XAxis, YAxis, OnPointSetRequest, OnPixelMatrixRequest, PointSetRef
@@ -162,20 +178,29 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
  private:
   // Frame resizing: keeps the overlapping pixels, the rest black.
   void ResizeFrame(int Width, int Height);
+  // A logical length in device pixels at the frame's ratio.
+  int DevicePixels(int Logical) const;
+  // Takes up the widget's current device pixel ratio: when it has changed, the frame is
+  // resized to the client area at the new ratio and the pixel size updated. True when it
+  // changed.
+  bool SyncPixelRatio();
+  // Present without the repaint: FPresented := the frame through PostProcessing.
+  void PresentFrame();
   // Navigation step by a key or the wheel: OnStartMove, SetView, Redraw, Present, OnEndMove.
   void NavigationStep(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
   void FireStartMove();
   void FireEndMove();
 
   // The map of the current view over the frame.
-  TPlotMap FrameMap() const { return TPlotMap(*this, FFrameWidth, FFrameHeight); }
+  TPlotMap FrameMap() const { return TPlotMap(*this, FFrameWidth, FFrameHeight, FPixelRatio); }
 
-  QImage FFrame;                  // Format_RGB32, always the client size
+  QImage FFrame;                  // Format_RGB32, always the client size in device pixels
   QImage FPresented;              // what the window shows
   bool FPresentPending = false;   // the next paint event comes from Present
   QString FReportedPaintError;    // the last error of a platform repaint sent to the report
   bool FLeftDown = false;         // left button pressed on this control and not released
   int FFrameWidth = 0;            // W: the frame's size (a QImage cannot be 0 x H)
   int FFrameHeight = 0;           // H
+  double FPixelRatio = 1;         // device pixels per logical pixel of the frame
   mutable TPlotPainter FPainter;  // draws the frame and the exports
 };

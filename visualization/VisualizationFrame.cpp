@@ -63,12 +63,19 @@ void TVisualizationControl2D::PaintJob(const TDrawJob2D& Job) {
 }
 
 void TVisualizationControl2D::Paint() {
+  SyncPixelRatio();
   if (!IsViewValid()) return;
   const TPlotMap Map = FrameMap();
   FPainter.Paint(FFrame, Map, *this);
 }
 
 void TVisualizationControl2D::Present() {
+  PresentFrame();
+  FPresentPending = true;
+  update();
+}
+
+void TVisualizationControl2D::PresentFrame() {
   FPainter.Flush();
   const int CW = ClientWidth();
   const int CH = ClientHeight();
@@ -93,14 +100,16 @@ void TVisualizationControl2D::Present() {
         FPresented = Bitmap->copy(0, 0, CW, CH);
     }
   }
-  FPresentPending = true;
-  update();
+  // Shown one to one on the device: its logical size is the client area.
+  FPresented.setDevicePixelRatio(FPixelRatio);
 }
 
 void TVisualizationControl2D::paintEvent(QPaintEvent*) {
   // A repaint the platform asks for re-renders the frame but shows what was last
-  // presented; a repaint asked for by Present only shows.
-  if (!FPresentPending) {
+  // presented; a repaint asked for by Present only shows. A new device pixel ratio (the
+  // window moved to another screen) re-renders and presents the frame at the new one.
+  const bool NewRatio = SyncPixelRatio();
+  if (!FPresentPending || NewRatio) {
     try {
       Paint();
       FReportedPaintError.clear();
@@ -115,6 +124,7 @@ void TVisualizationControl2D::paintEvent(QPaintEvent*) {
             this, [Message] { ReportError(Message); }, Qt::QueuedConnection);
       }
     }
+    if (NewRatio) PresentFrame();
   }
   FPresentPending = false;
   if (FPresented.isNull()) return;

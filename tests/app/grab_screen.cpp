@@ -1,10 +1,16 @@
 // Saves a picture of the whole screen of the current X display and prints how many distinct
-// colours it holds and how many pixels are not black: "<colours> <non-black pixels>".
+// colours it holds, how many pixels are not black, and how sharp the picture is at a device
+// pixel ratio of 2: "<colours> <non-black pixels> <mixed blocks per mille>". The last is the
+// share of the 2 x 2 pixel blocks holding some colour that are not of one colour, at the
+// alignment of the blocks that gives the least share: a picture drawn at half the screen's
+// resolution and scaled up has almost none at its own alignment; one drawn at the screen's
+// resolution has many at every alignment.
 // Usage: grab_screen <file.png>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -28,6 +34,23 @@ int main(int argc, char* argv[]) {
       if (c != 0) ++nonBlack;
     }
   }
-  std::printf("%zu %lld\n", colours.size(), nonBlack);
+  long long leastMixed = 1000;
+  for (int phaseY = 0; phaseY < 2; ++phaseY)
+    for (int phaseX = 0; phaseX < 2; ++phaseX) {
+      long long coloured = 0, mixed = 0;
+      for (int y = phaseY; y + 1 < image.height(); y += 2) {
+        const QRgb* top = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* bottom = reinterpret_cast<const QRgb*>(image.constScanLine(y + 1));
+        for (int x = phaseX; x + 1 < image.width(); x += 2) {
+          const QRgb a = top[x] & 0xFFFFFFu, b = top[x + 1] & 0xFFFFFFu, c = bottom[x] & 0xFFFFFFu,
+                     d = bottom[x + 1] & 0xFFFFFFu;
+          if ((a | b | c | d) == 0) continue;
+          ++coloured;
+          if (a != b || a != c || a != d) ++mixed;
+        }
+      }
+      if (coloured > 0) leastMixed = std::min(leastMixed, mixed * 1000 / coloured);
+    }
+  std::printf("%zu %lld %lld\n", colours.size(), nonBlack, leastMixed);
   return 0;
 }

@@ -2,17 +2,28 @@
 # Real-window smoke test: starts quadrelle on a virtual X server, waits until it has computed
 # and drawn the detailed picture (the process goes idle), takes a screenshot and checks that
 # the picture is not empty.
-# Usage: smoke_xvfb.sh <quadrelle> <grab_screen> <screenshot.png>
+# With a device pixel ratio of 2 (fourth argument "dpr2") the program runs scaled by 2 on a
+# larger screen, and the picture must also be sharp at the screen's resolution: a good share
+# of its 2 x 2 pixel blocks not of one colour (scaled up from half the resolution, almost
+# none would be).
+# Usage: smoke_xvfb.sh <quadrelle> <grab_screen> <screenshot.png> [dpr2]
 set -euo pipefail
-if [ $# -ne 3 ]; then
-  echo "usage: $0 <quadrelle> <grab_screen> <screenshot.png>" >&2
+if [ $# -ne 3 ] && ! { [ $# -eq 4 ] && [ "$4" = dpr2 ]; }; then
+  echo "usage: $0 <quadrelle> <grab_screen> <screenshot.png> [dpr2]" >&2
   exit 2
 fi
 export QUADRELLE_BIN=$1 GRAB_BIN=$2 SHOT=$3
 unset QT_QPA_PLATFORM  # the real X platform, whatever the test environment says
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+screen="1280x800x24"
+export MIN_MIXED=0
+if [ $# -eq 4 ]; then
+  export QT_SCALE_FACTOR=2 QT_ENABLE_HIGHDPI_SCALING=0
+  screen="2400x1400x24"  # the window at twice its size
+  export MIN_MIXED=250   # per mille of the coloured 2 x 2 blocks
+fi
 
-exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+exec xvfb-run -a -s "-screen 0 $screen" bash -c '
 set -euo pipefail
 cpu_ticks() { awk "{ print \$14 + \$15 }" "/proc/$1/stat"; }
 
@@ -37,10 +48,12 @@ done
 [ $idle -ge 2 ] || { echo "quadrelle did not go idle" >&2; exit 1; }
 echo "idle after ${elapsed} ms"
 
-read -r colours nonblack < <("$GRAB_BIN" "$SHOT")
-echo "screenshot $SHOT: $colours colours, $nonblack non-black pixels"
+read -r colours nonblack mixed < <(QT_SCALE_FACTOR=1 "$GRAB_BIN" "$SHOT")
+echo "screenshot $SHOT: $colours colours, $nonblack non-black pixels," \
+     "$mixed per mille of the coloured 2 x 2 blocks mixed"
 kill -0 $pid 2>/dev/null || { echo "quadrelle exited" >&2; exit 1; }
 [ "$colours" -ge 2000 ] || { echo "too few colours" >&2; exit 1; }
 [ "$nonblack" -ge 200000 ] || { echo "too few points drawn" >&2; exit 1; }
+[ "$mixed" -ge "$MIN_MIXED" ] || { echo "not sharp at the screen resolution" >&2; exit 1; }
 echo "smoke test passed"
 '

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <thread>
@@ -760,3 +761,57 @@ TEST_F(MainWindow, APendingCloseNeverClosesUnderAModalDialog) {
 }
 
 }  // namespace
+
+// At the device pixel ratio of the test's screen (1 in the plain run, 1.5 and 2 in runs of
+// their own, which name the ratio in QUADRELLE_TEST_PIXEL_RATIO): a click picks the orbit of
+// the point under the cursor, the read-out names that point, and the orbit's pixel is drawn
+// where the cursor is, one device pixel.
+TEST_F(MainWindow, AClickPicksTheOrbitUnderTheCursorAtThePixelRatioOfTheScreen) {
+  Create();
+  SettleStartUp();
+  const double ratio = plot().devicePixelRatioF();
+  if (const char* expected = std::getenv("QUADRELLE_TEST_PIXEL_RATIO")) {
+    ASSERT_EQ(ratio, std::atof(expected)) << "the run did not get its device pixel ratio";
+  }
+  ASSERT_EQ(plot().FrameWidth(), qRound(plot().width() * ratio));
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  plot().FitAspect(false);
+  // A point off the centre, at a fractional logical position where the ratio makes one.
+  const QPointF cursor(plot().width() * 0.3 + 0.5, plot().height() * 0.6);
+  const QPoint device = plot().DevicePixelAt(cursor);
+  const TKvRArray world = plot().PixelToWorld(device);
+  QMouseEvent move(QEvent::MouseMove, cursor, plot().mapToGlobal(cursor), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&plot(), &move);
+  EXPECT_EQ(Panel(1), QStringLiteral("(%1, %2)")
+                          .arg(static_cast<double>(world[0]), 0, 'f', 4)
+                          .arg(static_cast<double>(-world[1]), 0, 'f', 4));
+
+  w().aSpecificOrbit->trigger();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, cursor, plot().mapToGlobal(cursor), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&plot(), &click);
+  }
+  ASSERT_FALSE(w().FPickOrbit);
+  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
+  // The orbit (kept as a sorted set) is the one of the point under the cursor: it holds that
+  // point's first image, and not the one of the device pixel beside it.
+  auto firstImage = [&](QPoint pixel) {
+    const TKvRArray p = plot().PixelToWorld(pixel);
+    TKvSet orbit;
+    ComputeOrbit(TMapPoint{static_cast<double>(p[0]), static_cast<double>(-p[1])}, 1, 255, orbit);
+    return orbit.RealVectors.Get(0);
+  };
+  auto picked = [&](const TKvRArray& point) {
+    for (std::size_t i = 0; i < w().FOrbits.RealVectors.size(); ++i) {
+      const TKvRArray p = w().FOrbits.RealVectors.Get(i);
+      if (p[0] == point[0] && p[1] == point[1]) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(picked(firstImage(device)));
+  EXPECT_FALSE(picked(firstImage(device + QPoint(1, 0))));
+  EXPECT_FALSE(picked(firstImage(device + QPoint(0, 1))));
+}

@@ -8,6 +8,7 @@
 #include "AxisLabel.h"
 #include "ControlFixture.h"
 #include "FrameCanvas.h"
+#include "PlotPainter.h"
 
 namespace {
 
@@ -275,3 +276,84 @@ TEST(AxisLabel, NumberPattern) {
     EXPECT_EQ(AxisLabelText(K.Value, German).toStdString(), K.German);
   }
 }
+
+// ---- Pixel ratio ---------------------------------------------------------------------------
+// A picture at pixel ratio r (the plot control's frame on a screen of that device pixel
+// ratio) draws the axes r times as large in its own pixels: the 300 x 300 scene of the tests
+// above on a frame of 300 r x 300 r pixels looks as it does at r = 1.
+
+namespace {
+
+struct RatioCase {
+  const char* Name;
+  double Ratio;
+};
+
+void PrintTo(const RatioCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class AxesAtPixelRatio : public ::testing::TestWithParam<RatioCase> {
+ protected:
+  // The axes of [-1.5, 1.5]^2 drawn through a map of pixel ratio Ratio on a frame of
+  // 300 Ratio pixels a side.
+  static QImage Draw(double Ratio) {
+    const int Side = qRound(300 * Ratio);
+    QImage Image(Side, Side, QImage::Format_RGB32);
+    TPlotItems Items;
+    Items.XAxis = DefaultAxisStyle2D();
+    Items.YAxis = DefaultAxisStyle2D();
+    Items.DrawJobs.push_back(MakeJob(diAxes));
+    const TPlotMap Map(MakeViewState2D(-1.5L, 1.5L, -1.5L, 1.5L), Side, Side, Ratio);
+    TPlotPainter Painter;
+    Painter.Paint(Image, Map, Items);
+    Painter.Release();
+    return Image;
+  }
+  // The rows (top, bottom) holding white pixels in columns L..R between rows T and B.
+  static std::pair<int, int> InkRows(const QImage& Image, int L, int R, int T, int B) {
+    int Top = -1, Bottom = -1;
+    for (int Y = T; Y <= B; ++Y)
+      if (CountColour(Image, kWhite, L, Y, R, Y) > 0) {
+        if (Top < 0) Top = Y;
+        Bottom = Y;
+      }
+    return {Top, Bottom};
+  }
+};
+
+}  // namespace
+
+TEST_P(AxesAtPixelRatio, LinesTicksAndLabelsKeepTheirSizeOnTheScreen) {
+  const double R = GetParam().Ratio;
+  const QImage F = Draw(R);
+  const int Side = F.width();
+  const int Axis = Side / 2;  // world 0
+  const int One = TPlotMap(MakeViewState2D(-1.5L, 1.5L, -1.5L, 1.5L), Side, Side)
+                      .WorldToPixelX(1);  // the column of world 1
+  const int Pen = qRound(R);              // 1, 1, 2, 2
+  // The x axis line, away from ticks and labels: Pen rows thick.
+  const auto [LineTop, LineBottom] = InkRows(F, 5, 5, Axis - 8, Axis + 8);
+  EXPECT_EQ(LineBottom - LineTop + 1, Pen);
+  // The tick at world 1 points up 8 ordinary pixels: 8 r of the frame, give or take the
+  // rounded pen end.
+  const auto [TickTop, TickBottom] = InkRows(F, One, One, 0, LineTop - 1);
+  ASSERT_GE(TickTop, 0);
+  EXPECT_NEAR(LineTop - TickTop, 8 * R - 1, 1.0);
+  (void)TickBottom;
+  // The label "1" below it: r times the cell of the label at r = 1, below a gap of 4 r.
+  const QImage Plain = Draw(1);
+  const auto [PlainTop, PlainBottom] = InkRows(Plain, 235, 265, 152, 200);
+  const auto [LabelTop, LabelBottom] = InkRows(F, One - qRound(15 * R), One + qRound(15 * R),
+                                               LineBottom + 1, Side / 2 + qRound(50 * R));
+  ASSERT_GE(PlainTop, 0);
+  ASSERT_GE(LabelTop, 0);
+  const double PlainHeight = PlainBottom - PlainTop + 1;
+  EXPECT_NEAR(LabelBottom - LabelTop + 1, PlainHeight * R, 0.15 * PlainHeight * R + 1);
+  EXPECT_NEAR(LabelTop - Axis, (PlainTop - 150) * R, 0.15 * (PlainTop - 150) * R + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, AxesAtPixelRatio,
+                         ::testing::Values(RatioCase{"One", 1}, RatioCase{"OneAndAQuarter", 1.25},
+                                           RatioCase{"OneAndAHalf", 1.5}, RatioCase{"Two", 2}),
+                         [](const ::testing::TestParamInfo<RatioCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "ControlFixture.h"
+#include "Wait.h"
 
 TEST(View, ConstructionGivesTheDefaultViewBlock) {
   auto C = MakeControl(400, 400);
@@ -376,4 +380,155 @@ TEST(Navigation, ZeroSizeClientMakesStepsInvalidWithoutFailing) {
   EXPECT_FALSE(C->IsViewValid());
   C->Redraw();
   C->Present();
+}
+
+// ---- Device pixel ratio ------------------------------------------------------------------
+// These run at the ratio of the test's screen: 1 in the plain run, and again in runs with
+// QT_SCALE_FACTOR 1.25, 1.5 and 2 (QUADRELLE_TEST_PIXEL_RATIO names the ratio such a run
+// must have, so that a run that did not get it fails instead of testing ratio 1 again).
+
+namespace {
+
+double ScreenRatio(const QWidget& W) {
+  const double Ratio = W.devicePixelRatioF();
+  if (const char* Expected = std::getenv("QUADRELLE_TEST_PIXEL_RATIO")) {
+    EXPECT_EQ(Ratio, std::atof(Expected)) << "the run did not get its device pixel ratio";
+  }
+  return Ratio;
+}
+
+void SendMouse(QWidget& W, QEvent::Type Type, QPointF Pos, Qt::MouseButton Button,
+               Qt::MouseButtons Buttons) {
+  QMouseEvent Event(Type, Pos, W.mapToGlobal(Pos), Button, Buttons, Qt::NoModifier);
+  QApplication::sendEvent(&W, &Event);
+}
+
+}  // namespace
+
+TEST(PixelRatio, TheFrameHasTheScreensPixelsAndIsShownOneToOne) {
+  auto C = MakeControl(201, 101);
+  const double R = ScreenRatio(*C);
+  EXPECT_EQ(C->PixelRatio(), R);
+  const int W = qRound(201 * R), H = qRound(101 * R);
+  EXPECT_EQ(C->ClientWidth(), W);
+  EXPECT_EQ(C->ClientHeight(), H);
+  EXPECT_EQ(C->FrameWidth(), W);
+  EXPECT_EQ(C->FrameHeight(), H);
+  EXPECT_EQ(C->PixelSizeX, 20 / TKvR(W));
+  EXPECT_EQ(C->PixelSizeY, 20 / TKvR(H));
+  // A point is one device pixel of the frame, and of the window.
+  TKvSet Set = MakeSet({RealVector3(C->PixelToWorldX(W / 3), -C->PixelToWorldY(H / 4), 255)});
+  AnswerWith(*C, Set);
+  C->AddJob(MakeJob(diColoredPointSet, QStringLiteral("p")), 0);
+  C->Redraw();
+  C->Present();
+  EXPECT_EQ(RGBAt(C->Frame(), W / 3, H / 4), 0xFF0000u);
+  EXPECT_EQ(CountColour(C->Frame(), 0xFF0000u), 1);
+  EXPECT_EQ(C->PresentedImage().size(), QSize(W, H));
+  EXPECT_EQ(C->PresentedImage().devicePixelRatio(), R);
+  const QImage Screen = C->grab().toImage();
+  ASSERT_EQ(Screen.size(), QSize(W, H));
+  EXPECT_EQ(RGBAt(Screen, W / 3, H / 4), 0xFF0000u);
+  EXPECT_EQ(CountColour(Screen, 0xFF0000u), 1);
+  // Exports have the pixels asked for, drawn as at ratio 1; the frame keeps its own.
+  const QImage Export = C->RenderToBitmap(QSize(300, 150));
+  EXPECT_EQ(Export.size(), QSize(300, 150));
+  EXPECT_EQ(Export.devicePixelRatio(), 1.0);
+  QImage Plain(300, 150, QImage::Format_RGB32);
+  TPlotPainter Painter;
+  Painter.Paint(Plain, TPlotMap(*C, 300, 150), *C);
+  Painter.Release();
+  EXPECT_EQ(Export, Plain);
+  EXPECT_EQ(C->CopyFrame().size(), QSize(W, H));
+}
+
+TEST(PixelRatio, MousePositionsAreTheDevicePixelsUnderTheCursor) {
+  auto C = MakeControl(201, 101);
+  const double R = ScreenRatio(*C);
+  EventLog Log(*C);
+  // The platform reports device pixel d at logical position d / r (fractional for r != 1).
+  for (int D = 0; D < C->ClientWidth(); D += 7) {
+    SendMouse(*C, QEvent::MouseMove, QPointF(D / R, D / 2 / R), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(C->LastMouseX, D);
+    ASSERT_EQ(C->LastMouseY, D / 2);
+    // The read-out is the world point of that pixel.
+    ASSERT_EQ(Log.FLastX, C->PixelToWorldX(D));
+    ASSERT_EQ(Log.FLastY, -C->PixelToWorldY(D / 2));
+  }
+  // Logical 100 is world 100 / 201 of the way across, to within one device pixel.
+  SendMouse(*C, QEvent::MouseMove, QPointF(100, 50), Qt::NoButton, Qt::NoButton);
+  EXPECT_NEAR(double(Log.FLastX), -10 + 20 * 100 / 201.0, 20 / (201 * R));
+  int DownX = -1, DownY = -1;
+  C->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    DownX = X;
+    DownY = Y;
+  };
+  SendMouse(*C, QEvent::MouseButtonPress, QPointF(40 / R, 30 / R), Qt::RightButton,
+            Qt::RightButton);
+  EXPECT_EQ(DownX, 40);
+  EXPECT_EQ(DownY, 30);
+}
+
+TEST(PixelRatio, ADragFollowsTheMouse) {
+  auto C = MakeControl(201, 101);
+  ScreenRatio(*C);
+  const QPointF From(50, 40), To(73, 21);
+  const TKvRArray Grabbed = C->PixelToWorld(C->DevicePixelAt(From));
+  SendMouse(*C, QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(*C, QEvent::MouseMove, To, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(*C, QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+  // The world point grabbed is under the cursor again.
+  const TKvRArray Under = C->PixelToWorld(C->DevicePixelAt(To));
+  EXPECT_NEAR(double(Under[0]), double(Grabbed[0]), 1e-12);
+  EXPECT_NEAR(double(Under[1]), double(Grabbed[1]), 1e-12);
+}
+
+TEST(PixelRatio, ArrowKeysMoveTheLogicalStep) {
+  auto C = MakeControl(200, 100);
+  C->SetTabStop(true);
+  C->setFocus();
+  const double R = ScreenRatio(*C);
+  for (const auto& [Modifiers, Step] : {std::pair{Qt::NoModifier, 10}, {Qt::AltModifier, 1}}) {
+    C->SetView(-10, 10, -10, 10);
+    QTest::keyClick(C.get(), Qt::Key_Right, Modifiers);
+    // Step r device pixels: Step pixels of what the user sees.
+    EXPECT_EQ(C->XMin, -10 + Step * TKvR(R) * C->PixelSizeX) << Step;
+    EXPECT_NEAR(double(C->XMin), -10 + Step * 20 / 200.0, 1e-12) << Step;
+    QTest::keyClick(C.get(), Qt::Key_Up, Modifiers);
+    EXPECT_NEAR(double(C->YMin), -10 + Step * 20 / 100.0, 1e-12) << Step;
+  }
+}
+
+// Run on two screens of ratios 1 and 2 (the off-screen platform's screen configuration of the
+// run visualization.PixelRatio.ScreenChange); skipped where there is one screen.
+TEST(PixelRatio, AWindowMovedToAScreenOfAnotherRatioIsDrawnAtIt) {
+  const QList<QScreen*> Screens = QGuiApplication::screens();
+  if (Screens.size() < 2 || Screens[0]->devicePixelRatio() == Screens[1]->devicePixelRatio())
+    GTEST_SKIP() << "needs two screens of different device pixel ratios";
+  auto C = MakeControl(100, 50);
+  TKvSet Set = MakeSet({RealVector3(2, 4, 255)});
+  AnswerWith(*C, Set);
+  C->AddJob(MakeJob(diColoredPointSet, QStringLiteral("p")), 0);
+  C->Redraw();
+  C->Present();
+  for (int Move = 0; Move < 3; ++Move) {
+    // To the screen of the other ratio, and back, and there again.
+    QScreen* const Screen =
+        C->PixelRatio() == Screens[0]->devicePixelRatio() ? Screens[1] : Screens[0];
+    const double R = Screen->devicePixelRatio();
+    C->windowHandle()->setScreen(Screen);
+    C->move(Screen->geometry().topLeft() + QPoint(10, 10));
+    // The repaint of the move takes up the new ratio, re-renders and shows the frame.
+    ASSERT_TRUE(WaitUntil([&] { return C->PixelRatio() == R; }, std::chrono::seconds(30)))
+        << Screen->name().toStdString();
+    const int W = qRound(100 * R), H = qRound(50 * R);
+    EXPECT_EQ(C->FrameWidth(), W);
+    EXPECT_EQ(C->FrameHeight(), H);
+    EXPECT_EQ(C->PixelSizeX, 20 / TKvR(W));
+    ASSERT_EQ(C->PresentedImage().size(), QSize(W, H));
+    EXPECT_EQ(C->PresentedImage().devicePixelRatio(), R);
+    const QPoint Point = C->WorldToPixel(RealVector2(2, 4));
+    EXPECT_EQ(RGBAt(C->PresentedImage(), Point.x(), Point.y()), 0xFF0000u);
+    EXPECT_EQ(CountColour(C->PresentedImage(), 0xFF0000u), 1);
+  }
 }
