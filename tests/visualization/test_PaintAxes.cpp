@@ -106,7 +106,7 @@ TEST_F(AxesTest, BoundedAxisAndStyles) {
 
 namespace {
 
-// The axes of Part's literal loops, drawn on a canvas of their own: every tick and label
+// The axes of the plain literal loops, drawn on a canvas of their own: every tick and label
 // from k = round(min / spacing) on, accumulating t (for views of at most a few thousand
 // ticks).
 QImage LiteralAxes(const TVisualizationControl2D& C) {
