@@ -1,8 +1,10 @@
 // The plot control's coloured point path against a literal baseline, side by side in one
 // run, on the "large" set at alpha = pi/2 (orbit length 2000) computed by the grid worker:
-//  (a) Redraw of a 1104 x 579 frame holding one diColoredPointSet job with that set; the
-//      baseline paints the same frame on one thread, converting every point with the
-//      control's literal extended-precision WorldToPixelX / WorldToPixelY;
+//  (a) Redraw of a 1104 x 579 frame (times the screen's pixel ratio, QT_SCALE_FACTOR) holding
+//      one diColoredPointSet job with that set; the baseline paints the same frame on one
+//      thread, converting every point with the control's literal extended-precision
+//      WorldToPixelX / WorldToPixelY; the control's path also on one thread, and with the
+//      points always split over threads by bands of rows;
 //  (b) RenderToBitmap at 10000 pixels wide: time and peak memory;
 //  (c) Redraw of a 400 x 400 control holding only the coordinate axes (default styles,
 //      spacing 1, labels on) at view [-2e6, 2e6]^2: the cost of ticks and labels when
@@ -201,6 +203,18 @@ void BM_Redraw_WideAxes(benchmark::State& State) {
 
 BENCHMARK(BM_Redraw_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Redraw_Control)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// The split by bands of rows, whatever the frame's size (no buffers per thread).
+void BM_Redraw_Control_Bands(benchmark::State& State) {
+  SetRasterizerThreads(0, 0);
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Control->Redraw();
+    State.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+  }
+  SetRasterizerThreads(0);
+}
+BENCHMARK(BM_Redraw_Control_Bands)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Redraw_Control_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RenderToBitmap_10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Redraw_WideAxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

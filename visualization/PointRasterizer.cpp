@@ -105,7 +105,7 @@ void RunParts(int Parts, const TWork& Work) {
 }
 
 // Extra memory the split by points may take for its buffers.
-std::atomic<std::size_t> MaxBufferBytes{std::size_t(64) << 20};
+std::atomic<std::size_t> MaxBufferBytes{std::size_t(2) << 20};
 
 }  // namespace
 

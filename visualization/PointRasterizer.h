@@ -20,6 +20,6 @@ void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixe
                      const TPixelAxisMap& YMap, bool Colored, std::uint32_t FixedPixel);
 
 // Threads RasterizePoints may use (0, the default, means all cores) and the memory its
-// buffers may take (64 MiB by default; 0 forces the split by bands). For measurements and
+// buffers may take (2 MiB by default; 0 forces the split by bands). For measurements and
 // tests.
-void SetRasterizerThreads(int Count, std::size_t MaxBufferBytes = std::size_t(64) << 20);
+void SetRasterizerThreads(int Count, std::size_t MaxBufferBytes = std::size_t(2) << 20);
