@@ -29,20 +29,18 @@ double FadedColor(TKvR Color) {
 
 // ---- Centre and zoom -----------------------------------------------------------------------
 
+// Half and twice the extents about the centre. Where the precision of the numbers ends, a
+// zoom in leaves the view as it is instead of collapsing it.
 void TfrmMain::aZoomInExecute() {
   TVisualizationControl2D& plot = *VisualizationControl2D1;
-  const TKvR cx = (plot.XMin + plot.XMax) / 2, cy = (plot.YMin + plot.YMax) / 2;
-  const TKvR dx = plot.ViewWidth / 4, dy = plot.ViewHeight / 4;
-  plot.SetView(cx - dx, cx + dx, cy - dy, cy + dy);
+  plot.ZoomAboutCentre(0.5L);
   plot.Redraw();
   plot.Present();
 }
 
 void TfrmMain::aZoomOutExecute() {
   TVisualizationControl2D& plot = *VisualizationControl2D1;
-  const TKvR cx = (plot.XMin + plot.XMax) / 2, cy = (plot.YMin + plot.YMax) / 2;
-  const TKvR dx = plot.ViewWidth, dy = plot.ViewHeight;
-  plot.SetView(cx - dx, cx + dx, cy - dy, cy + dy);
+  plot.ZoomAboutCentre(2);
   plot.Redraw();
   plot.Present();
 }

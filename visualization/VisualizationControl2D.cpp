@@ -195,10 +195,7 @@ bool ScaledBy(TKvR oldExtent, TKvR newExtent, TKvR factor) {
 
 }  // namespace
 
-void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
-                                        bool&) {
-  FireStartMove();
-  const TKvR F = 1 - static_cast<TKvR>(WheelDelta) / 4000;
+void TVisualizationControl2D::ZoomAboutCentre(TKvR F) {
   const TKvR HW = ViewWidth * F / 2;
   const TKvR HH = ViewHeight * F / 2;
   const TKvR CX = (XMin + XMax) / 2;
@@ -226,6 +223,12 @@ void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int Whe
     }
   }
   SetView(X1, X2, Y1, Y2);
+}
+
+void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
+                                        bool&) {
+  FireStartMove();
+  ZoomAboutCentre(1 - static_cast<TKvR>(WheelDelta) / 4000);
   Redraw();
   Present();
   FireEndMove();

@@ -66,6 +66,10 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // Stores the four values, recomputes the derived five, then UpdatePixelSize. No
   // validation, no redraw.
   void SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
+  // Scales both extents by F about the view centre (SetView; no redraw). At the limit of the
+  // numbers' precision zooming in (F < 1) leaves the view as it is, and zooming out (F > 1)
+  // still grows both axes, so the view never collapses to a line or a point.
+  void ZoomAboutCentre(TKvR F);
   // XMin < XMax and YMin < YMax (false when any is NaN).
   bool IsViewValid() const;
   // PixelSizeX := ViewWidth / client width, PixelSizeY := ViewHeight / client height.

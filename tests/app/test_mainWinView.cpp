@@ -61,6 +61,32 @@ TEST_F(ViewCommands, ZoomInThenOutReturnsExactlyAndDefaultViewFitsThePlot) {
   EXPECT_NEAR(double(plot().YMin + plot().YMax), 0.0, 1e-15);
 }
 
+// Held down, "+" once halved the extents past the precision of the numbers: the view became a
+// line, every later zoom out kept it one, and the read-out said "nan".
+TEST_F(ViewCommands, ZoomInStopsAtThePrecisionLimitAndZoomOutLeavesIt) {
+  CreateFocused();
+  plot().SetView(0.4L, 0.6L, -0.1L, 0.1L);
+  TKvR lastWidth = plot().ViewWidth;
+  int steps = 0;
+  for (int i = 0; i < 120; ++i) {
+    Key(Qt::Key_Plus);
+    ASSERT_TRUE(plot().IsViewValid()) << i;
+    ASSERT_LE(plot().ViewWidth, lastWidth) << i;
+    steps += plot().ViewWidth < lastWidth;
+    lastWidth = plot().ViewWidth;
+  }
+  EXPECT_GT(steps, 40);   // zoomed in as far as the numbers allow ...
+  EXPECT_LT(steps, 120);  // ... and then stayed
+  EXPECT_NEAR(double(plot().ViewWidth / plot().ViewHeight), 1.0, 1e-3);
+  EXPECT_TRUE(std::isfinite(double(plot().PixelToWorldX(10))));
+  for (int i = 0; i < 120; ++i) {
+    Key(Qt::Key_Minus);
+    ASSERT_TRUE(plot().IsViewValid()) << i;
+    ASSERT_GT(plot().ViewWidth, lastWidth) << i;
+    lastWidth = plot().ViewWidth;
+  }
+}
+
 TEST_F(ViewCommands, CentreAtMakesTheClickedPointTheCentre) {
   CreateFocused();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
