@@ -88,9 +88,9 @@ void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
 }  // namespace
 
 // The axes as the literal loops draw them, except that a tick on a column (row) already
-// drawn by this axis is skipped and a label that would overlap the previous label drawn is
-// skipped: where labels do not overlap the picture is the same, and the cost is bounded by
-// the frame at any zoom.
+// drawn by this axis is skipped and a label that would overlap the previous label drawn (on
+// the x axis: come closer to it than a space) is skipped: where labels keep apart the picture
+// is the same, and the cost is bounded by the frame at any zoom.
 void TPlotPainter::PaintAxes() {
   const TAxisStyle2D& X = FItems->XAxis;
   const TAxisStyle2D& Y = FItems->YAxis;
@@ -137,18 +137,20 @@ void TPlotPainter::PaintAxes() {
     if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
       const int gap = FMap->ScaledLength(4);  // between the axis and the labels' tops
-      long long previousRight = std::numeric_limits<long long>::min();
+      // Side by side, labels closer than a space would read as one number.
+      const long long space = FCanvas.TextWidth(QStringLiteral(" "));
+      long long nextLeft = std::numeric_limits<long long>::min();
       if (hasPixels)
         WalkAxis(FMap->XMin, FMap->XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
                  [&](TKvR t, long long tx) {
                    const QString text = AxisLabelText(t);
                    const int textWidth = FCanvas.TextWidth(text);
                    const long long left = tx - textWidth / 2;
-                   if (left < previousRight || (t == Y.Position && Y.Visible))
-                     return std::max(previousRight, tx + 1);
+                   if (left < nextLeft || (t == Y.Position && Y.Visible))
+                     return std::max(nextLeft, tx + 1);
                    FCanvas.TextOut(int(left), SaturatingAdd(TY, gap), text);
-                   previousRight = left + textWidth;
-                   return std::max(previousRight, tx + 1);
+                   nextLeft = left + textWidth + space;
+                   return std::max(nextLeft, tx + 1);
                  });
     }
   }

@@ -76,6 +76,22 @@ TEST_F(AxesTest, LabelsOnBothAxesButNoneAtTheOrigin) {
   EXPECT_EQ(YLabelInk("0", 150), 0);
 }
 
+// Labels one pixel wider apart than "1" is wide do not overlap, but side by side they would
+// read as "123...": each x label keeps a space from the one before, so every other one is
+// drawn.
+TEST_F(AxesTest, XLabelsKeepASpaceApart) {
+  const int Digit = Extent("1").width(), Space = Extent(" ").width();
+  ASSERT_GE(Space, 2);
+  const int P = Digit + 1;  // pixels per unit
+  const TKvR Half = TKvR(150) / P;
+  FControl->SetView(-Half, Half, -Half, Half);
+  FControl->Redraw();
+  EXPECT_GT(XLabelInk("1", 150 + P), 5);
+  EXPECT_EQ(XLabelInk("2", 150 + 2 * P), 0);
+  EXPECT_GT(XLabelInk("3", 150 + 3 * P), 5);
+  EXPECT_EQ(XLabelInk("4", 150 + 4 * P), 0);
+}
+
 TEST_F(AxesTest, HidingTheYAxisShowsTheOriginLabelOfTheXAxis) {
   FControl->YAxis.Visible = false;
   FControl->Redraw();
