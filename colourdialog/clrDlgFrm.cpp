@@ -333,7 +333,7 @@ void TclrDlg::CreateCoordinatesPage() {
   MakeLabel(QStringLiteral("HSV Coordinates"), tsCoords, QPoint(68, 19), heading);
   MakeLabel(QStringLiteral("RGB Coordinates"), tsCoords, QPoint(220, 19), heading);
 
-  struct TEditSpec {
+  struct TCoordEdit {
     QLineEdit** Edit;
     const char* Name;
     QPoint At;
@@ -341,7 +341,7 @@ void TclrDlg::CreateCoordinatesPage() {
     const char* Caption;
     void (TclrDlg::*KeyDown)(int);
   };
-  const TEditSpec specs[] = {
+  const TCoordEdit coordEdits[] = {
       {&eHue, "eHue", {68, 42}, 4, "&Hue/\u00B0:", &TclrDlg::eHueKeyDown},
       {&eSat, "eSat", {68, 69}, 4, "&Saturation:", &TclrDlg::eSatKeyDown},
       {&eVal, "eVal", {68, 96}, 4, "&Value:", &TclrDlg::eValKeyDown},
@@ -349,23 +349,23 @@ void TclrDlg::CreateCoordinatesPage() {
       {&eGreen, "eGreen", {220, 69}, 4, "&Green:", &TclrDlg::eRedGreenOrBlueKeyDown},
       {&eBlue, "eBlue", {221, 96}, 4, "&Blue:", &TclrDlg::eRedGreenOrBlueKeyDown},
       {&eHex, "eHex", {220, 138}, 6, "He&x:", &TclrDlg::eHexKeyDown}};
-  for (const TEditSpec& spec : specs) {
+  for (const TCoordEdit& field : coordEdits) {
     auto* edit = new QLineEdit(tsCoords);
-    edit->setObjectName(QString::fromLatin1(spec.Name));
-    edit->setGeometry(QRect(spec.At, QSize(77, 21)));
-    edit->setValidator(new TTypingLimit(spec.MaxLength, edit));
+    edit->setObjectName(QString::fromLatin1(field.Name));
+    edit->setGeometry(QRect(field.At, QSize(77, 21)));
+    edit->setValidator(new TTypingLimit(field.MaxLength, edit));
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     edit->setPalette(palette);
-    auto* label = new QLabel(QString::fromUtf8(spec.Caption), tsCoords);
+    auto* label = new QLabel(QString::fromUtf8(field.Caption), tsCoords);
     label->setFont(caption);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(spec.At.x() - 4 - 64, spec.At.y(), 64, 21);
+    label->setGeometry(field.At.x() - 4 - 64, field.At.y(), 64, 21);
     label->setBuddy(edit);
     edit->installEventFilter(this);
     FCoordEdits.push_back(edit);
-    FKeyDown.push_back(spec.KeyDown);
-    *spec.Edit = edit;
+    FKeyDown.push_back(field.KeyDown);
+    *field.Edit = edit;
   }
 }
 
