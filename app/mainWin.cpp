@@ -16,6 +16,7 @@
 #include "DrawJobs.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
+#include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
 #include "OrbitGen.h"
@@ -23,25 +24,10 @@
 #include "PictureWriter.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
-
 namespace {
 
 constexpr int kPlotWidth = 1104;
 constexpr int kClientHeight = 598;  // plot and status bar
-constexpr int kLowResLength = 100;
-constexpr int kSingleOrbitLength = 5000;
-constexpr std::uint64_t kMemoryLimitMiB = 1500;
-constexpr int kCloseQueryMs = 100;
-
-const QString kHenonJob = QStringLiteral("henon");
-const QString kOrbitJob = QStringLiteral("orbit");
-const QString kAnimDiskJob = QStringLiteral("AnimDisk");
-const QString kSmallSet = QString::fromUtf16(kSmallSetName);
-const QString kLargeSet = QString::fromUtf16(kLargeSetName);
-const QString kPickOrbitHint =
-    QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
-const QString kPickCentreHint =
-    QStringLiteral("Click the point to centre at or press Escape to cancel.");
 
 // The job the window registers at creation: name and kind only, every other field zero.
 TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
@@ -80,7 +66,6 @@ class TKeypadShortcutFilter : public QObject {
 };
 
 }  // namespace
-
 // ---- Creation ------------------------------------------------------------------------------
 
 TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
@@ -164,13 +149,13 @@ void TfrmMain::FormCreate() {
   FHaveHighRes = false;
   FMoving = false;
   FOrbitColor = 255;
-  VisualizationControl2D1->AddJob(BareJob(QStringLiteral("Coordinate axes"), diAxes), 2);
-  VisualizationControl2D1->AddJob(BareJob(kHenonJob, diColoredPointSet), 2);
-  VisualizationControl2D1->AddJob(BareJob(kOrbitJob, diColoredPointSet), 2);
+  VisualizationControl2D1->AddJob(BareJob(MainPicture::AxesJob, diAxes), 2);
+  VisualizationControl2D1->AddJob(BareJob(MainPicture::HenonJob, diColoredPointSet), 2);
+  VisualizationControl2D1->AddJob(BareJob(MainPicture::OrbitJob, diColoredPointSet), 2);
   VisualizationControl2D1->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   ShowProgress();
-  StartOrbitGen(this, kLowResLength, kSmallSet);
-  StartOrbitGen(this, FHighResLen, kLargeSet);
+  StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
+  StartOrbitGen(this, FHighResLen, MainPicture::LargeSet);
   RefreshSymmetryLine();
 }
 
@@ -314,378 +299,6 @@ void TfrmMain::CreateStatusBar() {
   StatusBar1 = new TStatusBar(this);
   setStatusBar(StatusBar1);
   ProgressBar1 = StatusBar1->ProgressBar();
-}
-
-// ---- Painting, sizes, navigation -----------------------------------------------------------
-
-void TfrmMain::Invalidate() {
-  if (FPaintPending) return;
-  FPaintPending = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        FPaintPending = false;
-        RunGuarded([this] { FormPaint(); });
-      },
-      Qt::QueuedConnection);
-}
-
-void TfrmMain::FormPaint() {
-  VisualizationControl2D1->Redraw();
-  VisualizationControl2D1->Present();
-}
-
-void TfrmMain::resizeEvent(QResizeEvent* Event) {
-  QMainWindow::resizeEvent(Event);
-  // Handled once the layout has given the plot its new size (the control fits the view to
-  // its frame).
-  if (FResizePending) return;
-  FResizePending = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        FResizePending = false;
-        RunGuarded([this] { FormResize(); });
-      },
-      Qt::QueuedConnection);
-}
-
-void TfrmMain::FormResize() {
-  VisualizationControl2D1StartMove();
-  VisualizationControl2D1->FitAspect(false);
-  EndMove.start();
-  Invalidate();
-}
-
-void TfrmMain::VisualizationControl2D1PointSetRequest(const QString& SetName, PKvSet& PointSet) {
-  if (SetName == kHenonJob) {
-    if (FMoving || !FHaveHighRes) {
-      PointSet = &FLowRes;
-      SetLowResIndicator(true);
-    } else {
-      PointSet = &FHighRes;
-      SetLowResIndicator(false);
-    }
-  } else if (SetName == kOrbitJob) {
-    PointSet = &FOrbits;
-  }
-}
-
-void TfrmMain::VisualizationControl2D1StartMove() {
-  EndMove.stop();
-  FMoving = true;
-}
-
-void TfrmMain::VisualizationControl2D1EndMove() { EndMove.start(); }
-
-void TfrmMain::EndMoveTimer() {
-  EndMove.stop();
-  FMoving = false;
-  VisualizationControl2D1->Redraw();
-  VisualizationControl2D1->Present();
-}
-
-void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
-  StatusBar1->SetPanelText(
-      1,
-      QStringLiteral("(%1, %2)").arg(RealToTextFixed(double(X), 4), RealToTextFixed(double(Y), 4)));
-}
-
-// ---- Worker messages -----------------------------------------------------------------------
-
-void TfrmMain::customEvent(QEvent* Event) {
-  if (Event->type() == TOrbitMessageEvent::OrbitsComputed)
-    WMOrbitsComputed(*static_cast<TOrbitMessageEvent*>(Event));
-  else if (Event->type() == TOrbitMessageEvent::OrbitProgress)
-    WMOrbitProgress(*static_cast<TOrbitMessageEvent*>(Event));
-  else
-    QMainWindow::customEvent(Event);
-}
-
-void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
-  // The worker goes whatever happens below; deleting it joins its thread.
-  const std::unique_ptr<TOrbitGen> worker(reinterpret_cast<TOrbitGen*>(Message.WParam));
-  TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
-  RunGuarded([&] {
-    if (set.Name == kSmallSetName) {
-      FLowRes = std::move(set);
-    } else if (set.Name == kLargeSetName) {
-      FHighRes = std::move(set);
-      FHaveHighRes = true;
-      HideProgress();
-    }
-    Invalidate();
-  });
-}
-
-void TfrmMain::WMOrbitProgress(const TOrbitMessageEvent& Message) {
-  ProgressBar1->setMaximum(static_cast<int>(Message.LParam));
-  ProgressBar1->setValue(static_cast<int>(Message.WParam));
-}
-
-// ---- Status bar ----------------------------------------------------------------------------
-
-void TfrmMain::ShowProgress() { StatusBar1->ShowProgress(); }
-
-void TfrmMain::HideProgress() { StatusBar1->HideProgress(); }
-
-void TfrmMain::SetLowResIndicator(bool LowRes) {
-  // At once, unless the request comes from inside the plot's own paint event (then with the
-  // next paint of the window).
-  StatusBar1->SetLowResIndicator(
-      LowRes, !VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
-}
-
-void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
-
-void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
-  const std::uint64_t mb = Bytes >> 20;
-  StatusBar1->SetPanelText(0, QStringLiteral("%1 MB (%2)").arg(mb).arg(OrbitGenCount.load()));
-  // Only a running computation can be stopped: with none alive the figure is all that is
-  // shown (sets already held may exceed the limit; telling that a calculation was aborted
-  // would be false, and it would repeat every second). Ticks while the watchdog's own box is
-  // open only update the figure.
-  if (mb <= kMemoryLimitMiB || OrbitGenCount.load() == 0 || FWatchdogBoxOpen) return;
-  RequestAbort();
-  StatusBar1->SetProgressError();
-  FWatchdogBoxOpen = true;
-  QMessageBox box(
-      QMessageBox::Critical, windowTitle(),
-      QStringLiteral("The calculation was aborted because too much memory was being used for it."),
-      QMessageBox::Ok, this);
-  box.exec();
-  FWatchdogBoxOpen = false;
-  HideProgress();
-}
-
-// ---- Closing -------------------------------------------------------------------------------
-
-void TfrmMain::closeEvent(QCloseEvent* Event) {
-  bool canClose = true;
-  FormCloseQuery(canClose);
-  if (canClose)
-    Event->accept();
-  else
-    Event->ignore();
-}
-
-void TfrmMain::FormCloseQuery(bool& CanClose) {
-  aAbortExecute();
-  // Up to 100 ms for the workers to go: aborted ones delete themselves, finished ones are
-  // deleted by handling their result here.
-  QElapsedTimer waited;
-  waited.start();
-  for (;;) {
-    QCoreApplication::sendPostedEvents(this, TOrbitMessageEvent::OrbitsComputed);
-    if (OrbitGenCount.load() == 0 || waited.elapsed() >= kCloseQueryMs) break;
-    QThread::msleep(2);
-  }
-  CanClose = OrbitGenCount.load() == 0;
-  if (!CanClose) {
-    // Close by itself as soon as the last worker is gone.
-    FClosePending = true;
-    FClosePoll.start();
-  }
-}
-
-void TfrmMain::ClosePendingTimer() {
-  if (!FClosePending) {
-    FClosePoll.stop();
-    return;
-  }
-  // The abort of the close query stopped the workers alive then; the window waits for them to
-  // go, and never closes under an open modal dialog.
-  if (OrbitGenCount.load() != 0 || QApplication::activeModalWidget()) return;
-  EndPendingClose();
-  close();
-}
-
-void TfrmMain::EndPendingClose() {
-  FClosePending = false;
-  FClosePoll.stop();
-}
-
-void TfrmMain::aExitExecute() { close(); }
-
-// ---- Angle ---------------------------------------------------------------------------------
-
-void TfrmMain::aAngleSelExecute() {
-  if (!FAngleWindow) return;
-  FAngleWindow->setVisible(!FAngleWindow->isVisible());
-  aAngleSelUpdate();
-}
-
-void TfrmMain::aAngleSelUpdate() {
-  aAngleSel->setChecked(FAngleWindow && FAngleWindow->isVisible());
-}
-
-void TfrmMain::aAngleExecute() {
-  QString text = RealToText15(GetAngle());
-  if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"),
-                                 text))
-    return;
-  const long double v = TextToReal(text);
-  if (v == static_cast<long double>(GetAngle())) return;
-  ChangeAngle(static_cast<double>(v), true);
-  if (FAngleWindow && FAngleWindow->isVisible()) FAngleWindow->FormShow();
-}
-
-void TfrmMain::PreviewAngle(double Value) {
-  EndPendingClose();
-  ChangeAngle(Value, false);
-}
-
-void TfrmMain::CommitAngle(double Value) { ChangeAngle(Value, true); }
-
-void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
-  SetAngle(Value);
-  // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
-  // of the new map arrives.
-  ClearSet(FLowRes);
-  ClearSet(FHighRes);
-  ClearSet(FOrbits);
-  FHaveHighRes = false;
-  if (WithLargeSet) ShowProgress();
-  StartOrbitGen(this, kLowResLength, kSmallSet);
-  if (WithLargeSet) StartOrbitGen(this, FHighResLen, kLargeSet);
-  RefreshSymmetryLine();
-}
-
-// ---- Computation commands ------------------------------------------------------------------
-
-void TfrmMain::aHighResLenExecute() {
-  int n = FHighResLen;
-  if (!TMultiInputBox::InputInteger(
-          this, windowTitle(),
-          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
-    return;
-  FHighResLen = n;
-  ShowProgress();
-  StartOrbitGen(this, FHighResLen, kLargeSet);
-}
-
-void TfrmMain::aZoomExecute() {
-  int n = 20000;
-  if (!TMultiInputBox::InputInteger(
-          this, windowTitle(),
-          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
-    return;
-  ShowProgress();
-  const TVisualizationControl2D& v = *VisualizationControl2D1;
-  const TMapPoint topLeft{static_cast<double>(v.XMin), static_cast<double>(v.YMax)};
-  const TMapPoint bottomRight{static_cast<double>(v.XMax), static_cast<double>(v.YMin)};
-  StartOrbitGenClipped(this, n, kLargeSet, topLeft, bottomRight);
-}
-
-void TfrmMain::aUnzoomExecute() {
-  ShowProgress();
-  StartOrbitGen(this, FHighResLen, kLargeSet);
-}
-
-void TfrmMain::aClearExecute() {
-  RequestAbort();
-  ClearSet(FHighRes);
-  ClearSet(FOrbits);
-  FHaveHighRes = false;
-  Invalidate();
-}
-
-void TfrmMain::aAbortExecute() {
-  RequestAbort();
-  HideProgress();
-}
-
-void TfrmMain::aCancelExecute() {
-  EndPickCentre();
-  EndPickOrbit();
-  EndPickAnimOrbit();
-  AnimTimer.stop();
-  ClearSet(FAnimOrbit);
-}
-
-// ---- Pick modes and the mouse --------------------------------------------------------------
-
-void TfrmMain::BeginPickCentre() { BeginPick(FPickCentre, kPickCentreHint); }
-
-void TfrmMain::EndPickCentre() { EndPick(FPickCentre); }
-
-void TfrmMain::BeginPickOrbit() { BeginPick(FPickOrbit, kPickOrbitHint); }
-
-void TfrmMain::EndPickOrbit() { EndPick(FPickOrbit); }
-
-void TfrmMain::BeginPickAnimOrbit() { BeginPick(FPickAnimOrbit, kPickOrbitHint); }
-
-void TfrmMain::EndPickAnimOrbit() { EndPick(FPickAnimOrbit); }
-
-void TfrmMain::BeginPick(bool& Mode, const QString& Hint) {
-  Mode = true;
-  StatusBar1->SetSimpleText(Hint);
-  VisualizationControl2D1->setCursor(Qt::CrossCursor);
-}
-
-void TfrmMain::EndPick(bool& Mode) {
-  Mode = false;
-  if (FPickOrbit || FPickAnimOrbit) {
-    StatusBar1->SetSimpleText(kPickOrbitHint);
-  } else if (FPickCentre) {
-    StatusBar1->SetSimpleText(kPickCentreHint);
-  } else {
-    StatusBar1->SetSimpleText(QString());
-    VisualizationControl2D1->unsetCursor();
-  }
-}
-
-void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X,
-                                                int Y) {
-  TVisualizationControl2D& plot = *VisualizationControl2D1;
-  // The world point under the pixel in the current view (the conversion gives [x, -y]).
-  auto pickedPoint = [&] {
-    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
-    return TMapPoint{static_cast<double>(p[0]), static_cast<double>(-p[1])};
-  };
-  if (FPickCentre) {
-    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
-    const TKvR x = p[0], y = -p[1];
-    plot.SetView(x - plot.ViewWidth / 2, x + plot.ViewWidth / 2, y - plot.ViewHeight / 2,
-                 y + plot.ViewHeight / 2);
-    EndPickCentre();
-  }
-  if (FPickOrbit) {
-    TKvSet orbit;
-    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
-    TKvSet merged;
-    SetUnion(FOrbits, orbit, merged);
-    FOrbits = std::move(merged);
-    plot.Redraw();
-    plot.Present();
-    EndPickOrbit();
-  }
-  if (FPickAnimOrbit) {
-    TKvSet orbit;
-    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
-    FAnimOrbit = std::move(orbit);
-    FAnimIndex = 0;
-    AnimTimer.start();
-    EndPickAnimOrbit();
-  }
-}
-
-void TfrmMain::AnimTimerTimer() {
-  const std::size_t count = FAnimOrbit.RealVectors.size();
-  if (count == 0) return;
-  TVisualizationControl2D& plot = *VisualizationControl2D1;
-  plot.RemoveJob(kAnimDiskJob, 1);
-  TDrawJob2D job = DefaultDrawJob2D();
-  job.Name = kAnimDiskJob;
-  job.Kind = diCircle;
-  job.Style.Color = 0xFFFFFF;
-  job.Style.FillColor = FOrbitColor;
-  job.Style.Filled = true;
-  job.Style.Anchor = AnchorMiddleCenter;
-  job.P1 = FAnimOrbit.RealVectors.Get(static_cast<std::size_t>(FAnimIndex) % count);
-  job.Radius = plot.ViewWidth / 160;
-  plot.AddJob(job, 2);
-  FAnimIndex = static_cast<int>((static_cast<std::size_t>(FAnimIndex) + 1) % count);
 }
 
 // ---- Errors --------------------------------------------------------------------------------

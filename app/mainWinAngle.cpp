@@ -1,0 +1,52 @@
+// The main window's angle commands: the angle dialog, the angle selector window and its preview
+// and commit, all through one change of the angle.
+#include "HenonMap.h"
+#include "MainPicture.h"
+#include "MultiInputBox.h"
+#include "NumberText.h"
+#include "OrbitMessages.h"
+#include "mainWin.h"
+
+// ---- Angle ---------------------------------------------------------------------------------
+
+void TfrmMain::aAngleSelExecute() {
+  if (!FAngleWindow) return;
+  FAngleWindow->setVisible(!FAngleWindow->isVisible());
+  aAngleSelUpdate();
+}
+
+void TfrmMain::aAngleSelUpdate() {
+  aAngleSel->setChecked(FAngleWindow && FAngleWindow->isVisible());
+}
+
+void TfrmMain::aAngleExecute() {
+  QString text = RealToText15(GetAngle());
+  if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"),
+                                 text))
+    return;
+  const long double v = TextToReal(text);
+  if (v == static_cast<long double>(GetAngle())) return;
+  ChangeAngle(static_cast<double>(v), true);
+  if (FAngleWindow && FAngleWindow->isVisible()) FAngleWindow->FormShow();
+}
+
+void TfrmMain::PreviewAngle(double Value) {
+  EndPendingClose();
+  ChangeAngle(Value, false);
+}
+
+void TfrmMain::CommitAngle(double Value) { ChangeAngle(Value, true); }
+
+void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
+  SetAngle(Value);
+  // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
+  // of the new map arrives.
+  ClearSet(FLowRes);
+  ClearSet(FHighRes);
+  ClearSet(FOrbits);
+  FHaveHighRes = false;
+  if (WithLargeSet) ShowProgress();
+  StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
+  if (WithLargeSet) StartOrbitGen(this, FHighResLen, MainPicture::LargeSet);
+  RefreshSymmetryLine();
+}

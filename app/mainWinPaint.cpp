@@ -1,0 +1,89 @@
+// The main window's painting: one paint for any number of requests, the plot fitted to a new
+// size, the point sets lent to the plot while it paints, and the moves of the view that switch
+// between the quick and the detailed set.
+#include "MainPicture.h"
+#include "NumberText.h"
+#include "VisualizationControl2D.h"
+#include "mainWin.h"
+
+// ---- Painting, sizes, navigation -----------------------------------------------------------
+
+void TfrmMain::Invalidate() {
+  if (FPaintPending) return;
+  FPaintPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FPaintPending = false;
+        RunGuarded([this] { FormPaint(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::FormPaint() {
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* Event) {
+  QMainWindow::resizeEvent(Event);
+  // Handled once the layout has given the plot its new size (the control fits the view to
+  // its frame).
+  if (FResizePending) return;
+  FResizePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FResizePending = false;
+        RunGuarded([this] { FormResize(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::FormResize() {
+  VisualizationControl2D1StartMove();
+  VisualizationControl2D1->FitAspect(false);
+  EndMove.start();
+  Invalidate();
+}
+
+void TfrmMain::VisualizationControl2D1PointSetRequest(const QString& SetName, PKvSet& PointSet) {
+  if (SetName == MainPicture::HenonJob) {
+    if (FMoving || !FHaveHighRes) {
+      PointSet = &FLowRes;
+      SetLowResIndicator(true);
+    } else {
+      PointSet = &FHighRes;
+      SetLowResIndicator(false);
+    }
+  } else if (SetName == MainPicture::OrbitJob) {
+    PointSet = &FOrbits;
+  }
+}
+
+void TfrmMain::VisualizationControl2D1StartMove() {
+  EndMove.stop();
+  FMoving = true;
+}
+
+void TfrmMain::VisualizationControl2D1EndMove() { EndMove.start(); }
+
+void TfrmMain::EndMoveTimer() {
+  EndMove.stop();
+  FMoving = false;
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+}
+
+void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
+  StatusBar1->SetPanelText(
+      1,
+      QStringLiteral("(%1, %2)").arg(RealToTextFixed(double(X), 4), RealToTextFixed(double(Y), 4)));
+}
+
+void TfrmMain::SetLowResIndicator(bool LowRes) {
+  // At once, unless the request comes from inside the plot's own paint event (then with the
+  // next paint of the window).
+  StatusBar1->SetLowResIndicator(
+      LowRes, !VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
+}

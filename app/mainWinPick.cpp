@@ -1,0 +1,111 @@
+// The main window's pick modes: a click on the plot centres the view, traces an orbit or starts
+// its animation; Escape disarms them and stops the animation.
+#include "DrawJobs.h"
+#include "HenonMap.h"
+#include "VisualizationControl2D.h"
+#include "mainWin.h"
+
+namespace {
+
+constexpr int kSingleOrbitLength = 5000;
+
+const QString kAnimDiskJob = QStringLiteral("AnimDisk");
+const QString kPickOrbitHint =
+    QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
+const QString kPickCentreHint =
+    QStringLiteral("Click the point to centre at or press Escape to cancel.");
+
+}  // namespace
+
+// ---- Pick modes and the mouse --------------------------------------------------------------
+
+void TfrmMain::BeginPickCentre() { BeginPick(FPickCentre, kPickCentreHint); }
+
+void TfrmMain::EndPickCentre() { EndPick(FPickCentre); }
+
+void TfrmMain::BeginPickOrbit() { BeginPick(FPickOrbit, kPickOrbitHint); }
+
+void TfrmMain::EndPickOrbit() { EndPick(FPickOrbit); }
+
+void TfrmMain::BeginPickAnimOrbit() { BeginPick(FPickAnimOrbit, kPickOrbitHint); }
+
+void TfrmMain::EndPickAnimOrbit() { EndPick(FPickAnimOrbit); }
+
+void TfrmMain::BeginPick(bool& Mode, const QString& Hint) {
+  Mode = true;
+  StatusBar1->SetSimpleText(Hint);
+  VisualizationControl2D1->setCursor(Qt::CrossCursor);
+}
+
+void TfrmMain::EndPick(bool& Mode) {
+  Mode = false;
+  if (FPickOrbit || FPickAnimOrbit) {
+    StatusBar1->SetSimpleText(kPickOrbitHint);
+  } else if (FPickCentre) {
+    StatusBar1->SetSimpleText(kPickCentreHint);
+  } else {
+    StatusBar1->SetSimpleText(QString());
+    VisualizationControl2D1->unsetCursor();
+  }
+}
+
+void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X,
+                                                int Y) {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  // The world point under the pixel in the current view (the conversion gives [x, -y]).
+  auto pickedPoint = [&] {
+    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
+    return TMapPoint{static_cast<double>(p[0]), static_cast<double>(-p[1])};
+  };
+  if (FPickCentre) {
+    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
+    const TKvR x = p[0], y = -p[1];
+    plot.SetView(x - plot.ViewWidth / 2, x + plot.ViewWidth / 2, y - plot.ViewHeight / 2,
+                 y + plot.ViewHeight / 2);
+    EndPickCentre();
+  }
+  if (FPickOrbit) {
+    TKvSet orbit;
+    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    TKvSet merged;
+    SetUnion(FOrbits, orbit, merged);
+    FOrbits = std::move(merged);
+    plot.Redraw();
+    plot.Present();
+    EndPickOrbit();
+  }
+  if (FPickAnimOrbit) {
+    TKvSet orbit;
+    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    FAnimOrbit = std::move(orbit);
+    FAnimIndex = 0;
+    AnimTimer.start();
+    EndPickAnimOrbit();
+  }
+}
+
+void TfrmMain::AnimTimerTimer() {
+  const std::size_t count = FAnimOrbit.RealVectors.size();
+  if (count == 0) return;
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  plot.RemoveJob(kAnimDiskJob, 1);
+  TDrawJob2D job = DefaultDrawJob2D();
+  job.Name = kAnimDiskJob;
+  job.Kind = diCircle;
+  job.Style.Color = 0xFFFFFF;
+  job.Style.FillColor = FOrbitColor;
+  job.Style.Filled = true;
+  job.Style.Anchor = AnchorMiddleCenter;
+  job.P1 = FAnimOrbit.RealVectors.Get(static_cast<std::size_t>(FAnimIndex) % count);
+  job.Radius = plot.ViewWidth / 160;
+  plot.AddJob(job, 2);
+  FAnimIndex = static_cast<int>((static_cast<std::size_t>(FAnimIndex) + 1) % count);
+}
+
+void TfrmMain::aCancelExecute() {
+  EndPickCentre();
+  EndPickOrbit();
+  EndPickAnimOrbit();
+  AnimTimer.stop();
+  ClearSet(FAnimOrbit);
+}
