@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -87,7 +88,12 @@ void TfrmAngle::FormShow() {
   // Clamped before the conversion to int, so any finite angle gives a position in range.
   const long double degrees = AngleToWholeDegrees(GetAngle());
   const long double clamped = std::fmin(std::fmax(degrees, kMinDegrees), kMaxDegrees);
-  TrackBar1->setValue(static_cast<int>(clamped));  // a move runs TrackBar1Change now
+  {
+    // Showing the nearest degree is no choice of the user's: the angle stays as it is (a typed
+    // 1 rad is not turned into 57°) until the user moves the slider.
+    const QSignalBlocker quiet(TrackBar1);
+    TrackBar1->setValue(static_cast<int>(clamped));
+  }
   const long double shown = AngleToWholeDegrees(GetAngle()) + 0.0L;  // + 0 turns -0 into 0
   Panel1->setText(
       QStringLiteral("%1\u00B0").arg(QString::number(static_cast<double>(shown), 'f', 0)));

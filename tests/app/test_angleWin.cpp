@@ -89,24 +89,40 @@ TEST_F(AngleWindow, PositionTipStaysAboveTheThumbWhileDragging) {
   window.ApplyAngle.stop();
 }
 
-TEST_F(AngleWindow, FirstShowAtTheStartUpAngleMovesTheSliderTo90AndPreviews) {
+// Showing the selector shows the nearest degree and changes nothing; the angle changes when the
+// user moves the slider.
+TEST_F(AngleWindow, FirstShowAtTheStartUpAngleShowsTheSliderAt90AndKeepsTheAngle) {
   window.show();
   EXPECT_EQ(window.TrackBar1->value(), 90);
-  ASSERT_EQ(target.Previews.size(), 1u);
-  EXPECT_EQ(target.Previews[0], std::numbers::pi / 2);  // 90° is the same double as π/2
+  EXPECT_TRUE(target.Previews.empty());
   EXPECT_EQ(window.Panel1->text(), QStringLiteral("90\u00B0"));
-  EXPECT_TRUE(window.ApplyAngle.isActive());
-  EXPECT_TRUE(target.Commits.empty());
+  EXPECT_FALSE(window.ApplyAngle.isActive());
 
+  window.TrackBar1->setValue(91);
+  ASSERT_EQ(target.Previews.size(), 1u);
+  EXPECT_EQ(target.Previews[0], TfrmAngle::DegreesToAngle(91));
+  EXPECT_EQ(window.Panel1->text(), QStringLiteral("91\u00B0"));
+  EXPECT_TRUE(window.ApplyAngle.isActive());
   window.ApplyAngleTimer();
   EXPECT_FALSE(window.ApplyAngle.isActive());
   ASSERT_EQ(target.Commits.size(), 1u);
-  EXPECT_EQ(target.Commits[0], std::numbers::pi / 2);
+  EXPECT_EQ(target.Commits[0], TfrmAngle::DegreesToAngle(91));
 
-  // Shown again without an angle change: the slider stays and nothing starts.
+  // Shown again: the slider stays and nothing starts.
   window.hide();
   window.show();
   EXPECT_EQ(target.Previews.size(), 1u);
+  EXPECT_FALSE(window.ApplyAngle.isActive());
+}
+
+// A typed angle of 1 rad stays 1 rad while the selector is open (57° would be 0.9948…).
+TEST_F(AngleWindow, ATypedAngleIsNotReplacedByWholeDegrees) {
+  window.show();
+  SetAngle(1.0);
+  window.FormShow();
+  EXPECT_EQ(GetAngle(), 1.0);
+  EXPECT_EQ(window.TrackBar1->value(), 57);
+  EXPECT_TRUE(target.Previews.empty());
   EXPECT_FALSE(window.ApplyAngle.isActive());
 }
 
@@ -126,20 +142,24 @@ TEST_P(AngleWindowShow, PutsTheSliderOnTheNearestWholeDegreeInRange) {
   SetAngle(c.Angle);
   window.FormShow();
   EXPECT_EQ(window.TrackBar1->value(), c.Position);
-  EXPECT_EQ(window.Panel1->text(), QString::fromUtf8(c.Panel));
-  ASSERT_EQ(target.Previews.size(), 1u);
-  EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(c.Position));
+  // The panel tells the angle's own nearest degree, the slider the nearest in its range.
+  if (c.Panel) {
+    EXPECT_EQ(window.Panel1->text(), QString::fromUtf8(c.Panel));
+  }
+  EXPECT_TRUE(target.Previews.empty());
+  EXPECT_EQ(GetAngle(), c.Angle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, AngleWindowShow,
-    ::testing::Values(TShowCase{"Rad0_4Is23Degrees", 0.4, 23, "23\u00B0"},
-                      TShowCase{"Rad4ClampsTo180", 4.0, 180, "180\u00B0"},
-                      TShowCase{"NegativeClampsTo0", -0.5, 0, "0\u00B0"},
-                      TShowCase{"Rad1Is57Degrees", 1.0, 57, "57\u00B0"},
-                      TShowCase{"HugeClampsTo180", 1e300, 180, "180\u00B0"},
-                      TShowCase{"HugeNegativeClampsTo0", -1e300, 0, "0\u00B0"}),
-    [](const ::testing::TestParamInfo<TShowCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Angles, AngleWindowShow,
+                         ::testing::Values(TShowCase{"Rad0_4Is23Degrees", 0.4, 23, "23\u00B0"},
+                                           TShowCase{"Rad4ClampsTo180", 4.0, 180, "229\u00B0"},
+                                           TShowCase{"NegativeClampsTo0", -0.5, 0, "-29\u00B0"},
+                                           TShowCase{"Rad1Is57Degrees", 1.0, 57, "57\u00B0"},
+                                           TShowCase{"HugeClampsTo180", 1e300, 180, nullptr},
+                                           TShowCase{"HugeNegativeClampsTo0", -1e300, 0, nullptr}),
+                         [](const ::testing::TestParamInfo<TShowCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 TEST_F(AngleWindow, AnAngleBeyondTheRangeWithTheSliderAtItsEndKeepsTheAngle) {
   window.TrackBar1->setValue(180);
