@@ -1,17 +1,40 @@
 #include "StatusBar.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
+#include <algorithm>
+#include <numbers>
+
+#include "NumberText.h"
 
 namespace {
 
-constexpr std::array<int, TStatusBar::kPanelCount> kPanelWidths = {100, 200, 100, 100, 50};
+// The widths of panels 0-4; panel 5 takes the rest of the bar.
+constexpr std::array<int, TStatusBar::kPanelCount - 1> kPanelWidths = {100, 200, 100, 100, 50};
+constexpr int kMemoryPanel = 0;
+constexpr int kCoordinatesPanel = 1;
 constexpr int kProgressPanel = 2;
 constexpr int kLowResPanel = 3;
+constexpr int kMapPanel = 5;
+constexpr int kMapPanelMinWidth = 50;
 constexpr int kTextMargin = 3;  // between a panel's text and its edges
 
 const QString kLowResText = QStringLiteral("Low-res");
-const QString kDoneText = QStringLiteral("Done");
+
+QString OutcomeText(TStatusBar::TOutcome Outcome) {
+  switch (Outcome) {
+    case TStatusBar::TOutcome::Aborted:
+      return QStringLiteral("Aborted");
+    case TStatusBar::TOutcome::OutOfMemory:
+      return QStringLiteral("Stopped: not enough memory");
+    case TStatusBar::TOutcome::Cleared:
+      return QStringLiteral("Cleared");
+    case TStatusBar::TOutcome::Done:
+      break;
+  }
+  return QStringLiteral("Done");
+}
 const QColor kProgressErrorColor(0xD0, 0x20, 0x20);
 
 }  // namespace
@@ -23,24 +46,56 @@ TStatusBar::TStatusBar(QWidget* Parent) : QStatusBar(Parent) {
   FProgressBar = new QProgressBar(this);
   FProgressBar->setObjectName(QStringLiteral("ProgressBar1"));
   FProgressBar->setTextVisible(false);
+  PlaceProgressBar();
+  FProgressBar->hide();
+}
+
+QRect TStatusBar::PanelRect(int Panel) const {
+  int left = 0, width = 0;
+  for (int i = 0; i <= Panel; ++i) {
+    left += width;
+    if (i == kMapPanel) {
+      width = std::max(kMapPanelMinWidth, this->width() - left);
+    } else {
+      width = kPanelWidths.at(std::size_t(i));
+      // Panel 2 widens for an outcome that does not fit (its margins and divider included).
+      if (i == kProgressPanel && !FProgressShown)
+        width = std::max(width, fontMetrics().horizontalAdvance(FPanelTexts[kProgressPanel]) +
+                                    2 * kTextMargin + 2);
+    }
+  }
+  return QRect(left, 0, width, kHeight);
+}
+
+void TStatusBar::PlaceProgressBar() {
   // Over panel 2, inside its divider and one pixel off the bar's top and bottom (150 × 17 at
   // design time; the panel is narrower).
   const QRect panel = PanelRect(kProgressPanel);
   FProgressBar->setGeometry(panel.left(), 1, panel.width() - 1, kHeight - 2);
-  FProgressBar->hide();
 }
 
-QRect TStatusBar::PanelRect(int Panel) {
-  int left = 0;
-  for (int i = 0; i < Panel; ++i) left += kPanelWidths.at(std::size_t(i));
-  return QRect(left, 0, kPanelWidths.at(std::size_t(Panel)), kHeight);
+void TStatusBar::SetMemory(std::uint64_t Megabytes, int Workers) {
+  SetPanelText(kMemoryPanel, QStringLiteral("%1 MB (%2)").arg(Megabytes).arg(Workers));
+}
+
+void TStatusBar::SetCoordinates(double X, double Y) {
+  SetPanelText(kCoordinatesPanel,
+               QStringLiteral("(%1, %2)").arg(RealToTextFixed(X, 4), RealToTextFixed(Y, 4)));
+}
+
+void TStatusBar::SetMap(double Angle, int Length) {
+  const double degrees = Angle * 180 / std::numbers::pi;
+  SetPanelText(kMapPanel, QStringLiteral("α = %1 rad (%2°), orbit length %3")
+                              .arg(RealToTextFixed(Angle, 4), RealToTextFixed(degrees, 2),
+                                   QLocale().toString(Length)));
 }
 
 void TStatusBar::SetPanelText(int Panel, const QString& Text) {
   QString& text = FPanelTexts.at(std::size_t(Panel));
   if (text == Text) return;
   text = Text;
-  if (!IsSimple()) update(PanelRect(Panel));
+  // Panel 2's width follows its text, and the panels right of it move with it.
+  if (!IsSimple()) update(Panel == kProgressPanel ? rect() : PanelRect(Panel));
 }
 
 void TStatusBar::SetSimpleText(const QString& Text) {
@@ -57,14 +112,20 @@ void TStatusBar::ShowProgress() {
   FProgressBar->setPalette(palette());
   FProgressBar->setRange(0, 100);
   FProgressBar->setValue(0);
+  PlaceProgressBar();
   UpdateProgressVisibility();
-  update(PanelRect(kProgressPanel));
+  update();
 }
 
-void TStatusBar::HideProgress() {
+void TStatusBar::SetProgress(int Position, int Maximum) {
+  FProgressBar->setMaximum(Maximum);
+  FProgressBar->setValue(Position);
+}
+
+void TStatusBar::HideProgress(TOutcome Outcome) {
   FProgressShown = false;
   UpdateProgressVisibility();
-  SetPanelText(kProgressPanel, kDoneText);
+  SetPanelText(kProgressPanel, OutcomeText(Outcome));
 }
 
 void TStatusBar::SetProgressError() {
@@ -102,8 +163,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     const QRect panel = PanelRect(i);
     const bool divided = i + 1 < kPanelCount;
     const QRect area = panel.adjusted(kTextMargin, 0, -kTextMargin - (divided ? 1 : 0), 0);
-    const Qt::Alignment alignment =
-        (i == kPanelCount - 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    const Qt::Alignment alignment = (i >= 4 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     painter.save();
     painter.setClipRect(area);
     painter.drawText(area, alignment,

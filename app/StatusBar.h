@@ -1,8 +1,14 @@
-// TStatusBar: the main window's status bar, 19 pixels high. Five panels side by side, 100, 200,
-// 100, 100 and 50 pixels wide from the left edge, with a divider line between neighbours; each
-// panel paints its text within its own width (elided when it does not fit). A progress bar lies
-// over panel 2 while a computation runs, in a normal or an error look. In the single-message
-// mode one text covers the whole bar and the panels are hidden.
+// TStatusBar: the main window's status bar, 19 pixels high. Panels side by side from the left
+// edge, with a divider line between neighbours: 0 memory and live workers (100 pixels wide),
+// 1 the coordinates under the mouse (200), 2 the progress bar while a computation runs, else the
+// outcome of the last one (100, wider when the outcome's text needs it), 3 "Low-res" (100),
+// 4 empty (50), 5 the map's angle and the detailed set's orbit length (the rest of the bar).
+// Each panel paints its text within its own width (elided when it does not fit). The progress
+// bar has a normal and an error look. In the single-message mode one text covers the whole bar
+// and the panels are hidden.
+//
+// The window drives the bar through the operations below only; no panel is addressed by number
+// from outside.
 //
 // The bar keeps its own message: the temporary messages Qt sends to a main window's status bar
 // (the empty status tips of menus and actions) leave it unchanged.
@@ -11,6 +17,7 @@
 #include <QStatusBar>
 #include <QString>
 #include <array>
+#include <cstdint>
 
 class QProgressBar;
 
@@ -18,16 +25,25 @@ class TStatusBar : public QStatusBar {
   Q_OBJECT
 
  public:
-  static constexpr int kPanelCount = 5;
+  static constexpr int kPanelCount = 6;
   static constexpr int kHeight = 19;
+
+  // How the last computation ended, shown in panel 2 until the next one starts.
+  enum class TOutcome { Done, Aborted, OutOfMemory, Cleared };
 
   explicit TStatusBar(QWidget* Parent = nullptr);
 
-  // Panel is 0..4.
-  void SetPanelText(int Panel, const QString& Text);
+  // Panel 0: "<Megabytes> MB (<Workers>)".
+  void SetMemory(std::uint64_t Megabytes, int Workers);
+  // Panel 1: "(<X>, <Y>)" with four decimals in the locale's format.
+  void SetCoordinates(double X, double Y);
+  // Panel 5: the angle in radians and degrees and the detailed set's orbit length.
+  void SetMap(double Angle, int Length);
+
+  // Panel is 0..5; the text as the panel shows it.
   QString PanelText(int Panel) const { return FPanelTexts.at(std::size_t(Panel)); }
-  // The panel's place in the bar (the last column of panels 0-3 holds the divider).
-  static QRect PanelRect(int Panel);
+  // The panel's place in the bar (the last column of panels 0-4 holds the divider).
+  QRect PanelRect(int Panel) const;
 
   // A non-empty Text covers the panels with one message; an empty one shows the panels again.
   void SetSimpleText(const QString& Text);
@@ -36,8 +52,12 @@ class TStatusBar : public QStatusBar {
 
   // The bar over panel 2: normal look, 0 of 100, panel 2 without text.
   void ShowProgress();
-  // Hides the bar; panel 2 reads "Done".
-  void HideProgress();
+  // The bar shows Position of Maximum.
+  void SetProgress(int Position, int Maximum);
+  // Hides the bar; panel 2 tells the outcome: "Done", "Aborted", "Stopped: not enough memory"
+  // or "Cleared".
+  void HideProgress(TOutcome Outcome = TOutcome::Done);
+
   // The bar's error look, painted at once.
   void SetProgressError();
   bool ProgressShown() const { return FProgressShown; }
@@ -52,7 +72,9 @@ class TStatusBar : public QStatusBar {
   void paintEvent(QPaintEvent* Event) override;
 
  private:
+  void SetPanelText(int Panel, const QString& Text);
   void UpdateProgressVisibility();
+  void PlaceProgressBar();
 
   std::array<QString, kPanelCount> FPanelTexts;
   QString FSimpleText;

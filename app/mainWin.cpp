@@ -153,9 +153,8 @@ void TfrmMain::FormCreate() {
   VisualizationControl2D1->AddJob(BareJob(MainPicture::HenonJob, diColoredPointSet), 2);
   VisualizationControl2D1->AddJob(BareJob(MainPicture::OrbitJob, diColoredPointSet), 2);
   VisualizationControl2D1->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
-  ShowProgress();
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
-  StartOrbitGen(this, FHighResLen, MainPicture::LargeSet);
+  StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
 }
 
@@ -298,7 +297,6 @@ void TfrmMain::CreateMenus() {
 void TfrmMain::CreateStatusBar() {
   StatusBar1 = new TStatusBar(this);
   setStatusBar(StatusBar1);
-  ProgressBar1 = StatusBar1->ProgressBar();
 }
 
 // ---- Errors --------------------------------------------------------------------------------

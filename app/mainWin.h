@@ -39,53 +39,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void SetAngleWindow(TfrmAngle* Window);
   TfrmAngle* AngleWindow() const { return FAngleWindow; }
 
-  // ---- Child controls ----------------------------------------------------------------
-  TVisualizationControl2D* VisualizationControl2D1 = nullptr;
-  TStatusBar* StatusBar1 = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;  // the status bar's, over panel 2
-  QTimer EndMove;    // 1000 ms after navigation stops: redraw with the high-resolution set
-  QTimer MemUsage;   // 1000 ms: memory figure and watchdog
-  QTimer AnimTimer;  // 500 ms: the animation disk's next step
-  TTessvoldColorDialog* TessvoldColorDialog1 = nullptr;  // chooses FOrbitColor
-
-  // ---- Commands ----------------------------------------------------------------------
-  QAction* aSave = nullptr;
-  QAction* aExportBMP = nullptr;
-  QAction* aExit = nullptr;
-  QAction* aAngleSel = nullptr;
-  QAction* aSymmetry = nullptr;
-  QAction* aCentre = nullptr;
-  QAction* aZoomIn = nullptr;
-  QAction* aZoomOut = nullptr;
-  QAction* aDefView = nullptr;
-  QAction* aAspect = nullptr;
-  QAction* aSpecificOrbit = nullptr;
-  QAction* aAnimOrbit = nullptr;
-  QAction* aAngle = nullptr;
-  QAction* aHighResLen = nullptr;
-  QAction* aClear = nullptr;
-  QAction* aZoom = nullptr;
-  QAction* aUnzoom = nullptr;
-  QAction* aAbort = nullptr;
-  QAction* aColor = nullptr;
-  QAction* aFade = nullptr;
-  QAction* aAbout = nullptr;
-  QAction* aCancel = nullptr;
-
-  // ---- State (read-only for everyone but the window) -----------------------------------
-  int FHighResLen = 2000;     // orbit length of the "large" computation
-  bool FMoving = false;       // from a navigation step until EndMove fires
-  TKvSet FHighRes;            // the latest "large" set
-  TKvSet FLowRes;             // the latest "small" set
-  TKvSet FOrbits;             // picked orbits (job "orbit")
-  TKvSet FAnimOrbit;          // points of the animated orbit
-  int FAnimIndex = 0;         // next animation point
-  bool FHaveHighRes = false;  // a "large" set has arrived since the last clear
-  TColor FOrbitColor = 255;   // picked and animated orbits (pure red)
-  bool FPickCentre = false;
-  bool FPickOrbit = false;
-  bool FPickAnimOrbit = false;
-
   // ---- Handlers ----------------------------------------------------------------------
   void FormPaint();
   void FormResize();
@@ -138,6 +91,11 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // ---- Helpers -----------------------------------------------------------------------
   void ShowProgress();
   void HideProgress();
+  // Starts the whole-plane detailed set of orbit length Length, with its progress.
+  void StartLargeSet(int Length);
+  // The largest orbit length of a whole-plane detailed set that surely fits the memory the
+  // watchdog allows, at the current angle and with the memory now in use.
+  int LargestFittingLength() const;
   void SetLowResIndicator(bool LowRes);
   void BeginPickCentre();
   void EndPickCentre();
@@ -172,6 +130,55 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  // Tests read the window's state through their probe (tests/support/MainWindowProbe.h).
+  friend class TMainWindowProbe;
+
+  // ---- Child controls ----------------------------------------------------------------
+  TVisualizationControl2D* VisualizationControl2D1 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  QTimer EndMove;    // 1000 ms after navigation stops: redraw with the high-resolution set
+  QTimer MemUsage;   // 1000 ms: memory figure and watchdog
+  QTimer AnimTimer;  // 500 ms: the animation disk's next step
+  TTessvoldColorDialog* TessvoldColorDialog1 = nullptr;  // chooses FOrbitColor
+
+  // ---- Commands ----------------------------------------------------------------------
+  QAction* aSave = nullptr;
+  QAction* aExportBMP = nullptr;
+  QAction* aExit = nullptr;
+  QAction* aAngleSel = nullptr;
+  QAction* aSymmetry = nullptr;
+  QAction* aCentre = nullptr;
+  QAction* aZoomIn = nullptr;
+  QAction* aZoomOut = nullptr;
+  QAction* aDefView = nullptr;
+  QAction* aAspect = nullptr;
+  QAction* aSpecificOrbit = nullptr;
+  QAction* aAnimOrbit = nullptr;
+  QAction* aAngle = nullptr;
+  QAction* aHighResLen = nullptr;
+  QAction* aClear = nullptr;
+  QAction* aZoom = nullptr;
+  QAction* aUnzoom = nullptr;
+  QAction* aAbort = nullptr;
+  QAction* aColor = nullptr;
+  QAction* aFade = nullptr;
+  QAction* aAbout = nullptr;
+  QAction* aCancel = nullptr;
+
+  // ---- State ---------------------------------------------------------------------------
+  int FHighResLen = 2000;     // orbit length of the "large" computation
+  bool FMoving = false;       // from a navigation step until EndMove fires
+  TKvSet FHighRes;            // the latest "large" set
+  TKvSet FLowRes;             // the latest "small" set
+  TKvSet FOrbits;             // picked orbits (job "orbit")
+  TKvSet FAnimOrbit;          // points of the animated orbit
+  int FAnimIndex = 0;         // next animation point
+  bool FHaveHighRes = false;  // a "large" set has arrived since the last clear
+  TColor FOrbitColor = 255;   // picked and animated orbits (pure red)
+  bool FPickCentre = false;
+  bool FPickOrbit = false;
+  bool FPickAnimOrbit = false;
+
   void FormCreate();
   void CreateActions();
   void CreateMenus();

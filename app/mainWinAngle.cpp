@@ -45,8 +45,8 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FHaveHighRes = false;
-  if (WithLargeSet) ShowProgress();
+  StatusBar1->SetMap(Value, FHighResLen);
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
-  if (WithLargeSet) StartOrbitGen(this, FHighResLen, MainPicture::LargeSet);
+  if (WithLargeSet) StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
 }

@@ -1,10 +1,13 @@
 // The main window's computations: the worker messages that bring the sets, the progress and the
 // memory watchdog, and the commands that start, clear and abort computations.
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <algorithm>
 #include <memory>
 
 #include "HeapMemory.h"
+#include "HenonMap.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "OrbitGen.h"
@@ -46,19 +49,39 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
 }
 
 void TfrmMain::WMOrbitProgress(const TOrbitMessageEvent& Message) {
-  ProgressBar1->setMaximum(static_cast<int>(Message.LParam));
-  ProgressBar1->setValue(static_cast<int>(Message.WParam));
+  StatusBar1->SetProgress(static_cast<int>(Message.WParam), static_cast<int>(Message.LParam));
 }
 
 void TfrmMain::ShowProgress() { StatusBar1->ShowProgress(); }
 
 void TfrmMain::HideProgress() { StatusBar1->HideProgress(); }
 
+void TfrmMain::StartLargeSet(int Length) {
+  ShowProgress();
+  StatusBar1->SetMap(GetAngle(), Length);
+  StartOrbitGen(this, Length, MainPicture::LargeSet);
+}
+
+int TfrmMain::LargestFittingLength() const {
+  // Every orbit of the grid that is still bounded after the small set's length stores at most
+  // one point a step, and orbits that escape later store fewer: the small set of the current
+  // angle bounds the detailed set from above. Before it exists, every orbit counts.
+  constexpr std::uint64_t kBytesPerPoint = 24;
+  constexpr std::uint64_t kOrbits = 101 * 101;
+  const std::uint64_t bounded =
+      FLowRes.RealVectors.empty()
+          ? kOrbits
+          : std::max<std::uint64_t>(1, FLowRes.RealVectors.size() / MainPicture::LowResLength);
+  const std::uint64_t limit = kMemoryLimitMiB << 20, used = MemoryUsed();
+  const std::uint64_t free = used < limit ? limit - used : 0;
+  return static_cast<int>(std::min<std::uint64_t>(100000, free / (bounded * kBytesPerPoint)));
+}
+
 void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
 
 void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const std::uint64_t mb = Bytes >> 20;
-  StatusBar1->SetPanelText(0, QStringLiteral("%1 MB (%2)").arg(mb).arg(OrbitGenCount.load()));
+  StatusBar1->SetMemory(mb, OrbitGenCount.load());
   // Only a running computation can be stopped: with none alive the figure is all that is
   // shown (sets already held may exceed the limit; telling that a calculation was aborted
   // would be false, and it would repeat every second). Ticks while the watchdog's own box is
@@ -73,7 +96,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
       QMessageBox::Ok, this);
   box.exec();
   FWatchdogBoxOpen = false;
-  HideProgress();
+  StatusBar1->HideProgress(TStatusBar::TOutcome::OutOfMemory);
 }
 
 // ---- Computation commands ------------------------------------------------------------------
@@ -84,9 +107,17 @@ void TfrmMain::aHighResLenExecute() {
           this, windowTitle(),
           QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
     return;
+  // A detailed set that cannot fit would only trip the memory watchdog, at this angle and at
+  // every later one: the length is refused and stays as it was.
+  const int largest = LargestFittingLength();
+  if (n > largest) {
+    ReportError(QStringLiteral("The orbit length %1 needs more memory than the detailed set may "
+                               "use. The largest length that fits is %2.")
+                    .arg(QLocale().toString(n), QLocale().toString(largest)));
+    return;
+  }
   FHighResLen = n;
-  ShowProgress();
-  StartOrbitGen(this, FHighResLen, MainPicture::LargeSet);
+  StartLargeSet(FHighResLen);
 }
 
 void TfrmMain::aZoomExecute() {
@@ -96,26 +127,25 @@ void TfrmMain::aZoomExecute() {
           QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
     return;
   ShowProgress();
+  StatusBar1->SetMap(GetAngle(), n);
   const TVisualizationControl2D& v = *VisualizationControl2D1;
   const TMapPoint topLeft{static_cast<double>(v.XMin), static_cast<double>(v.YMax)};
   const TMapPoint bottomRight{static_cast<double>(v.XMax), static_cast<double>(v.YMin)};
   StartOrbitGenClipped(this, n, MainPicture::LargeSet, topLeft, bottomRight);
 }
 
-void TfrmMain::aUnzoomExecute() {
-  ShowProgress();
-  StartOrbitGen(this, FHighResLen, MainPicture::LargeSet);
-}
+void TfrmMain::aUnzoomExecute() { StartLargeSet(FHighResLen); }
 
 void TfrmMain::aClearExecute() {
   RequestAbort();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FHaveHighRes = false;
+  StatusBar1->HideProgress(TStatusBar::TOutcome::Cleared);
   Invalidate();
 }
 
 void TfrmMain::aAbortExecute() {
   RequestAbort();
-  HideProgress();
+  StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

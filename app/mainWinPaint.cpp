@@ -2,7 +2,6 @@
 // size, the point sets lent to the plot while it paints, and the moves of the view that switch
 // between the quick and the detailed set.
 #include "MainPicture.h"
-#include "NumberText.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
 
@@ -76,9 +75,7 @@ void TfrmMain::EndMoveTimer() {
 }
 
 void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
-  StatusBar1->SetPanelText(
-      1,
-      QStringLiteral("(%1, %2)").arg(RealToTextFixed(double(X), 4), RealToTextFixed(double(Y), 4)));
+  StatusBar1->SetCoordinates(static_cast<double>(X), static_cast<double>(Y));
 }
 
 void TfrmMain::SetLowResIndicator(bool LowRes) {

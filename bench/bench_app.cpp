@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 
+#include "MainWindowProbe.h"
 #include "OrbitGen.h"
 #include "Startup.h"
 #include "VisualizationControl2D.h"
@@ -31,7 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void WaitForLargeSet(TfrmMain& Window) {
-  while (!(Window.FHaveHighRes && !Window.FLowRes.RealVectors.empty() && OrbitGenCount.load() == 0))
+  while (!(TMainWindowProbe(Window).FHaveHighRes &&
+           !TMainWindowProbe(Window).FLowRes.RealVectors.empty() && OrbitGenCount.load() == 0))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -52,7 +54,7 @@ void BM_StartUpToLargeSetOnScreen(benchmark::State& State) {
     const auto end = Clock::now();
     State.SetIterationTime(std::chrono::duration<double>(end - start).count());
     arrival += std::chrono::duration<double>(arrived - start).count();
-    State.counters["points"] = double(window.FHighRes.RealVectors.size());
+    State.counters["points"] = double(TMainWindowProbe(window).FHighRes.RealVectors.size());
   }
   State.counters["arrival_s"] = arrival / double(State.iterations());
 }
@@ -63,7 +65,7 @@ BENCHMARK(BM_StartUpToLargeSetOnScreen)
 
 struct TSettledWindow {
   explicit TSettledWindow(int HighResLen = 2000) : Window(nullptr, HighResLen) {
-    if (HighResLen > 2000) Window.MemUsage.stop();
+    if (HighResLen > 2000) TMainWindowProbe(Window).MemUsage.stop();
     Window.show();
     WaitForLargeSet(Window);
     Paint(Window);
@@ -80,7 +82,7 @@ void SendDragMove(TVisualizationControl2D& Plot, QPoint Pos) {
 
 void BM_DragStepSmallSet(benchmark::State& State) {
   TSettledWindow settled;
-  TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
+  TVisualizationControl2D& plot = *TMainWindowProbe(settled.Window).VisualizationControl2D1;
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300),
                     plot.mapToGlobal(QPointF(500, 300)), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -90,14 +92,14 @@ void BM_DragStepSmallSet(benchmark::State& State) {
     x = x == 500 ? 501 : 500;
     SendDragMove(plot, QPoint(x, 300));
   }
-  State.counters["points"] = double(settled.Window.FLowRes.RealVectors.size());
+  State.counters["points"] = double(TMainWindowProbe(settled.Window).FLowRes.RealVectors.size());
 }
 BENCHMARK(BM_DragStepSmallSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_EndMoveRedrawLargeSet(benchmark::State& State) {
   TSettledWindow settled(static_cast<int>(State.range(0)));
   for (auto _ : State) Paint(settled.Window);
-  State.counters["points"] = double(settled.Window.FHighRes.RealVectors.size());
+  State.counters["points"] = double(TMainWindowProbe(settled.Window).FHighRes.RealVectors.size());
 }
 BENCHMARK(BM_EndMoveRedrawLargeSet)
     ->Arg(2000)
@@ -108,7 +110,7 @@ BENCHMARK(BM_EndMoveRedrawLargeSet)
 // Arguments: width (0: Save of the current frame) and format (0 BMP, 1 PNG).
 void BM_SaveOrExportLargeSet(benchmark::State& State) {
   TSettledWindow settled;
-  TVisualizationControl2D& plot = *settled.Window.VisualizationControl2D1;
+  TVisualizationControl2D& plot = *TMainWindowProbe(settled.Window).VisualizationControl2D1;
   const int width = int(State.range(0));
   const QByteArray format = State.range(1) ? "PNG" : "BMP";
   QTemporaryDir dir;

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "HeapMemory.h"
+#include "MainWindowProbe.h"
 #include "OrbitGen.h"
 #include "Startup.h"
 #include "mainWin.h"
@@ -75,9 +76,9 @@ int MeasureLarge(int Length) {
 int MeasureBurst(int argc, char** argv) {
   QApplication application(argc, argv);
   TfrmMain window;
-  window.MemUsage.stop();  // its box would wait for a click
+  TMainWindowProbe(window).MemUsage.stop();  // its box would wait for a click
   window.show();
-  while (!(window.FHaveHighRes && OrbitGenCount.load() == 0))
+  while (!(TMainWindowProbe(window).FHaveHighRes && OrbitGenCount.load() == 0))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const double settled = StatusMiB("VmRSS:");
 

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "HenonMap.h"
+#include "MainWindowProbe.h"
 #include "OrbitGen.h"
 #include "VisualizationControl2D.h"
 #include "Wait.h"
@@ -36,15 +37,18 @@ class MainWindow : public ::testing::Test {
     return *window;
   }
   TfrmMain& w() { return *window; }
-  TVisualizationControl2D& plot() { return *window->VisualizationControl2D1; }
-  QString Panel(int i) { return window->StatusBar1->PanelText(i); }
+  // The window's controls, commands and state.
+  TMainWindowProbe probe() { return TMainWindowProbe(*window); }
+  TVisualizationControl2D& plot() { return *TMainWindowProbe(*window).VisualizationControl2D1; }
+  QString Panel(int i) { return TMainWindowProbe(*window).StatusBar1->PanelText(i); }
   bool WorkersGone() {
     return WaitUntil([] { return OrbitGenCount.load() == 0; });
   }
   // Start-up done: both sets arrived, the resize handled, navigation over.
   void SettleStartUp() {
     ASSERT_TRUE(WorkersGone());
-    ASSERT_TRUE(WaitUntil([&] { return !w().FLowRes.RealVectors.empty() && w().FHaveHighRes; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !probe().FLowRes.RealVectors.empty() && probe().FHaveHighRes; }));
     QCoreApplication::processEvents();
     w().EndMoveTimer();
     QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "HenonMap.h"
+#include "MainWindowProbe.h"
 #include "OrbitGen.h"
 #include "VisualizationControl2D.h"
 #include "Wait.h"
@@ -126,8 +127,9 @@ TEST_F(RenderCommand, PixelsAreThoseOfTheWindowsRenderToBitmap) {
   QImage expected;
   {
     TfrmMain window(nullptr, length);
-    ASSERT_TRUE(WaitUntil([&] { return window.FHaveHighRes && OrbitGenCount.load() == 0; }));
-    TVisualizationControl2D& plot = *window.VisualizationControl2D1;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return TMainWindowProbe(window).FHaveHighRes && OrbitGenCount.load() == 0; }));
+    TVisualizationControl2D& plot = *TMainWindowProbe(window).VisualizationControl2D1;
     plot.SetView(-1.25L, 1.5L, -0.75L, 1.0L);
     expected = plot.RenderToBitmap(size);
   }

@@ -22,11 +22,11 @@ bool Painted(const QImage& Image, int Left, int Right, QRgb Background) {
 }
 
 TEST(StatusBar, PanelsLieSideBySideAtTheirWidthsWhateverTheBarsWidth) {
-  const QRect expected[] = {QRect(0, 0, 100, 19), QRect(100, 0, 200, 19), QRect(300, 0, 100, 19),
-                            QRect(400, 0, 100, 19), QRect(500, 0, 50, 19)};
-  for (int i = 0; i < TStatusBar::kPanelCount; ++i)
-    EXPECT_EQ(TStatusBar::PanelRect(i), expected[i]) << i;
   TStatusBar bar;
+  bar.resize(700, TStatusBar::kHeight);
+  const QRect expected[] = {QRect(0, 0, 100, 19),   QRect(100, 0, 200, 19), QRect(300, 0, 100, 19),
+                            QRect(400, 0, 100, 19), QRect(500, 0, 50, 19),  QRect(550, 0, 150, 19)};
+  for (int i = 0; i < TStatusBar::kPanelCount; ++i) EXPECT_EQ(bar.PanelRect(i), expected[i]) << i;
   EXPECT_EQ(bar.height(), 19);
   // The progress bar covers panel 2 inside its divider.
   EXPECT_EQ(bar.ProgressBar()->geometry(), QRect(300, 1, 99, 17));
@@ -36,8 +36,9 @@ TEST(StatusBar, PanelsLieSideBySideAtTheirWidthsWhateverTheBarsWidth) {
 TEST(StatusBar, EachPanelKeepsItsTextWithinItsWidth) {
   TStatusBar bar;
   const QRgb background = Picture(bar, 420).pixel(50, 9);
-  bar.SetPanelText(0, QStringLiteral("1234567 MB (12345)"));
-  bar.SetPanelText(1, QStringLiteral("(0.0000, -0.2500000000000000000000000000000000000000000)"));
+  bar.SetMemory(1234567, 12345);
+  EXPECT_EQ(bar.PanelText(0), QStringLiteral("1234567 MB (12345)"));
+  bar.SetCoordinates(-0.25, 1e40);
   const QImage picture = Picture(bar, 420);
   for (int divider : {99, 299, 399}) {
     EXPECT_TRUE(Painted(picture, divider, divider, background)) << divider;
@@ -97,6 +98,39 @@ TEST(StatusBar, ProgressAndLowResIndicator) {
   EXPECT_EQ(bar.PanelText(3), QStringLiteral("Low-res"));
   bar.SetLowResIndicator(false, false);
   EXPECT_EQ(bar.PanelText(3), QString());
+}
+
+// How a computation ended stays in panel 2 until the next one starts; panel 2 widens for a text
+// that does not fit its 100 pixels, and the panels right of it move along.
+TEST(StatusBar, PanelTwoTellsHowTheLastComputationEnded) {
+  using TOutcome = TStatusBar::TOutcome;
+  const struct {
+    TOutcome Outcome;
+    const char* Text;
+  } cases[] = {{TOutcome::Done, "Done"},
+               {TOutcome::Aborted, "Aborted"},
+               {TOutcome::OutOfMemory, "Stopped: not enough memory"},
+               {TOutcome::Cleared, "Cleared"}};
+  TStatusBar bar;
+  bar.resize(1104, TStatusBar::kHeight);
+  for (const auto& c : cases) {
+    bar.ShowProgress();
+    EXPECT_EQ(bar.PanelText(2), QString());
+    bar.HideProgress(c.Outcome);
+    EXPECT_EQ(bar.PanelText(2), QString::fromUtf8(c.Text));
+    const QRect panel = bar.PanelRect(2);
+    EXPECT_GE(panel.width(), 100);
+    EXPECT_LE(bar.fontMetrics().horizontalAdvance(bar.PanelText(2)), panel.width() - 8) << c.Text;
+    EXPECT_EQ(bar.PanelRect(3).left(), panel.right() + 1);
+  }
+  bar.ShowProgress();  // the bar lies over panel 2 at its own width again
+  EXPECT_EQ(bar.PanelRect(2), QRect(300, 0, 100, 19));
+}
+
+TEST(StatusBar, PanelFiveTellsTheAngleAndTheOrbitLength) {
+  TStatusBar bar;
+  bar.SetMap(1.5707963267948966, 2000);
+  EXPECT_EQ(bar.PanelText(5), QString::fromUtf8("α = 1.5708 rad (90.00°), orbit length 2,000"));
 }
 
 }  // namespace

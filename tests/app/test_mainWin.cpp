@@ -31,18 +31,18 @@ namespace {
 TEST_F(MainWindow, HasTheDesignedLayoutJobsAndView) {
   Create();
   EXPECT_EQ(w().windowTitle(), QStringLiteral("Quadrelle"));
-  EXPECT_EQ(w().FHighResLen, kTestHighResLen);
-  EXPECT_EQ(w().FOrbitColor, 255u);
-  EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
+  EXPECT_EQ(probe().FHighResLen, kTestHighResLen);
+  EXPECT_EQ(probe().FOrbitColor, 255u);
+  EXPECT_FALSE(probe().FPickCentre || probe().FPickOrbit || probe().FPickAnimOrbit);
   QCoreApplication::processEvents();
   EXPECT_EQ(plot().size(), QSize(1104, 579));
-  EXPECT_EQ(w().StatusBar1->height(), 19);
-  EXPECT_EQ(w().StatusBar1->geometry().top(), plot().geometry().bottom() + 1);
-  EXPECT_TRUE(w().MemUsage.isActive());
-  EXPECT_EQ(w().MemUsage.interval(), 1000);
-  EXPECT_EQ(w().EndMove.interval(), 1000);
-  EXPECT_EQ(w().AnimTimer.interval(), 500);
-  EXPECT_FALSE(w().AnimTimer.isActive());
+  EXPECT_EQ(probe().StatusBar1->height(), 19);
+  EXPECT_EQ(probe().StatusBar1->geometry().top(), plot().geometry().bottom() + 1);
+  EXPECT_TRUE(probe().MemUsage.isActive());
+  EXPECT_EQ(probe().MemUsage.interval(), 1000);
+  EXPECT_EQ(probe().EndMove.interval(), 1000);
+  EXPECT_EQ(probe().AnimTimer.interval(), 500);
+  EXPECT_FALSE(probe().AnimTimer.isActive());
   EXPECT_TRUE(plot().focusPolicy() & Qt::TabFocus);
 
   // The control's own initial job, then the three jobs in order.
@@ -70,41 +70,43 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
     QList<QKeySequence> Keys;
   };
   const TCommand commands[] = {
-      {w().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-      {w().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
-      {w().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}},
-      {w().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}},
-      {w().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
-      {w().aCentre, "Centre at...", {QKeySequence(Qt::Key_C)}},
-      {w().aZoomIn,
+      {probe().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+      {probe().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
+      {probe().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}},
+      {probe().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}},
+      {probe().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+      {probe().aCentre, "Centre at...", {QKeySequence(Qt::Key_C)}},
+      {probe().aZoomIn,
        "Zoom in",
        {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
         QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
-      {w().aZoomOut,
+      {probe().aZoomOut,
        "Zoom out",
        {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
-      {w().aDefView, "Default view", {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)}},
-      {w().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}},
-      {w().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}},
-      {w().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}},
-      {w().aAngle, "Set angle...", {QKeySequence(Qt::CTRL | Qt::Key_A)}},
-      {w().aHighResLen, "Set high-res orbit length...", {QKeySequence(Qt::CTRL | Qt::Key_R)}},
-      {w().aClear, "Clear computed data", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
-      {w().aZoom, "Ultra high res at local view...", {QKeySequence(Qt::CTRL | Qt::Key_U)}},
-      {w().aUnzoom, "Reset global view", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}},
-      {w().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
-      {w().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
-      {w().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
-      {w().aAbout, "About", {}},
-      {w().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}},
+      {probe().aDefView,
+       "Default view",
+       {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)}},
+      {probe().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}},
+      {probe().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}},
+      {probe().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}},
+      {probe().aAngle, "Set angle...", {QKeySequence(Qt::CTRL | Qt::Key_A)}},
+      {probe().aHighResLen, "Set high-res orbit length...", {QKeySequence(Qt::CTRL | Qt::Key_R)}},
+      {probe().aClear, "Clear computed data", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+      {probe().aZoom, "Ultra high res at local view...", {QKeySequence(Qt::CTRL | Qt::Key_U)}},
+      {probe().aUnzoom, "Reset global view", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}},
+      {probe().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
+      {probe().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+      {probe().aAbout, "About", {}},
+      {probe().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}},
   };
   for (const TCommand& c : commands) {
     EXPECT_EQ(VisibleCaption(c.Action->text()), QString::fromUtf8(c.Caption));
     EXPECT_EQ(c.Action->shortcuts(), c.Keys) << c.Caption;
     EXPECT_TRUE(c.Action->isEnabled()) << c.Caption;
   }
-  EXPECT_TRUE(w().aAngleSel->isCheckable());
-  EXPECT_TRUE(w().aSymmetry->isCheckable());
+  EXPECT_TRUE(probe().aAngleSel->isCheckable());
+  EXPECT_TRUE(probe().aSymmetry->isCheckable());
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
@@ -134,30 +136,31 @@ TEST_F(MainWindow, StartUpShowsTheSmallSetThenTheLargeOne) {
   // Both workers are alive until their results have been handled.
   w().MemUsageTimer();
   EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (2)"))) << Panel(0).toStdString();
-  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
   // The start-up resize counts as a move; its one-second timer is held here so that a slow
   // computation (a busy machine, the sanitizers) cannot end the move before the sets arrive.
-  ASSERT_TRUE(WaitUntil([&] { return w().FMoving; }));
-  EXPECT_TRUE(w().EndMove.isActive());
-  w().EndMove.stop();
+  ASSERT_TRUE(WaitUntil([&] { return probe().FMoving; }));
+  EXPECT_TRUE(probe().EndMove.isActive());
+  probe().EndMove.stop();
 
   ASSERT_TRUE(WorkersGone());
-  ASSERT_TRUE(WaitUntil([&] { return w().FHaveHighRes && !w().FLowRes.RealVectors.empty(); }));
-  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(
+      WaitUntil([&] { return probe().FHaveHighRes && !probe().FLowRes.RealVectors.empty(); }));
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
   EXPECT_EQ(Panel(2), QStringLiteral("Done"));
-  EXPECT_EQ(w().FLowRes.Name, u"small");
-  EXPECT_EQ(w().FHighRes.Name, u"large");
-  EXPECT_GT(w().FHighRes.RealVectors.size(),
-            w().FLowRes.RealVectors.size() / 100 * kTestHighResLen / 2);
+  EXPECT_EQ(probe().FLowRes.Name, u"small");
+  EXPECT_EQ(probe().FHighRes.Name, u"large");
+  EXPECT_GT(probe().FHighRes.RealVectors.size(),
+            probe().FLowRes.RealVectors.size() / 100 * kTestHighResLen / 2);
   // Still moving after the start-up resize: the small set is shown.
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w().FMoving);
+  EXPECT_TRUE(probe().FMoving);
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
 
   w().EndMoveTimer();
-  EXPECT_FALSE(w().FMoving);
-  EXPECT_FALSE(w().EndMove.isActive());
+  EXPECT_FALSE(probe().FMoving);
+  EXPECT_FALSE(probe().EndMove.isActive());
   EXPECT_EQ(Panel(3), QString());
   QCoreApplication::processEvents();
   EXPECT_GT(NonBlackPixels(), 10000);
@@ -172,11 +175,11 @@ TEST_F(MainWindow, ADragShowsTheSmallSetUntilOneSecondAfterTheRelease) {
   const TKvR xMin = plot().XMin;
   SendMouse(QEvent::MouseButtonPress, QPoint(500, 300), Qt::LeftButton, Qt::LeftButton);
   SendMouse(QEvent::MouseMove, QPoint(510, 300), Qt::NoButton, Qt::LeftButton);
-  EXPECT_TRUE(w().FMoving);
+  EXPECT_TRUE(probe().FMoving);
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
   EXPECT_LT(plot().XMin, xMin);
   SendMouse(QEvent::MouseButtonRelease, QPoint(510, 300), Qt::LeftButton, Qt::NoButton);
-  EXPECT_TRUE(w().EndMove.isActive());
+  EXPECT_TRUE(probe().EndMove.isActive());
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
   w().EndMoveTimer();
   EXPECT_EQ(Panel(3), QString());
@@ -191,7 +194,7 @@ TEST_F(MainWindow, ADragShowsTheSmallSetUntilOneSecondAfterTheRelease) {
 TEST_F(MainWindow, AResultNamedSmallLeavesTheHighResStateAndAnOtherNameIsDropped) {
   Create();
   SettleStartUp();
-  const std::size_t highRes = w().FHighRes.RealVectors.size();
+  const std::size_t highRes = probe().FHighRes.RealVectors.size();
   w().ShowProgress();
   for (const char16_t* name : {u"small", u"other"}) {
     QObject* receiver = &w();
@@ -202,12 +205,12 @@ TEST_F(MainWindow, AResultNamedSmallLeavesTheHighResStateAndAnOtherNameIsDropped
         3, name);
     ASSERT_TRUE(WorkersGone());
   }
-  EXPECT_TRUE(w().FHaveHighRes);
-  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
-  EXPECT_EQ(w().FHighRes.RealVectors.size(), highRes);
+  EXPECT_TRUE(probe().FHaveHighRes);
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(probe().FHighRes.RealVectors.size(), highRes);
   // From the 3-step "small" worker (escaping orbits are shorter), not from the dropped one.
-  EXPECT_LE(w().FLowRes.RealVectors.size(), 10201u * 3);
-  EXPECT_GT(w().FLowRes.RealVectors.size(), 10201u * 2);
+  EXPECT_LE(probe().FLowRes.RealVectors.size(), 10201u * 3);
+  EXPECT_GT(probe().FLowRes.RealVectors.size(), 10201u * 2);
 }
 
 TEST_F(MainWindow, SetAngleAcceptsANumberAndTheStartUpTextAndNotTheSameAngle) {
@@ -215,57 +218,58 @@ TEST_F(MainWindow, SetAngleAcceptsANumberAndTheStartUpTextAndNotTheSameAngle) {
   SettleStartUp();
   w().aSpecificOrbitExecute();
   Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
-  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
+  ASSERT_FALSE(probe().FOrbits.RealVectors.empty());
   // Unedited start-up text: 1.5707963267949 is not the double π/2, so the angle changes.
   QString shown;
   AnswerModalIf(IsInputBox, [&](QWidget* d) {
     shown = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->text();
     d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
   });
-  w().aAngle->trigger();
+  probe().aAngle->trigger();
   EXPECT_EQ(shown, QStringLiteral("1.5707963267949"));
   EXPECT_EQ(GetAngle(), 1.5707963267949);
-  EXPECT_TRUE(w().FLowRes.RealVectors.empty());
+  EXPECT_TRUE(probe().FLowRes.RealVectors.empty());
   // The old map's orbits go, and the small set is shown until the new large set comes.
-  EXPECT_TRUE(w().FOrbits.RealVectors.empty());
-  EXPECT_FALSE(w().FHaveHighRes);
+  EXPECT_TRUE(probe().FOrbits.RealVectors.empty());
+  EXPECT_FALSE(probe().FHaveHighRes);
   PKvSet henon = nullptr;
   w().VisualizationControl2D1PointSetRequest(QStringLiteral("henon"), henon);
-  EXPECT_EQ(henon, &w().FLowRes);
+  EXPECT_EQ(henon, &probe().FLowRes);
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
-  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
   SettleStartUp();
 
   AnswerInputBox(QStringLiteral("1"));
   w().aAngleExecute();
   EXPECT_EQ(GetAngle(), 1.0);
   SettleStartUp();
-  EXPECT_FALSE(w().FHighRes.RealVectors.empty());
+  EXPECT_FALSE(probe().FHighRes.RealVectors.empty());
 
   // The same angle again: nothing is computed.
   AnswerInputBox(QStringLiteral("1"));
   w().aAngleExecute();
   EXPECT_EQ(OrbitGenCount.load(), 0);
-  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
-  EXPECT_FALSE(w().FLowRes.RealVectors.empty());
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_FALSE(probe().FLowRes.RealVectors.empty());
 }
 
 TEST_F(MainWindow, SetAngleRefusesTextThatIsNotAFiniteNumber) {
   Create();
   SettleStartUp();
-  const std::size_t low = w().FLowRes.RealVectors.size(), high = w().FHighRes.RealVectors.size();
+  const std::size_t low = probe().FLowRes.RealVectors.size(),
+                    high = probe().FHighRes.RealVectors.size();
   for (const char* text : {"abc", "", "inf", "-Infinity", "NaN", "1e400", "1e5000", "1.5.5"}) {
     QString message;
     AnswerInputBox(QString::fromUtf8(text));
     AnswerMessageBox(&message);  // then the error report
-    w().aAngle->trigger();
+    probe().aAngle->trigger();
     EXPECT_EQ(
         message,
         QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(text)));
     EXPECT_EQ(GetAngle(), std::numbers::pi / 2) << text;
     EXPECT_EQ(OrbitGenCount.load(), 0);
-    EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
-    EXPECT_EQ(w().FHighRes.RealVectors.size(), high);
+    EXPECT_EQ(probe().FLowRes.RealVectors.size(), low);
+    EXPECT_EQ(probe().FHighRes.RealVectors.size(), high);
   }
   // Cancel changes nothing either.
   AnswerInputBox(QStringLiteral("2"), "Cancel");
@@ -281,36 +285,38 @@ TEST_F(MainWindow, ExtremeAnglesAndZeroLengthsComputeWithoutFault) {
     AnswerInputBox(QString::fromUtf8(text));
     w().aAngleExecute();
     SettleStartUp();
-    EXPECT_FALSE(w().FLowRes.RealVectors.empty()) << text;
+    EXPECT_FALSE(probe().FLowRes.RealVectors.empty()) << text;
   }
   // Orbit length 0: the large set arrives empty.
   AnswerInputBox(QStringLiteral("0"));
   w().aHighResLenExecute();
-  EXPECT_EQ(w().FHighResLen, 0);
+  EXPECT_EQ(probe().FHighResLen, 0);
   ASSERT_TRUE(WorkersGone());
-  ASSERT_TRUE(WaitUntil([&] { return !w().ProgressBar1->isVisibleTo(&w()); }));
-  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
-  EXPECT_TRUE(w().FHaveHighRes);
+  ASSERT_TRUE(WaitUntil([&] { return !probe().ProgressBar1->isVisibleTo(&w()); }));
+  EXPECT_TRUE(probe().FHighRes.RealVectors.empty());
+  EXPECT_TRUE(probe().FHaveHighRes);
   w().FormPaint();  // drawing an empty set
 }
 
-TEST_F(MainWindow, SetAngleWithTheSelectorVisibleGoesThroughTheSlider) {
+// The selector follows a typed angle to its nearest degree; the typed angle stays.
+TEST_F(MainWindow, SetAngleWithTheSelectorVisibleMovesTheSliderAndKeepsTheTypedAngle) {
   Create();
   SettleStartUp();
-  w().aAngleSel->trigger();  // shows the selector: slider to 90
+  probe().aAngleSel->trigger();  // shows the selector: slider at 90, the angle unchanged
   TfrmAngle& selector = *w().AngleWindow();
   ASSERT_TRUE(selector.isVisible());
-  EXPECT_TRUE(w().aAngleSel->isChecked());
+  EXPECT_TRUE(probe().aAngleSel->isChecked());
   EXPECT_EQ(selector.TrackBar1->value(), 90);
   SettleStartUp();
   AnswerInputBox(QStringLiteral("1"));
   w().aAngleExecute();
   EXPECT_EQ(selector.TrackBar1->value(), 57);
-  EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(57));
+  EXPECT_EQ(GetAngle(), 1.0);
+  EXPECT_FALSE(selector.ApplyAngle.isActive());
   EXPECT_EQ(selector.Panel1->text(), QStringLiteral("57\u00B0"));
-  w().aAngleSel->trigger();
+  probe().aAngleSel->trigger();
   EXPECT_FALSE(selector.isVisible());
-  EXPECT_FALSE(w().aAngleSel->isChecked());
+  EXPECT_FALSE(probe().aAngleSel->isChecked());
   selector.ApplyAngle.stop();
 }
 
@@ -322,19 +328,19 @@ TEST_F(MainWindow, TheSliderPreviewsAtOnceAndCommitsLater) {
   SettleStartUp();
   selector.TrackBar1->setValue(30);  // preview: all sets cleared, only the small set computed
   EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(30));
-  EXPECT_FALSE(w().FHaveHighRes);
-  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
-  EXPECT_TRUE(w().FOrbits.RealVectors.empty());
+  EXPECT_FALSE(probe().FHaveHighRes);
+  EXPECT_TRUE(probe().FHighRes.RealVectors.empty());
+  EXPECT_TRUE(probe().FOrbits.RealVectors.empty());
   EXPECT_EQ(OrbitGenCount.load(), 1);
-  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
   ASSERT_TRUE(WorkersGone());
-  EXPECT_FALSE(w().FHaveHighRes);
+  EXPECT_FALSE(probe().FHaveHighRes);
 
   selector.ApplyAngleTimer();  // commit: both sets
-  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
   EXPECT_EQ(OrbitGenCount.load(), 2);
   SettleStartUp();
-  EXPECT_TRUE(w().FHaveHighRes);
+  EXPECT_TRUE(probe().FHaveHighRes);
   EXPECT_EQ(GetAngle(), TfrmAngle::DegreesToAngle(30));
 }
 
@@ -345,22 +351,22 @@ TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
   ASSERT_EQ(plot().height() % 2, 0);
   ASSERT_EQ(plot().width() % 2, 0);
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
-  w().aSpecificOrbit->trigger();
-  EXPECT_TRUE(w().FPickOrbit);
-  EXPECT_EQ(w().StatusBar1->SimpleText(),
+  probe().aSpecificOrbit->trigger();
+  EXPECT_TRUE(probe().FPickOrbit);
+  EXPECT_EQ(probe().StatusBar1->SimpleText(),
             QStringLiteral("Click the point to compute the orbit for or press Escape to cancel."));
   EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
-  EXPECT_TRUE(w().StatusBar1->IsSimple());
+  EXPECT_TRUE(probe().StatusBar1->IsSimple());
 
   Click(QPoint(plot().width() / 2, plot().height() / 2));
-  EXPECT_FALSE(w().FPickOrbit);
-  ASSERT_EQ(w().FOrbits.RealVectors.size(), 1u);
-  const TKvRArray p = w().FOrbits.RealVectors.Get(0);
+  EXPECT_FALSE(probe().FPickOrbit);
+  ASSERT_EQ(probe().FOrbits.RealVectors.size(), 1u);
+  const TKvRArray p = probe().FOrbits.RealVectors.Get(0);
   EXPECT_EQ(p[0], 0.0L);
   EXPECT_EQ(p[1], 0.0L);
   EXPECT_EQ(p[2], 255.0L);
-  EXPECT_EQ(w().StatusBar1->SimpleText(), QString());
-  EXPECT_FALSE(w().StatusBar1->IsSimple());
+  EXPECT_EQ(probe().StatusBar1->SimpleText(), QString());
+  EXPECT_FALSE(probe().StatusBar1->IsSimple());
   EXPECT_EQ(plot().cursor().shape(), Qt::ArrowCursor);
   // The pixel is drawn in the orbit colour (pure red).
   EXPECT_EQ(plot().PresentedImage().pixel(plot().width() / 2, plot().height() / 2) & 0xFFFFFF,
@@ -368,7 +374,7 @@ TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
 
   // A click with no mode armed adds nothing.
   Click(QPoint(10, 10));
-  EXPECT_EQ(w().FOrbits.RealVectors.size(), 1u);
+  EXPECT_EQ(probe().FOrbits.RealVectors.size(), 1u);
 }
 
 TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
@@ -377,18 +383,18 @@ TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   w().aSpecificOrbitExecute();
   Click(QPoint(plot().width() - 2, 1));  // about (1.5, 1.5): outside every bounded orbit
-  ASSERT_GE(w().FOrbits.RealVectors.size(), 1u);
-  ASSERT_LT(w().FOrbits.RealVectors.size(), 1000u);
-  const TKvRArray last = w().FOrbits.RealVectors.Get(w().FOrbits.RealVectors.size() - 1);
+  ASSERT_GE(probe().FOrbits.RealVectors.size(), 1u);
+  ASSERT_LT(probe().FOrbits.RealVectors.size(), 1000u);
+  const TKvRArray last = probe().FOrbits.RealVectors.Get(probe().FOrbits.RealVectors.size() - 1);
   EXPECT_EQ(last[0], -1000.0L);
   EXPECT_EQ(last[1], -1000.0L);
 
-  const std::size_t low = w().FLowRes.RealVectors.size();
-  w().aClear->trigger();
-  EXPECT_TRUE(w().FOrbits.RealVectors.empty());
-  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
-  EXPECT_FALSE(w().FHaveHighRes);
-  EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
+  const std::size_t low = probe().FLowRes.RealVectors.size();
+  probe().aClear->trigger();
+  EXPECT_TRUE(probe().FOrbits.RealVectors.empty());
+  EXPECT_TRUE(probe().FHighRes.RealVectors.empty());
+  EXPECT_FALSE(probe().FHaveHighRes);
+  EXPECT_EQ(probe().FLowRes.RealVectors.size(), low);
   QCoreApplication::processEvents();
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
   EXPECT_GT(NonBlackPixels(), 1000);
@@ -399,7 +405,7 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   SettleStartUp();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   w().BeginPickCentre();
-  EXPECT_EQ(w().StatusBar1->SimpleText(),
+  EXPECT_EQ(probe().StatusBar1->SimpleText(),
             QStringLiteral("Click the point to centre at or press Escape to cancel."));
   w().aSpecificOrbitExecute();
   w().aAnimOrbitExecute();
@@ -407,16 +413,16 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   const TKvR x = plot().PixelToWorldX(pixel.x()), y = -plot().PixelToWorldY(pixel.y());
   Click(pixel);
   // Centred first; the orbit starts from the same pixel in the new view, the new centre.
-  EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
+  EXPECT_FALSE(probe().FPickCentre || probe().FPickOrbit || probe().FPickAnimOrbit);
   EXPECT_NEAR(double((plot().XMin + plot().XMax) / 2), double(x), 1e-15);
   EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), double(y), 1e-15);
   EXPECT_EQ(plot().ViewWidth, 3.0L);
   TKvSet expected;
   const TKvRArray start = plot().PixelToWorld(pixel);
   ComputeOrbit(TMapPoint{double(start[0]), double(-start[1])}, 5000, 255, expected);
-  ASSERT_EQ(w().FAnimOrbit.RealVectors.size(), expected.RealVectors.size());
-  EXPECT_EQ(w().FAnimOrbit.RealVectors.Get(0), expected.RealVectors.Get(0));
-  EXPECT_TRUE(w().AnimTimer.isActive());
+  ASSERT_EQ(probe().FAnimOrbit.RealVectors.size(), expected.RealVectors.size());
+  EXPECT_EQ(probe().FAnimOrbit.RealVectors.Get(0), expected.RealVectors.Get(0));
+  EXPECT_TRUE(probe().AnimTimer.isActive());
 
   // Esc in every mode, and twice.
   w().BeginPickCentre();
@@ -425,18 +431,18 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   w().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
   QTest::keyClick(&plot(), Qt::Key_Escape);
-  EXPECT_FALSE(w().FPickCentre || w().FPickOrbit || w().FPickAnimOrbit);
-  EXPECT_FALSE(w().AnimTimer.isActive());
-  EXPECT_TRUE(w().FAnimOrbit.RealVectors.empty());
-  EXPECT_EQ(w().StatusBar1->SimpleText(), QString());
+  EXPECT_FALSE(probe().FPickCentre || probe().FPickOrbit || probe().FPickAnimOrbit);
+  EXPECT_FALSE(probe().AnimTimer.isActive());
+  EXPECT_TRUE(probe().FAnimOrbit.RealVectors.empty());
+  EXPECT_EQ(probe().StatusBar1->SimpleText(), QString());
   QTest::keyClick(&plot(), Qt::Key_Escape);
   // The letter shortcuts arm the modes.
   QTest::keyClick(&plot(), Qt::Key_O);
-  EXPECT_TRUE(w().FPickOrbit);
+  EXPECT_TRUE(probe().FPickOrbit);
   QTest::keyClick(&plot(), Qt::Key_A);
-  EXPECT_TRUE(w().FPickAnimOrbit);
+  EXPECT_TRUE(probe().FPickAnimOrbit);
   QTest::keyClick(&plot(), Qt::Key_Escape);
-  EXPECT_FALSE(w().FPickOrbit || w().FPickAnimOrbit);
+  EXPECT_FALSE(probe().FPickOrbit || probe().FPickAnimOrbit);
 }
 
 TEST_F(MainWindow, TheAnimationWalksADiskAlongTheOrbitUntilCancelled) {
@@ -445,14 +451,14 @@ TEST_F(MainWindow, TheAnimationWalksADiskAlongTheOrbitUntilCancelled) {
   const std::size_t jobs = plot().DrawJobs.size();
   w().AnimTimerTimer();  // no animated orbit: nothing happens
   EXPECT_EQ(plot().DrawJobs.size(), jobs);
-  EXPECT_EQ(w().FAnimIndex, 0);
+  EXPECT_EQ(probe().FAnimIndex, 0);
 
   w().aAnimOrbitExecute();
   Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
-  const std::size_t n = w().FAnimOrbit.RealVectors.size();
+  const std::size_t n = probe().FAnimOrbit.RealVectors.size();
   ASSERT_EQ(n, 5000u);
   for (int tick = 0; tick < 3; ++tick) w().AnimTimerTimer();
-  EXPECT_EQ(w().FAnimIndex, 3);
+  EXPECT_EQ(probe().FAnimIndex, 3);
   // One live disk job (earlier ones were blanked), at point 2, white outline, orbit-coloured fill.
   int disks = 0;
   for (const TDrawJob2D& job : plot().DrawJobs) {
@@ -464,17 +470,17 @@ TEST_F(MainWindow, TheAnimationWalksADiskAlongTheOrbitUntilCancelled) {
     EXPECT_TRUE(job.Style.Filled);
     EXPECT_EQ(job.Style.Anchor, AnchorMiddleCenter);
     EXPECT_EQ(job.Radius, plot().ViewWidth / 160);
-    EXPECT_EQ(job.P1, w().FAnimOrbit.RealVectors.Get(2));
+    EXPECT_EQ(job.P1, probe().FAnimOrbit.RealVectors.Get(2));
   }
   EXPECT_EQ(disks, 1);
   // Wraps to the first point after the last.
-  w().FAnimIndex = static_cast<int>(n) - 1;
+  probe().FAnimIndex = static_cast<int>(n) - 1;
   w().AnimTimerTimer();
-  EXPECT_EQ(w().FAnimIndex, 0);
+  EXPECT_EQ(probe().FAnimIndex, 0);
 
   w().aCancelExecute();
-  EXPECT_FALSE(w().AnimTimer.isActive());
-  EXPECT_TRUE(w().FAnimOrbit.RealVectors.empty());
+  EXPECT_FALSE(probe().AnimTimer.isActive());
+  EXPECT_TRUE(probe().FAnimOrbit.RealVectors.empty());
   int remaining = 0;
   for (const TDrawJob2D& job : plot().DrawJobs) remaining += job.Name == QStringLiteral("AnimDisk");
   EXPECT_EQ(remaining, 1);  // the last disk stays
@@ -490,25 +496,25 @@ TEST_F(MainWindow, UltraHighResKeepsOnlyPointsInTheView) {
     d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
   });
   plot().SetView(-0.5L, 0.25L, -0.25L, 0.5L);
-  w().aZoom->trigger();
+  probe().aZoom->trigger();
   EXPECT_EQ(shownLength, 20000);
-  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
   ASSERT_TRUE(WorkersGone());
-  ASSERT_TRUE(WaitUntil([&] { return !w().ProgressBar1->isVisibleTo(&w()); }));
-  EXPECT_EQ(w().FHighResLen, kTestHighResLen);
-  const TKvRealVectorList& points = w().FHighRes.RealVectors;
+  ASSERT_TRUE(WaitUntil([&] { return !probe().ProgressBar1->isVisibleTo(&w()); }));
+  EXPECT_EQ(probe().FHighResLen, kTestHighResLen);
+  const TKvRealVectorList& points = probe().FHighRes.RealVectors;
   ASSERT_GT(points.size(), 1000u);
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TKvR x = points.Element(i, 0), y = points.Element(i, 1);
     ASSERT_TRUE(x >= -0.5L && x <= 0.25L && y >= -0.25L && y <= 0.5L) << i;
   }
   // Reset global view: the whole plane again, view unchanged.
-  w().aUnzoom->trigger();
+  probe().aUnzoom->trigger();
   SettleStartUp();
   EXPECT_EQ(plot().XMin, -0.5L);
   bool outside = false;
-  for (std::size_t i = 0; i < w().FHighRes.RealVectors.size() && !outside; ++i)
-    outside = w().FHighRes.RealVectors.Element(i, 0) > 0.25L;
+  for (std::size_t i = 0; i < probe().FHighRes.RealVectors.size() && !outside; ++i)
+    outside = probe().FHighRes.RealVectors.Element(i, 0) > 0.25L;
   EXPECT_TRUE(outside);
 }
 
@@ -528,45 +534,67 @@ TEST_F(MainWindow, HighResLengthDialogKeepsItsBounds) {
   w().aHighResLenExecute();
   EXPECT_FALSE(okAtTooLong);
   EXPECT_TRUE(okAtMax);
-  EXPECT_EQ(w().FHighResLen, kTestHighResLen);
+  EXPECT_EQ(probe().FHighResLen, kTestHighResLen);
   EXPECT_EQ(OrbitGenCount.load(), 0);
 
   AnswerInputBox(QStringLiteral("30"));
   w().aHighResLenExecute();
-  EXPECT_EQ(w().FHighResLen, 30);
+  EXPECT_EQ(probe().FHighResLen, 30);
   SettleStartUp();
-  EXPECT_GT(w().FHighRes.RealVectors.size(), 10201u * 20);
+  EXPECT_GT(probe().FHighRes.RealVectors.size(), 10201u * 20);
+}
+
+// A detailed set that cannot fit the memory the watchdog allows would trip it at this angle and
+// every later one: the length is refused before anything starts, naming the largest that fits.
+TEST_F(MainWindow, AnOrbitLengthWhoseSetCannotFitIsRefusedNamingTheLargestThatFits) {
+  Create();
+  SettleStartUp();
+  const int largest = w().LargestFittingLength();
+  EXPECT_GT(largest, 2000);
+  EXPECT_LT(largest, 100000);
+  QString message;
+  AnswerInputBox(QStringLiteral("100000"));
+  AnswerMessageBox(&message);
+  w().aHighResLenExecute();
+  EXPECT_EQ(message, QStringLiteral("The orbit length 100,000 needs more memory than the detailed "
+                                    "set may use. The largest length that fits is %1.")
+                         .arg(QLocale().toString(largest)));
+  EXPECT_EQ(probe().FHighResLen, kTestHighResLen);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
 }
 
 TEST_F(MainWindow, AbortStopsEveryRunningComputation) {
   Create();
   SettleStartUp();
-  const std::size_t high = w().FHighRes.RealVectors.size();
-  w().FHighResLen = 50000;
+  const std::size_t high = probe().FHighRes.RealVectors.size();
+  probe().FHighResLen = 50000;
   w().aUnzoomExecute();
   w().aUnzoomExecute();
   // The second request supersedes the first, which stops on its thread and may be gone.
   EXPECT_GE(OrbitGenCount.load(), 1);
-  w().aAbort->trigger();
-  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
-  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  probe().aAbort->trigger();
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
   ASSERT_TRUE(WorkersGone());
   QCoreApplication::processEvents();
-  EXPECT_EQ(w().FHighRes.RealVectors.size(), high);  // no result arrived
+  EXPECT_EQ(probe().FHighRes.RealVectors.size(), high);  // no result arrived
 }
 
-TEST_F(MainWindow, ClearStopsEveryRunningComputationAndKeepsTheProgressBar) {
+// A stopped computation's bar would stand still for good: it goes, and panel 2 says why.
+TEST_F(MainWindow, ClearStopsEveryRunningComputationAndSaysSo) {
   Create();
   SettleStartUp();
-  w().FHighResLen = 50000;
+  probe().FHighResLen = 50000;
   w().aUnzoomExecute();
   w().aUnzoomExecute();
   w().aClearExecute();
-  EXPECT_TRUE(w().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(2), QStringLiteral("Cleared"));
   ASSERT_TRUE(WorkersGone());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w().FHighRes.RealVectors.empty());
-  EXPECT_FALSE(w().FHaveHighRes);
+  EXPECT_TRUE(probe().FHighRes.RealVectors.empty());
+  EXPECT_FALSE(probe().FHaveHighRes);
 }
 
 TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
@@ -574,19 +602,20 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   SettleStartUp();
   w().MemUsageCheck(std::uint64_t{1500} << 20);  // exactly 1500: no alarm
   EXPECT_EQ(Panel(0), QStringLiteral("1500 MB (0)"));
-  EXPECT_FALSE(w().StatusBar1->ProgressError());
+  EXPECT_FALSE(probe().StatusBar1->ProgressError());
   // Above the limit with nothing computing (the sets held are that large): only the figure.
   w().MemUsageCheck(std::uint64_t{1501} << 20);
   EXPECT_EQ(Panel(0), QStringLiteral("1501 MB (0)"));
-  EXPECT_FALSE(w().StatusBar1->ProgressError());
+  EXPECT_FALSE(probe().StatusBar1->ProgressError());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-  w().FHighResLen = 50000;
+  probe().FHighResLen = 50000;
   w().aUnzoomExecute();
   QString message;
   bool errorShownDuringBox = false;
   AnswerModalIf(IsMessageBox, [&](QWidget* d) {
-    errorShownDuringBox = w().StatusBar1->ProgressError() && w().ProgressBar1->isVisibleTo(&w());
+    errorShownDuringBox =
+        probe().StatusBar1->ProgressError() && probe().ProgressBar1->isVisibleTo(&w());
     auto* box = qobject_cast<QMessageBox*>(d);
     message = box->text();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Quadrelle"));
@@ -598,10 +627,10 @@ TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {
   EXPECT_EQ(
       message,
       QStringLiteral("The calculation was aborted because too much memory was being used for it."));
-  EXPECT_FALSE(w().ProgressBar1->isVisibleTo(&w()));
-  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_EQ(Panel(2), QStringLiteral("Stopped: not enough memory"));
   ASSERT_TRUE(WorkersGone());
-  EXPECT_TRUE(w().FHaveHighRes);  // the sets already held stay
+  EXPECT_TRUE(probe().FHaveHighRes);  // the sets already held stay
   // Beyond 4 GiB the figure stays right (a 32-bit count would wrap 5 GiB to 1024 MB).
   w().MemUsageCheck(std::uint64_t{5} << 30);
   EXPECT_EQ(Panel(0), QStringLiteral("5120 MB (0)"));
@@ -649,7 +678,7 @@ TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
 
 TEST_F(MainWindow, DestroyingTheWindowWhileComputingLeavesNoWorker) {
   Create(2000);
-  w().FHighResLen = 50000;
+  probe().FHighResLen = 50000;
   w().aUnzoomExecute();
   QObject* const receiver = window.get();
   window.reset();
@@ -665,22 +694,22 @@ TEST_F(MainWindow, ThePickHintStaysWhileAModeIsArmedWhateverTheMenusSay) {
   SettleStartUp();
   const QString hint =
       QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
-  w().aSpecificOrbit->trigger();
+  probe().aSpecificOrbit->trigger();
   QMenu* compute = w().menuBar()->actions()[2]->menu();
   for (QObject* target : {static_cast<QObject*>(w().menuBar()), static_cast<QObject*>(compute),
                           static_cast<QObject*>(&w())}) {
     QStatusTipEvent tip{QString()};
     QApplication::sendEvent(target, &tip);
-    EXPECT_EQ(w().StatusBar1->SimpleText(), hint);
-    EXPECT_TRUE(w().StatusBar1->IsSimple());
+    EXPECT_EQ(probe().StatusBar1->SimpleText(), hint);
+    EXPECT_TRUE(probe().StatusBar1->IsSimple());
   }
   // With two modes armed, serving one keeps the hint of the other.
   w().BeginPickCentre();
   w().EndPickCentre();
-  EXPECT_EQ(w().StatusBar1->SimpleText(), hint);
+  EXPECT_EQ(probe().StatusBar1->SimpleText(), hint);
   EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
   w().aCancelExecute();
-  EXPECT_FALSE(w().StatusBar1->IsSimple());
+  EXPECT_FALSE(probe().StatusBar1->IsSimple());
 }
 
 // The numeric keypad's plus, minus, 0 and full stop are other keys than the main keyboard's.
@@ -693,19 +722,19 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
     QAction* Expected;  // nullptr: no command
   };
   const TKeyCase cases[] = {
-      {Qt::Key_Plus, Qt::NoModifier, w().aZoomIn},
+      {Qt::Key_Plus, Qt::NoModifier, probe().aZoomIn},
       {Qt::Key_Plus, Qt::KeypadModifier, nullptr},
       {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
-      {Qt::Key_Minus, Qt::NoModifier, w().aZoomOut},
-      {Qt::Key_Minus, Qt::ControlModifier, w().aZoomOut},
+      {Qt::Key_Minus, Qt::NoModifier, probe().aZoomOut},
+      {Qt::Key_Minus, Qt::ControlModifier, probe().aZoomOut},
       {Qt::Key_Minus, Qt::KeypadModifier, nullptr},
-      {Qt::Key_0, Qt::NoModifier, w().aDefView},
+      {Qt::Key_0, Qt::NoModifier, probe().aDefView},
       {Qt::Key_0, Qt::KeypadModifier, nullptr},
       {Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
       {Qt::Key_Period, Qt::ControlModifier | Qt::KeypadModifier, nullptr},
   };
   std::vector<QAction*> fired;
-  for (QAction* a : {w().aZoomIn, w().aZoomOut, w().aDefView, w().aAbort}) {
+  for (QAction* a : {probe().aZoomIn, probe().aZoomOut, probe().aDefView, probe().aAbort}) {
     QObject::connect(a, &QAction::triggered, &w(), [&fired, a] { fired.push_back(a); });
   }
   w().activateWindow();
@@ -729,14 +758,14 @@ TEST_F(MainWindow, APendingCloseEndsWithTheUsersNextCommand) {
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   ASSERT_FALSE(w().close());
   AnswerInputBox(QStringLiteral("30"));
-  w().aHighResLen->trigger();  // a command: the close is given up
-  EXPECT_EQ(w().FHighResLen, 30);
+  probe().aHighResLen->trigger();  // a command: the close is given up
+  EXPECT_EQ(probe().FHighResLen, 30);
   ASSERT_TRUE(WorkersGone());
-  ASSERT_TRUE(WaitUntil([&] { return !w().ProgressBar1->isVisibleTo(&w()); }));
+  ASSERT_TRUE(WaitUntil([&] { return !probe().ProgressBar1->isVisibleTo(&w()); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(w().isVisible());
   EXPECT_EQ(Panel(2), QStringLiteral("Done"));
-  EXPECT_GT(w().FHighRes.RealVectors.size(), 10201u * 20);  // the length-30 set arrived
+  EXPECT_GT(probe().FHighRes.RealVectors.size(), 10201u * 20);  // the length-30 set arrived
   EXPECT_FALSE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::milliseconds(200)));
 }
 
@@ -788,15 +817,15 @@ TEST_F(MainWindow, AClickPicksTheOrbitUnderTheCursorAtThePixelRatioOfTheScreen) 
                           .arg(static_cast<double>(world[0]), 0, 'f', 4)
                           .arg(static_cast<double>(-world[1]), 0, 'f', 4));
 
-  w().aSpecificOrbit->trigger();
+  probe().aSpecificOrbit->trigger();
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent click(type, cursor, plot().mapToGlobal(cursor), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&plot(), &click);
   }
-  ASSERT_FALSE(w().FPickOrbit);
-  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
+  ASSERT_FALSE(probe().FPickOrbit);
+  ASSERT_FALSE(probe().FOrbits.RealVectors.empty());
   // The orbit (kept as a sorted set) is the one of the point under the cursor: it holds that
   // point's first image, and not the one of the device pixel beside it.
   auto firstImage = [&](QPoint pixel) {
@@ -806,8 +835,8 @@ TEST_F(MainWindow, AClickPicksTheOrbitUnderTheCursorAtThePixelRatioOfTheScreen) 
     return orbit.RealVectors.Get(0);
   };
   auto picked = [&](const TKvRArray& point) {
-    for (std::size_t i = 0; i < w().FOrbits.RealVectors.size(); ++i) {
-      const TKvRArray p = w().FOrbits.RealVectors.Get(i);
+    for (std::size_t i = 0; i < probe().FOrbits.RealVectors.size(); ++i) {
+      const TKvRArray p = probe().FOrbits.RealVectors.Get(i);
       if (p[0] == point[0] && p[1] == point[1]) return true;
     }
     return false;

@@ -119,7 +119,7 @@ class FileCommands : public MainWindow {
   void CreateWithPicture() {
     Create();
     SettleStartUp();
-    w().aSymmetry->trigger();
+    probe().aSymmetry->trigger();
   }
   // A key on the plot of the active window (a closed dialog leaves the focus elsewhere).
   void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers) {
@@ -221,12 +221,12 @@ TEST_F(FileCommands, ExportRendersTheViewAtTheChosenWidth) {
 TEST_F(FileCommands, CancelledDialogsWriteNothing) {
   CreateWithPicture();
   AnswerFileDialog(QString());
-  w().aSave->trigger();
+  probe().aSave->trigger();
   AnswerInputBox(QStringLiteral("100"), "Cancel");
-  w().aExportBMP->trigger();
+  probe().aExportBMP->trigger();
   AnswerInputBox(QStringLiteral("100"));
   AnswerFileDialog(QString());
-  w().aExportBMP->trigger();
+  probe().aExportBMP->trigger();
   EXPECT_FALSE(w().PicturesBeingWritten());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -243,7 +243,7 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
       static_cast<QFileDialog*>(d)->selectFile(target);
       static_cast<QDialog*>(d)->done(QDialog::Accepted);
     });
-    const QString message = RunAnsweringMessage(w().aSave);
+    const QString message = RunAnsweringMessage(probe().aSave);
     EXPECT_TRUE(message.startsWith(
         QStringLiteral("Cannot write the file \"%1\": ").arg(QDir::toNativeSeparators(target))))
         << message.toStdString();
@@ -262,7 +262,7 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
     static_cast<QFileDialog*>(d)->selectFile(old);
     static_cast<QDialog*>(d)->done(QDialog::Accepted);
   });
-  const QString message = RunAnsweringMessage(w().aExportBMP);
+  const QString message = RunAnsweringMessage(probe().aExportBMP);
   EXPECT_EQ(message, QStringLiteral("Cannot write the file \"%1\": the picture is empty (no "
                                     "pixels).")
                          .arg(QDir::toNativeSeparators(old)));
@@ -287,7 +287,7 @@ TEST_F(FileCommands, AnExportAboveOneGibibyteIsRefusedBeforeTheFileDialog) {
                     static_cast<QDialog*>(d)->reject();
                   }
                 });
-  w().aExportBMP->trigger();
+  probe().aExportBMP->trigger();
   EXPECT_EQ(kind, QStringLiteral("QMessageBox"));
   EXPECT_EQ(message,
             QStringLiteral("A bitmap 10000 pixels wide of this view would be 6666667 pixels high "

@@ -53,7 +53,7 @@ TEST_F(MainWindow, AboutShowsTheProgramsVersionTheMakerAndAWorkingLink) {
     box->button(QMessageBox::Close)->click();
   });
   QAction* about = w().menuBar()->actions()[5]->menu()->actions()[0];
-  ASSERT_EQ(about, w().aAbout);
+  ASSERT_EQ(about, probe().aAbout);
   about->trigger();
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
@@ -81,7 +81,7 @@ TEST_F(MainWindow, AboutShowsTheApplicationsIcon) {
     shown = box->iconPixmap().toImage();
     box->button(QMessageBox::Close)->click();
   });
-  w().aAbout->trigger();
+  probe().aAbout->trigger();
   QApplication::setWindowIcon(QIcon());
 
   const QImage expected = ApplicationIcon().pixmap(48, 48).toImage();

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "HenonMap.h"
+#include "MainWindowProbe.h"
 #include "OrbitMessages.h"
 #include "Wait.h"
 #include "mainWin.h"
@@ -70,7 +71,8 @@ TEST_F(MainWindowLoad, HundredsOfPreviewsComputeOneAtATimeAndShowOnlyTheLast) {
   TCountingMain& w = *window;
   w.show();
   ASSERT_TRUE(WaitUntil([&] {
-    return OrbitGenCount.load() == 0 && w.FHaveHighRes && !w.FLowRes.RealVectors.empty();
+    return OrbitGenCount.load() == 0 && TMainWindowProbe(w).FHaveHighRes &&
+           !TMainWindowProbe(w).FLowRes.RealVectors.empty();
   }));
   w.SmallSets = 0;
 
@@ -96,6 +98,6 @@ TEST_F(MainWindowLoad, HundredsOfPreviewsComputeOneAtATimeAndShowOnlyTheLast) {
   EXPECT_LE(mostComputing, 1u);
   EXPECT_EQ(w.SmallSets, 1) << "only the last request's set is handed over";
   EXPECT_EQ(GetAngle(), 1.0 + 0.001 * (kPreviews - 1));
-  EXPECT_TRUE(IsTheGridAtTheCurrentAngle(w.FLowRes.RealVectors, 100));
+  EXPECT_TRUE(IsTheGridAtTheCurrentAngle(TMainWindowProbe(w).FLowRes.RealVectors, 100));
   RecordProperty("MostWorkersAlive", mostAlive);
 }

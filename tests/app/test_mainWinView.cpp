@@ -50,7 +50,7 @@ TEST_F(ViewCommands, ZoomInThenOutReturnsExactlyAndDefaultViewFitsThePlot) {
   EXPECT_EQ(plot().YMin, -1.5L);
   EXPECT_EQ(plot().YMax, 1.5L);
   EXPECT_EQ(OrbitGenCount.load(), 0);  // no computation
-  EXPECT_TRUE(w().FHaveHighRes);
+  EXPECT_TRUE(probe().FHaveHighRes);
 
   // Off centre and zoomed: "0" brings x back to [-1.5, 1.5] and y to the plot's shape about 0.
   plot().SetView(0.25L, 0.5L, 2.0L, 7.0L);
@@ -91,20 +91,20 @@ TEST_F(ViewCommands, CentreAtMakesTheClickedPointTheCentre) {
   CreateFocused();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   Key(Qt::Key_C);
-  EXPECT_TRUE(w().FPickCentre);
-  EXPECT_EQ(w().StatusBar1->SimpleText(),
+  EXPECT_TRUE(probe().FPickCentre);
+  EXPECT_EQ(probe().StatusBar1->SimpleText(),
             QStringLiteral("Click the point to centre at or press Escape to cancel."));
   EXPECT_EQ(plot().cursor().shape(), Qt::CrossCursor);
   Key(Qt::Key_Escape);
-  EXPECT_FALSE(w().FPickCentre);
-  EXPECT_FALSE(w().StatusBar1->IsSimple());
+  EXPECT_FALSE(probe().FPickCentre);
+  EXPECT_FALSE(probe().StatusBar1->IsSimple());
   EXPECT_EQ(plot().XMin, -1.5L);
 
-  w().aCentre->trigger();
+  probe().aCentre->trigger();
   const QPoint pixel(100, 400);
   const TKvR x = plot().PixelToWorldX(pixel.x()), y = -plot().PixelToWorldY(pixel.y());
   Click(pixel);
-  EXPECT_FALSE(w().FPickCentre);
+  EXPECT_FALSE(probe().FPickCentre);
   EXPECT_EQ(plot().cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(plot().ViewWidth, 3.0L);
   EXPECT_EQ(plot().ViewHeight, 3.0L);
@@ -150,7 +150,7 @@ TEST_F(ViewCommands, AspectRatioRefusesRatiosThatGiveNoSensiblePlot) {
     QString message;
     AnswerInputBox(QString::fromUtf8(c.Text));
     AnswerMessageBox(&message);
-    w().aAspect->trigger();
+    probe().aAspect->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.MessageStart)))
         << c.Name << ": " << message.toStdString();
@@ -165,7 +165,7 @@ TEST_F(ViewCommands, TheLineOfSymmetryTogglesAndFollowsTheAngle) {
   Key(Qt::Key_Y, Qt::ControlModifier);
   const TDrawJob2D* line = SymmetryJob();
   ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(w().aSymmetry->isChecked());
+  EXPECT_TRUE(probe().aSymmetry->isChecked());
   EXPECT_EQ(line->Kind, diLine);
   EXPECT_EQ(line->Style.Color, 0xFFFFFFu);
   EXPECT_EQ(line->Style.PenWidth, 1);
@@ -180,20 +180,20 @@ TEST_F(ViewCommands, TheLineOfSymmetryTogglesAndFollowsTheAngle) {
 
   // An angle change moves the line to the new angle.
   AnswerInputBox(QStringLiteral("1"));
-  w().aAngle->trigger();
+  probe().aAngle->trigger();
   line = SymmetryJob();
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->P2[1], 100 * std::tan(1.0L / 2));
-  EXPECT_TRUE(w().aSymmetry->isChecked());
+  EXPECT_TRUE(probe().aSymmetry->isChecked());
   SettleStartUp();
 
   // Toggled off from the menu: no line, no check mark, gone from the picture at once.
   QMenu* view = w().menuBar()->actions()[1]->menu();
   view->popup(QPoint(0, 0));
   view->hide();
-  w().aSymmetry->trigger();
+  probe().aSymmetry->trigger();
   EXPECT_EQ(SymmetryJob(), nullptr);
-  EXPECT_FALSE(w().aSymmetry->isChecked());
+  EXPECT_FALSE(probe().aSymmetry->isChecked());
   const QPoint offLine = plot().WorldToPixel(RealVector2(0.5L, 0.5L * std::tan(0.5L)));
   EXPECT_NE(plot().PresentedImage().pixel(offLine) & 0xFFFFFF, 0xFFFFFFu);
 }
@@ -210,22 +210,22 @@ TEST_F(ViewCommands, FadeHalvesEveryColourByteOfTheDetailedSetOnly) {
       {"MixedBytes", 0x123456, 0x091A2B}, {"TopByteDropped", 0x01FFFFFF, 0x7F7F7F},
       {"HalfRoundsToEven", 254.5, 127},
   };
-  ClearSet(w().FHighRes);
+  ClearSet(probe().FHighRes);
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    w().FHighRes.RealVectors.PushPoint(0.1 * double(i + 1), 0.3, cases[i].Color);
-  const std::size_t low = w().FLowRes.RealVectors.size();
-  const TKvRArray lowFirst = w().FLowRes.RealVectors.Get(0);
+    probe().FHighRes.RealVectors.PushPoint(0.1 * double(i + 1), 0.3, cases[i].Color);
+  const std::size_t low = probe().FLowRes.RealVectors.size();
+  const TKvRArray lowFirst = probe().FLowRes.RealVectors.Get(0);
   Key(Qt::Key_F, Qt::ControlModifier);
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(w().FHighRes.RealVectors.Element(i, 2), TKvR(cases[i].Faded)) << cases[i].Name;
-  EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
-  EXPECT_EQ(w().FLowRes.RealVectors.Get(0), lowFirst);
+    EXPECT_EQ(probe().FHighRes.RealVectors.Element(i, 2), TKvR(cases[i].Faded)) << cases[i].Name;
+  EXPECT_EQ(probe().FLowRes.RealVectors.size(), low);
+  EXPECT_EQ(probe().FLowRes.RealVectors.Get(0), lowFirst);
   // Redrawn: the white point now shows grey 127.
   const QPoint white = plot().WorldToPixel(RealVector2(0.1L, 0.3L));
   EXPECT_EQ(plot().PresentedImage().pixel(white) & 0xFFFFFF, 0x7F7F7Fu);
   // Eight fades in all leave every channel at 0.
-  for (int n = 1; n < 8; ++n) w().aFade->trigger();
-  EXPECT_EQ(w().FHighRes.RealVectors.Element(0, 2), 0.0L);
+  for (int n = 1; n < 8; ++n) probe().aFade->trigger();
+  EXPECT_EQ(probe().FHighRes.RealVectors.Element(0, 2), 0.0L);
 }
 
 TEST_F(ViewCommands, SelectColourSetsTheOrbitColourOnlyOnOK) {
@@ -244,17 +244,17 @@ TEST_F(ViewCommands, SelectColourSetsTheOrbitColourOnlyOnOK) {
   answer(&opened, 0x0000FF00, "btnOK");
   Key(Qt::Key_L, Qt::ControlModifier);
   EXPECT_EQ(opened, 255u);
-  EXPECT_EQ(w().FOrbitColor, 0x0000FF00u);
+  EXPECT_EQ(probe().FOrbitColor, 0x0000FF00u);
   // Cancel after choosing another colour keeps the orbit colour.
   answer(&opened, 0x00FF0000, "btnCancel");
-  w().aColor->trigger();
+  probe().aColor->trigger();
   EXPECT_EQ(opened, 0x0000FF00u);
-  EXPECT_EQ(w().FOrbitColor, 0x0000FF00u);
+  EXPECT_EQ(probe().FOrbitColor, 0x0000FF00u);
   // The next specific orbit comes in the new colour.
-  w().aSpecificOrbit->trigger();
+  probe().aSpecificOrbit->trigger();
   Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
-  ASSERT_FALSE(w().FOrbits.RealVectors.empty());
-  EXPECT_EQ(w().FOrbits.RealVectors.Element(0, 2), TKvR(0x0000FF00));
+  ASSERT_FALSE(probe().FOrbits.RealVectors.empty());
+  EXPECT_EQ(probe().FOrbits.RealVectors.Element(0, 2), TKvR(0x0000FF00));
 }
 
 TEST_F(ViewCommands, AltAndTheTitleLetterOpensItsMenu) {
@@ -262,7 +262,7 @@ TEST_F(ViewCommands, AltAndTheTitleLetterOpensItsMenu) {
   QMenu* compute = w().menuBar()->actions()[2]->menu();
   QTest::keyClick(&w(), Qt::Key_C, Qt::AltModifier);
   EXPECT_TRUE(WaitUntil([&] { return compute->isVisible(); }, std::chrono::seconds(5)));
-  EXPECT_FALSE(w().FPickCentre);  // not the C of "Centre at..."
+  EXPECT_FALSE(probe().FPickCentre);  // not the C of "Centre at..."
   compute->hide();
   // Every title and item has an access key, none twice in one menu.
   auto key = [](const QString& Text) {

@@ -1,0 +1,98 @@
+// The tests' view into the main window: references to its child controls, commands and state,
+// named as the window names them. Built on the spot, e.g. TMainWindowProbe(window).FHighRes.
+#pragma once
+
+#include <QAction>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "StatusBar.h"
+#include "mainWin.h"
+
+class TMainWindowProbe {
+ public:
+  explicit TMainWindowProbe(TfrmMain& Window)
+      : VisualizationControl2D1(Window.VisualizationControl2D1),
+        StatusBar1(Window.StatusBar1),
+        EndMove(Window.EndMove),
+        MemUsage(Window.MemUsage),
+        AnimTimer(Window.AnimTimer),
+        TessvoldColorDialog1(Window.TessvoldColorDialog1),
+        aSave(Window.aSave),
+        aExportBMP(Window.aExportBMP),
+        aExit(Window.aExit),
+        aAngleSel(Window.aAngleSel),
+        aSymmetry(Window.aSymmetry),
+        aCentre(Window.aCentre),
+        aZoomIn(Window.aZoomIn),
+        aZoomOut(Window.aZoomOut),
+        aDefView(Window.aDefView),
+        aAspect(Window.aAspect),
+        aSpecificOrbit(Window.aSpecificOrbit),
+        aAnimOrbit(Window.aAnimOrbit),
+        aAngle(Window.aAngle),
+        aHighResLen(Window.aHighResLen),
+        aClear(Window.aClear),
+        aZoom(Window.aZoom),
+        aUnzoom(Window.aUnzoom),
+        aAbort(Window.aAbort),
+        aColor(Window.aColor),
+        aFade(Window.aFade),
+        aAbout(Window.aAbout),
+        aCancel(Window.aCancel),
+        FHighResLen(Window.FHighResLen),
+        FMoving(Window.FMoving),
+        FHighRes(Window.FHighRes),
+        FLowRes(Window.FLowRes),
+        FOrbits(Window.FOrbits),
+        FAnimOrbit(Window.FAnimOrbit),
+        FAnimIndex(Window.FAnimIndex),
+        FHaveHighRes(Window.FHaveHighRes),
+        FOrbitColor(Window.FOrbitColor),
+        FPickCentre(Window.FPickCentre),
+        FPickOrbit(Window.FPickOrbit),
+        FPickAnimOrbit(Window.FPickAnimOrbit),
+        ProgressBar1(Window.StatusBar1->ProgressBar()) {}
+
+  TVisualizationControl2D*& VisualizationControl2D1;
+  TStatusBar*& StatusBar1;
+  QTimer& EndMove;
+  QTimer& MemUsage;
+  QTimer& AnimTimer;
+  TTessvoldColorDialog*& TessvoldColorDialog1;
+  QAction*& aSave;
+  QAction*& aExportBMP;
+  QAction*& aExit;
+  QAction*& aAngleSel;
+  QAction*& aSymmetry;
+  QAction*& aCentre;
+  QAction*& aZoomIn;
+  QAction*& aZoomOut;
+  QAction*& aDefView;
+  QAction*& aAspect;
+  QAction*& aSpecificOrbit;
+  QAction*& aAnimOrbit;
+  QAction*& aAngle;
+  QAction*& aHighResLen;
+  QAction*& aClear;
+  QAction*& aZoom;
+  QAction*& aUnzoom;
+  QAction*& aAbort;
+  QAction*& aColor;
+  QAction*& aFade;
+  QAction*& aAbout;
+  QAction*& aCancel;
+  int& FHighResLen;
+  bool& FMoving;
+  TKvSet& FHighRes;
+  TKvSet& FLowRes;
+  TKvSet& FOrbits;
+  TKvSet& FAnimOrbit;
+  int& FAnimIndex;
+  bool& FHaveHighRes;
+  TColor& FOrbitColor;
+  bool& FPickCentre;
+  bool& FPickOrbit;
+  bool& FPickAnimOrbit;
+  QProgressBar* const ProgressBar1;  // the status bar's
+};
