@@ -223,6 +223,8 @@ void TfrmMain::CreateActions() {
   aColor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   aFade = MakeAction("aFade", QStringLiteral("Transform"), QStringLiteral("&Fade"));
   aFade->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  aShortcuts =
+      MakeAction("aShortcuts", QStringLiteral("Help"), QStringLiteral("&Keyboard shortcuts"));
   aAbout = MakeAction("aAbout", QStringLiteral("Help"), QStringLiteral("&About"));
   aCancel = MakeAction("aCancel", QString(), QStringLiteral("Cancel"));
   aCancel->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -246,6 +248,7 @@ void TfrmMain::CreateActions() {
   bind(aAspect, &TfrmMain::aAspectExecute);
   bind(aColor, &TfrmMain::aColorExecute);
   bind(aFade, &TfrmMain::aFadeExecute);
+  bind(aShortcuts, &TfrmMain::aShortcutsExecute);
   bind(aAbout, &TfrmMain::aAboutExecute);
   bind(aAngleSel, &TfrmMain::aAngleSelExecute);
   bind(aSpecificOrbit, &TfrmMain::aSpecificOrbitExecute);
@@ -291,7 +294,7 @@ void TfrmMain::CreateMenus() {
 
   bar->addMenu(QStringLiteral("&Format"))->addAction(aColor);
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
-  bar->addMenu(QStringLiteral("&Help"))->addAction(aAbout);
+  bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 
 void TfrmMain::CreateStatusBar() {

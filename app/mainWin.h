@@ -7,6 +7,7 @@
 // (TOrbitMessageEvent); the window never touches a running worker.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
@@ -74,6 +75,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aSaveExecute();
   void aExportBMPExecute();
   void aAboutExecute();
+  void aShortcutsExecute();
+  // Every command of the window with its menu and shortcuts, in menu order (commands on no
+  // menu last): what "Keyboard shortcuts" lists.
+  struct TShortcutRow {
+    QString Menu, Command, Shortcuts;
+  };
+  QList<TShortcutRow> ShortcutRows() const;
   void aSpecificOrbitExecute() { BeginPickOrbit(); }
   void aAnimOrbitExecute() { BeginPickAnimOrbit(); }
   void aAngleExecute();
@@ -97,6 +105,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // watchdog allows, at the current angle and with the memory now in use.
   int LargestFittingLength() const;
   void SetLowResIndicator(bool LowRes);
+  // Stops the animated orbit; with RemoveDisk its disk leaves the picture too.
+  void StopAnimation(bool RemoveDisk);
   void BeginPickCentre();
   void EndPickCentre();
   void BeginPickOrbit();
@@ -162,6 +172,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aAbort = nullptr;
   QAction* aColor = nullptr;
   QAction* aFade = nullptr;
+  QAction* aShortcuts = nullptr;
   QAction* aAbout = nullptr;
   QAction* aCancel = nullptr;
 

@@ -140,6 +140,7 @@ void TfrmMain::aClearExecute() {
   RequestAbort();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
+  StopAnimation(true);
   FHaveHighRes = false;
   StatusBar1->HideProgress(TStatusBar::TOutcome::Cleared);
   Invalidate();

@@ -103,9 +103,19 @@ void TfrmMain::AnimTimerTimer() {
 }
 
 void TfrmMain::aCancelExecute() {
-  EndPickCentre();
-  EndPickOrbit();
-  EndPickAnimOrbit();
+  // Escape first disarms a pick mode; with none armed it stops the animation (its last disk
+  // stays in the picture).
+  if (FPickCentre || FPickOrbit || FPickAnimOrbit) {
+    EndPickCentre();
+    EndPickOrbit();
+    EndPickAnimOrbit();
+    return;
+  }
+  StopAnimation(false);
+}
+
+void TfrmMain::StopAnimation(bool RemoveDisk) {
   AnimTimer.stop();
   ClearSet(FAnimOrbit);
+  if (RemoveDisk) VisualizationControl2D1->RemoveJob(kAnimDiskJob, 1);
 }

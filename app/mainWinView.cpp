@@ -18,11 +18,16 @@ const QString kSymmetryJob = QStringLiteral("LineOfSymmetry");
 constexpr long double kMaxPlotHeight = 16384;
 
 // Each colour byte of a point colour halved; the top byte dropped. Colours are integers held
-// as reals (read back by rounding, ties to even).
+// as reals (read back by rounding, ties to even). Shifting the whole colour right by one moves
+// each byte's lowest bit into the byte below's highest, which the mask clears.
+std::uint64_t FadedColorBits(std::uint64_t Color) { return (Color >> 1) & 0x7F7F7F; }
+
+double FadedColor(double Color) {
+  return static_cast<double>(FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color))));
+}
+
 double FadedColor(TKvR Color) {
-  const auto n = static_cast<std::uint64_t>(std::llrint(Color));
-  const std::uint64_t red = n & 0xFF, green = (n >> 8) & 0xFF, blue = (n >> 16) & 0xFF;
-  return static_cast<double>(red / 2 + (green / 2) * 256 + (blue / 2) * 65536);
+  return static_cast<double>(FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color))));
 }
 
 }  // namespace

@@ -107,6 +107,18 @@ BENCHMARK(BM_EndMoveRedrawLargeSet)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// Fade of the detailed set at orbit length 2000: the colours halved and the picture drawn again,
+// the time the window does not answer. Each fade halves the colours again, the same work.
+void BM_FadeLargeSet(benchmark::State& State) {
+  TSettledWindow settled;
+  for (auto _ : State) {
+    settled.Window.aFadeExecute();
+    QCoreApplication::processEvents();
+  }
+  State.counters["points"] = double(TMainWindowProbe(settled.Window).FHighRes.RealVectors.size());
+}
+BENCHMARK(BM_FadeLargeSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Arguments: width (0: Save of the current frame) and format (0 BMP, 1 PNG).
 void BM_SaveOrExportLargeSet(benchmark::State& State) {
   TSettledWindow settled;

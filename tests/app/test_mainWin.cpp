@@ -97,6 +97,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
       {probe().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
       {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+      {probe().aShortcuts, "Keyboard shortcuts", {}},
       {probe().aAbout, "About", {}},
       {probe().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}},
   };
@@ -118,7 +119,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
        "Reset global view", "", "Abort computation"},
       {"Format", "Select colour..."},
       {"Transform", "Fade"},
-      {"Help", "About"},
+      {"Help", "Keyboard shortcuts", "About"},
   };
   const QList<QAction*> menus = w().menuBar()->actions();
   ASSERT_EQ(menus.size(), 6);
@@ -424,7 +425,7 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   EXPECT_EQ(probe().FAnimOrbit.RealVectors.Get(0), expected.RealVectors.Get(0));
   EXPECT_TRUE(probe().AnimTimer.isActive());
 
-  // Esc in every mode, and twice.
+  // Esc in every mode disarms them all; the animation stops at the next Esc.
   w().BeginPickCentre();
   w().aSpecificOrbitExecute();
   w().aAnimOrbitExecute();
@@ -432,10 +433,10 @@ TEST_F(MainWindow, EveryArmedModeIsServedByOneClickAndEscDisarmsAll) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
   QTest::keyClick(&plot(), Qt::Key_Escape);
   EXPECT_FALSE(probe().FPickCentre || probe().FPickOrbit || probe().FPickAnimOrbit);
-  EXPECT_FALSE(probe().AnimTimer.isActive());
-  EXPECT_TRUE(probe().FAnimOrbit.RealVectors.empty());
   EXPECT_EQ(probe().StatusBar1->SimpleText(), QString());
   QTest::keyClick(&plot(), Qt::Key_Escape);
+  EXPECT_FALSE(probe().AnimTimer.isActive());
+  EXPECT_TRUE(probe().FAnimOrbit.RealVectors.empty());
   // The letter shortcuts arm the modes.
   QTest::keyClick(&plot(), Qt::Key_O);
   EXPECT_TRUE(probe().FPickOrbit);
@@ -484,6 +485,37 @@ TEST_F(MainWindow, TheAnimationWalksADiskAlongTheOrbitUntilCancelled) {
   int remaining = 0;
   for (const TDrawJob2D& job : plot().DrawJobs) remaining += job.Name == QStringLiteral("AnimDisk");
   EXPECT_EQ(remaining, 1);  // the last disk stays
+}
+
+// Escape first disarms a pick mode and leaves the animation running; the next one stops it.
+// Clearing the computed data takes the disk away too.
+TEST_F(MainWindow, EscapeStopsTheAnimationOnlyWithNoPickModeArmedAndClearRemovesTheDisk) {
+  Create();
+  SettleStartUp();
+  auto disks = [&] {
+    int n = 0;
+    for (const TDrawJob2D& job : plot().DrawJobs) n += job.Name == QStringLiteral("AnimDisk");
+    return n;
+  };
+  w().aAnimOrbitExecute();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
+  w().AnimTimerTimer();
+  ASSERT_EQ(disks(), 1);
+  w().aSpecificOrbitExecute();
+  QTest::keyClick(&plot(), Qt::Key_Escape);
+  EXPECT_FALSE(probe().FPickOrbit);
+  EXPECT_TRUE(probe().AnimTimer.isActive());
+  QTest::keyClick(&plot(), Qt::Key_Escape);
+  EXPECT_FALSE(probe().AnimTimer.isActive());
+  EXPECT_EQ(disks(), 1);
+
+  w().aAnimOrbitExecute();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2));
+  w().AnimTimerTimer();
+  w().aClearExecute();
+  EXPECT_FALSE(probe().AnimTimer.isActive());
+  EXPECT_TRUE(probe().FAnimOrbit.RealVectors.empty());
+  EXPECT_EQ(disks(), 0);
 }
 
 TEST_F(MainWindow, UltraHighResKeepsOnlyPointsInTheView) {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QUrl>
 
 #include "ApplicationIcon.h"
@@ -52,7 +53,7 @@ TEST_F(MainWindow, AboutShowsTheProgramsVersionTheMakerAndAWorkingLink) {
     EXPECT_TRUE(box->isVisible());
     box->button(QMessageBox::Close)->click();
   });
-  QAction* about = w().menuBar()->actions()[5]->menu()->actions()[0];
+  QAction* about = w().menuBar()->actions()[5]->menu()->actions()[1];
   ASSERT_EQ(about, probe().aAbout);
   about->trigger();
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -88,6 +89,45 @@ TEST_F(MainWindow, AboutShowsTheApplicationsIcon) {
   ASSERT_FALSE(shown.isNull());
   EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
             expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The list is made from the window's own commands: every command with a shortcut is in it, with
+// its menu, its caption as the menu shows it and its keys; Escape, on no menu, comes last.
+TEST_F(MainWindow, KeyboardShortcutsListEveryCommandWithItsKeys) {
+  Create();
+  SettleStartUp();
+  const QList<TfrmMain::TShortcutRow> rows = w().ShortcutRows();
+  auto find = [&](const QString& command) {
+    for (const auto& row : rows)
+      if (row.Command == command) return row;
+    return TfrmMain::TShortcutRow{};
+  };
+  for (const QAction* action : w().findChildren<QAction*>()) {
+    if (action->shortcuts().isEmpty() || action->menu()) continue;
+    QStringList keys;
+    for (const QKeySequence& key : action->shortcuts())
+      keys << key.toString(QKeySequence::NativeText);
+    EXPECT_EQ(find(VisibleCaption(action->text())).Shortcuts, keys.join(QStringLiteral(", ")))
+        << VisibleCaption(action->text()).toStdString();
+  }
+  EXPECT_EQ(find(QStringLiteral("Save...")).Menu, QStringLiteral("Image"));
+  EXPECT_EQ(find(QStringLiteral("Save...")).Shortcuts, QStringLiteral("Ctrl+S"));
+  EXPECT_EQ(find(QStringLiteral("Zoom out")).Shortcuts, QStringLiteral("-, Ctrl+-"));
+  EXPECT_EQ(find(QStringLiteral("About")).Menu, QStringLiteral("Help"));
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.last().Command, QStringLiteral("Cancel"));
+  EXPECT_EQ(rows.last().Menu, QString());
+  EXPECT_EQ(rows.last().Shortcuts, QStringLiteral("Esc"));
+
+  // The dialog shows the rows.
+  int shown = -1;
+  AnswerModalIf([](QWidget* d) { return d->objectName() == QStringLiteral("KeyboardShortcuts"); },
+                [&](QWidget* d) {
+                  shown = d->findChild<QTableWidget*>()->rowCount();
+                  static_cast<QDialog*>(d)->reject();
+                });
+  probe().aShortcuts->trigger();
+  EXPECT_EQ(shown, rows.size());
 }
 
 }  // namespace

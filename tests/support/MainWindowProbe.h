@@ -38,6 +38,7 @@ class TMainWindowProbe {
         aAbort(Window.aAbort),
         aColor(Window.aColor),
         aFade(Window.aFade),
+        aShortcuts(Window.aShortcuts),
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
         FHighResLen(Window.FHighResLen),
@@ -80,6 +81,7 @@ class TMainWindowProbe {
   QAction*& aAbort;
   QAction*& aColor;
   QAction*& aFade;
+  QAction*& aShortcuts;
   QAction*& aAbout;
   QAction*& aCancel;
   int& FHighResLen;
