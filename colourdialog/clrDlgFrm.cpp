@@ -60,17 +60,25 @@ QLabel* MakeLabel(const QString& Text, QWidget* Parent, const QPoint& At, const 
   return label;
 }
 
-// Limits typing to a number of characters; texts that the dialog writes itself may be
-// longer (QLineEdit's own maximum would cut them).
+// Limits typing to a number of characters: a change the user makes (typing, pasting,
+// dropping) is refused when it leaves the text longer than that. The dialog writes longer
+// texts itself ("1.000" into an edit of four); they stay as written (QLineEdit's own maximum
+// would cut them) and count as acceptable, which matters: the edit undoes a refused change
+// only when the text before it was acceptable. The edit marks its text modified before it
+// validates a change of the user's, and setText clears the mark.
 class TTypingLimit : public QValidator {
  public:
-  TTypingLimit(int MaxLength, QObject* Parent) : QValidator(Parent), FMaxLength(MaxLength) {}
-  State validate(QString& Input, int&) const override {
-    return Input.size() <= FMaxLength ? Acceptable : Invalid;
+  TTypingLimit(int maxLength, QLineEdit* edit)
+      : QValidator(edit), FMaxLength(maxLength), FEdit(edit) {}
+
+  State validate(QString& input, int&) const override {
+    if (!FEdit->isModified()) return Acceptable;
+    return input.size() <= FMaxLength ? Acceptable : Invalid;
   }
 
  private:
   int FMaxLength;
+  const QLineEdit* FEdit;
 };
 
 // Draws a named colour: background, the name, and a 20 x 20 swatch outlined in the text

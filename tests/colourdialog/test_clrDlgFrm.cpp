@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QCommandLinkButton>
 #include <QCursor>
 #include <QLabel>
@@ -235,6 +236,32 @@ TEST_F(ColourDialog, TypingIsLimitedButLongerTextsAreShown) {
   dialog.eHex->clear();
   QTest::keyClicks(dialog.eHex, QStringLiteral("ABCDEF01"));
   EXPECT_EQ(dialog.eHex->text(), QStringLiteral("ABCDEF"));
+}
+
+// The dialog writes five characters into edits that take four when typed: typing at any
+// place of such a text, or pasting into it, changes nothing; shortening it is free.
+TEST_F(ColourDialog, TypingNeverLengthensTheDialogsOwnLongerTextPastTheLimit) {
+  ShowPage(dialog.tsCoords);
+  QLineEdit* edit = dialog.eSat;
+  ASSERT_EQ(edit->text(), QStringLiteral("1.000"));
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, QStringLiteral("2345"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1.000"));
+  edit->home(false);
+  QTest::keyClicks(edit, QStringLiteral("9"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1.000"));
+  QApplication::clipboard()->setText(QStringLiteral("77"));
+  edit->paste();
+  EXPECT_EQ(edit->text(), QStringLiteral("1.000"));
+  edit->end(false);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QStringLiteral("1.00"));
+  QTest::keyClicks(edit, QStringLiteral("5"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1.00"));
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("0.254"));
+  EXPECT_EQ(edit->text(), QStringLiteral("0.25"));
 }
 
 TEST_F(ColourDialog, NamedColoursFilterAndColumns) {
