@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -68,16 +69,27 @@ QLabel* MakeLabel(const QString& Text, QWidget* Parent, const QPoint& At, const 
 // validates a change of the user's, and setText clears the mark.
 class TTypingLimit : public QValidator {
  public:
-  TTypingLimit(int maxLength, QLineEdit* edit)
-      : QValidator(edit), FMaxLength(maxLength), FEdit(edit) {}
+  enum TCounted { kAllCharacters, kHexDigits };
+
+  TTypingLimit(int maxLength, TCounted counted, QLineEdit* edit)
+      : QValidator(edit), FMaxLength(maxLength), FCounted(counted), FEdit(edit) {}
 
   State validate(QString& input, int&) const override {
     if (!FEdit->isModified()) return Acceptable;
-    return input.size() <= FMaxLength ? Acceptable : Invalid;
+    return Counted(input) <= FMaxLength ? Acceptable : Invalid;
   }
 
  private:
+  // The hex edit counts only the digits: HexToColor drops the "#" or "$" in front of them.
+  qsizetype Counted(const QString& text) const {
+    if (FCounted == kAllCharacters) return text.size();
+    return std::count_if(text.begin(), text.end(), [](QChar c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+  }
+
   int FMaxLength;
+  TCounted FCounted;
   const QLineEdit* FEdit;
 };
 
@@ -346,22 +358,25 @@ void TclrDlg::CreateCoordinatesPage() {
     const char* Name;
     QPoint At;
     int MaxLength;
+    TTypingLimit::TCounted Counted;
     const char* Caption;
     void (TclrDlg::*KeyDown)(int);
   };
+  constexpr auto kAll = TTypingLimit::kAllCharacters;
+  constexpr auto kHex = TTypingLimit::kHexDigits;
   const TCoordEdit coordEdits[] = {
-      {&eHue, "eHue", {68, 42}, 4, "&Hue/\u00B0:", &TclrDlg::eHueKeyDown},
-      {&eSat, "eSat", {68, 69}, 4, "&Saturation:", &TclrDlg::eSatKeyDown},
-      {&eVal, "eVal", {68, 96}, 4, "&Value:", &TclrDlg::eValKeyDown},
-      {&eRed, "eRed", {220, 42}, 4, "&Red:", &TclrDlg::eRedGreenOrBlueKeyDown},
-      {&eGreen, "eGreen", {220, 69}, 4, "&Green:", &TclrDlg::eRedGreenOrBlueKeyDown},
-      {&eBlue, "eBlue", {221, 96}, 4, "&Blue:", &TclrDlg::eRedGreenOrBlueKeyDown},
-      {&eHex, "eHex", {220, 138}, 6, "He&x:", &TclrDlg::eHexKeyDown}};
+      {&eHue, "eHue", {68, 42}, 4, kAll, "&Hue/\u00B0:", &TclrDlg::eHueKeyDown},
+      {&eSat, "eSat", {68, 69}, 4, kAll, "&Saturation:", &TclrDlg::eSatKeyDown},
+      {&eVal, "eVal", {68, 96}, 4, kAll, "&Value:", &TclrDlg::eValKeyDown},
+      {&eRed, "eRed", {220, 42}, 4, kAll, "&Red:", &TclrDlg::eRedGreenOrBlueKeyDown},
+      {&eGreen, "eGreen", {220, 69}, 4, kAll, "&Green:", &TclrDlg::eRedGreenOrBlueKeyDown},
+      {&eBlue, "eBlue", {221, 96}, 4, kAll, "&Blue:", &TclrDlg::eRedGreenOrBlueKeyDown},
+      {&eHex, "eHex", {220, 138}, 6, kHex, "He&x:", &TclrDlg::eHexKeyDown}};
   for (const TCoordEdit& field : coordEdits) {
     auto* edit = new QLineEdit(tsCoords);
     edit->setObjectName(QString::fromLatin1(field.Name));
     edit->setGeometry(QRect(field.At, QSize(77, 21)));
-    edit->setValidator(new TTypingLimit(field.MaxLength, edit));
+    edit->setValidator(new TTypingLimit(field.MaxLength, field.Counted, edit));
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     edit->setPalette(palette);

@@ -264,6 +264,21 @@ TEST_F(ColourDialog, TypingNeverLengthensTheDialogsOwnLongerTextPastTheLimit) {
   EXPECT_EQ(edit->text(), QStringLiteral("0.25"));
 }
 
+// The hex edit's limit counts the six digits, not the "#" or "$" before them.
+TEST_F(ColourDialog, TypedHexWithAHashKeepsItsSixDigits) {
+  ShowPage(dialog.tsCoords);
+  dialog.eHex->setFocus();
+  dialog.eHex->clear();
+  QTest::keyClicks(dialog.eHex, QStringLiteral("#00ff00"));
+  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#00ff00"));
+  QTest::keyClick(dialog.eHex, Qt::Key_Return);
+  EXPECT_EQ(dialog.cc->Color(), 0x0000FF00u);  // green
+  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("00FF00"));
+  dialog.eHex->clear();
+  QTest::keyClicks(dialog.eHex, QStringLiteral("#0000ff7"));
+  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#0000ff"));
+}
+
 TEST_F(ColourDialog, NamedColoursFilterAndColumns) {
   ShowPage(dialog.tsNamedColors);
   EXPECT_TRUE(dialog.NamedColorsFilled);
