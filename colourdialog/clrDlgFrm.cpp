@@ -330,7 +330,9 @@ void TclrDlg::CreatePages() {
                                    tsScreenPick);
   btnPick->setObjectName(QStringLiteral("btnPick"));
   btnPick->setGeometry(40, 56, 337, 57);
-  btnPick->setAutoDefault(false);
+  // With the focus the button takes Enter, as OK and Cancel do, instead of passing it on to
+  // the default button.
+  btnPick->setAutoDefault(true);
   connect(btnPick, &QCommandLinkButton::clicked, this, &TclrDlg::BeginPicker);
   lblUnpick = new TBlinkLabel(tsScreenPick);
   lblUnpick->setObjectName(QStringLiteral("lblUnpick"));

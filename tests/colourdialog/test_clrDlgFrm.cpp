@@ -279,6 +279,22 @@ TEST_F(ColourDialog, TypedHexWithAHashKeepsItsSixDigits) {
   EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#0000ff"));
 }
 
+// Enter presses the button that has the focus: Pick a Colour starts the picker, as Cancel
+// cancels, and the dialog stays open.
+TEST_F(ColourDialog, EnterOnTheFocusedPickButtonStartsThePicker) {
+  ShowPage(dialog.tsScreenPick);
+  dialog.btnPick->setFocus();
+  Settle();
+  ASSERT_TRUE(dialog.btnPick->hasFocus());
+  QTest::keyClick(dialog.btnPick, Qt::Key_Return);
+  EXPECT_TRUE(dialog.PickerTimer.isActive());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+  EXPECT_TRUE(dialog.btnOK->isDefault());  // the hidden button gave Enter back to OK
+  dialog.aFixColour->trigger();
+  EXPECT_FALSE(dialog.PickerTimer.isActive());
+}
+
 TEST_F(ColourDialog, NamedColoursFilterAndColumns) {
   ShowPage(dialog.tsNamedColors);
   EXPECT_TRUE(dialog.NamedColorsFilled);
