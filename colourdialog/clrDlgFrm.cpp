@@ -42,8 +42,10 @@ namespace {
 
 constexpr int kDesignWidth = 718;  // client size of the form as designed
 constexpr int kDesignHeight = 256;
-constexpr int kItemHeight = 24;    // named-colour list
-constexpr int kColumnWidth = 150;  // list width per column
+constexpr int kPagesDesignWidth = 534;  // the page control's width at the design size
+constexpr int kStripDesignWidth = 492;  // the HSV strips' width at the design size
+constexpr int kItemHeight = 24;         // named-colour list
+constexpr int kColumnWidth = 150;       // list width per column
 const QString kTabStyle = QStringLiteral("QTabBar::tab { padding: 4px 5px; }");
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false) {
@@ -234,7 +236,7 @@ void TclrDlg::ApplyAnchors() {
 void TclrDlg::CreatePages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  Anchor(PageControl1, QRect(8, 8, 534, 201),
+  Anchor(PageControl1, QRect(8, 8, kPagesDesignWidth, 201),
          Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
   // The six captions fit the page control's width with the tighter tab padding of the
   // original platform; this platform's default padding would push the last tab out of sight.
@@ -297,7 +299,7 @@ void TclrDlg::CreatePages() {
   for (TColorStrip* strip :
        {static_cast<TColorStrip*>(HueSelector), static_cast<TColorStrip*>(SaturationSelector),
         static_cast<TColorStrip*>(ValueSelector)}) {
-    strip->setGeometry(16, top, 492, 40);
+    strip->setGeometry(16, top, kStripDesignWidth, 40);
     strip->OnChange = [this](QObject* s) { UpdateFromHSVControl(s); };
     top += 46;
   }
@@ -659,8 +661,10 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::Resize) {
     QWidget* page = PageControl1->currentWidget();
     if (Watched == tsHSVSliders) {
-      // The strips keep their distances to the page's left and right edges.
-      const int width = std::max(0, tsHSVSliders->width() - 16 - 18);
+      // Anchored left and right, the strips grow and shrink with the page control from their
+      // design width at its design width. (The page inside it is wider than in the design,
+      // so keeping the design's distance to the page's right edge would make them wider.)
+      const int width = std::max(0, kStripDesignWidth + PageControl1->width() - kPagesDesignWidth);
       for (QWidget* strip :
            {static_cast<QWidget*>(HueSelector), static_cast<QWidget*>(SaturationSelector),
             static_cast<QWidget*>(ValueSelector)})

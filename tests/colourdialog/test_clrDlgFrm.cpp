@@ -295,6 +295,20 @@ TEST_F(ColourDialog, EnterOnTheFocusedPickButtonStartsThePicker) {
   EXPECT_FALSE(dialog.PickerTimer.isActive());
 }
 
+// The three strips are 492 wide at the dialog's design size and follow its width.
+TEST_F(ColourDialog, HSVStripsAre492WideAtTheDesignSize) {
+  ShowPage(dialog.tsHSVSliders);
+  ASSERT_EQ(dialog.size(), QSize(718, 256));
+  EXPECT_EQ(dialog.HueSelector->geometry(), QRect(16, 16, 492, 40));
+  EXPECT_EQ(dialog.SaturationSelector->geometry(), QRect(16, 62, 492, 40));
+  EXPECT_EQ(dialog.ValueSelector->geometry(), QRect(16, 108, 492, 40));
+  dialog.resize(718 + 82, 256 + 44);
+  dialog.ResizeTimerTimer();
+  Settle();
+  EXPECT_EQ(dialog.HueSelector->geometry(), QRect(16, 16, 492 + 82, 40));
+  EXPECT_EQ(dialog.ValueSelector->geometry(), QRect(16, 108, 492 + 82, 40));
+}
+
 TEST_F(ColourDialog, NamedColoursFilterAndColumns) {
   ShowPage(dialog.tsNamedColors);
   EXPECT_TRUE(dialog.NamedColorsFilled);
