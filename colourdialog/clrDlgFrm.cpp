@@ -364,14 +364,14 @@ void TclrDlg::CreateCoordinatesPage() {
     int MaxLength;
     TTypingLimit::TCounted Counted;
     const char* Caption;
-    void (TclrDlg::*KeyDown)(int);
+    void (TclrDlg::*KeyDown)(QLineEdit*, int);
   };
   constexpr auto kAll = TTypingLimit::kAllCharacters;
   constexpr auto kHex = TTypingLimit::kHexDigits;
   const TCoordEdit coordEdits[] = {
-      {&eHue, "eHue", {68, 42}, 4, kAll, "&Hue/\u00B0:", &TclrDlg::eHueKeyDown},
-      {&eSat, "eSat", {68, 69}, 4, kAll, "&Saturation:", &TclrDlg::eSatKeyDown},
-      {&eVal, "eVal", {68, 96}, 4, kAll, "&Value:", &TclrDlg::eValKeyDown},
+      {&eHue, "eHue", {68, 42}, 4, kAll, "&Hue/\u00B0:", &TclrDlg::eHueSatOrValKeyDown},
+      {&eSat, "eSat", {68, 69}, 4, kAll, "&Saturation:", &TclrDlg::eHueSatOrValKeyDown},
+      {&eVal, "eVal", {68, 96}, 4, kAll, "&Value:", &TclrDlg::eHueSatOrValKeyDown},
       {&eRed, "eRed", {220, 42}, 4, kAll, "&Red:", &TclrDlg::eRedGreenOrBlueKeyDown},
       {&eGreen, "eGreen", {220, 69}, 4, kAll, "&Green:", &TclrDlg::eRedGreenOrBlueKeyDown},
       {&eBlue, "eBlue", {221, 96}, 4, kAll, "&Blue:", &TclrDlg::eRedGreenOrBlueKeyDown},
@@ -532,26 +532,20 @@ void TclrDlg::eCoordExit() {
   lblConfirmEdit->hide();
 }
 
-void TclrDlg::eHueKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
-  CurrentHSV.H = HueRange(TypedReal(eHue));
+void TclrDlg::eHueSatOrValKeyDown(QLineEdit* sender, int key) {
+  if (!IsEnter(key)) return;
+  const double typed = TypedReal(sender);
+  if (sender == eHue)
+    CurrentHSV.H = HueRange(typed);
+  else if (sender == eSat)
+    CurrentHSV.S = UnitRange(typed);
+  else
+    CurrentHSV.V = UnitRange(typed);
   UpdateFromCurrent();
 }
 
-void TclrDlg::eSatKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
-  CurrentHSV.S = UnitRange(TypedReal(eSat));
-  UpdateFromCurrent();
-}
-
-void TclrDlg::eValKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
-  CurrentHSV.V = UnitRange(TypedReal(eVal));
-  UpdateFromCurrent();
-}
-
-void TclrDlg::eRedGreenOrBlueKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
+void TclrDlg::eRedGreenOrBlueKeyDown(QLineEdit*, int key) {
+  if (!IsEnter(key)) return;
   const double r = TypedReal(eRed);
   const double g = TypedReal(eGreen);
   const double b = TypedReal(eBlue);
@@ -559,8 +553,8 @@ void TclrDlg::eRedGreenOrBlueKeyDown(int Key) {
   UpdateFromCurrent();
 }
 
-void TclrDlg::eHexKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
+void TclrDlg::eHexKeyDown(QLineEdit*, int key) {
+  if (!IsEnter(key)) return;
   UpdateFromColor(HexToColor(eHex->text().toStdString()));
 }
 
@@ -690,7 +684,7 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
       const int key = static_cast<QKeyEvent*>(Event)->key();
       if (!IsEnter(key)) break;
       try {
-        (this->*FKeyDown[std::size_t(edit - FCoordEdits.begin())])(key);
+        (this->*FKeyDown[std::size_t(edit - FCoordEdits.begin())])(*edit, key);
       } catch (const std::exception& error) {
         ReportError(QString::fromStdString(error.what()));
       }

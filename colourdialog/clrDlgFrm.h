@@ -94,8 +94,9 @@ class TclrDlg : public QDialog {
   // The named-colour list's column count (0: one ordinary column).
   int NamedColorColumns() const { return FNamedColumns; }
 
-  // Event handlers. The key handlers act on Enter only and throw the conversion errors of
-  // the typed text (the dialog reports them in a message box and changes nothing).
+  // Event handlers. The key handlers get the edit that has the key; they act on Enter only
+  // and throw the conversion errors of the typed text (the dialog reports them in a message
+  // box and changes nothing).
   void FormCreate();
   void UpdateFromHSVControl(QObject* Sender);
   void svMapHueSelectorChange(QObject* Sender);
@@ -103,11 +104,9 @@ class TclrDlg : public QDialog {
   void PageControl1Change();
   void eCoordEnter();
   void eCoordExit();
-  void eHueKeyDown(int Key);
-  void eSatKeyDown(int Key);
-  void eValKeyDown(int Key);
-  void eRedGreenOrBlueKeyDown(int Key);
-  void eHexKeyDown(int Key);
+  void eHueSatOrValKeyDown(QLineEdit* sender, int key);
+  void eRedGreenOrBlueKeyDown(QLineEdit* sender, int key);
+  void eHexKeyDown(QLineEdit* sender, int key);
   void tsNamedColorsShow();
   void eNamedColorFilterChange();
   void eNamedColorFilterRightButtonClick();
@@ -138,7 +137,7 @@ class TclrDlg : public QDialog {
 
   std::vector<TAnchored> FAnchored;
   std::vector<QLineEdit*> FCoordEdits;
-  std::vector<void (TclrDlg::*)(int)> FKeyDown;  // the key handler of each coordinate edit
+  std::vector<void (TclrDlg::*)(QLineEdit*, int)> FKeyDown;  // the key handler of each edit
   int FNamedColumns = 3;
   int FNamedItemWidth = 150;  // width of one name in the list
 };
