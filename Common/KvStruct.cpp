@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -297,18 +298,6 @@ TKvPM CopyPixmapValue(const TKvPM& PM) {
   return CopyRectangular(PM);
 }
 
-bool SamePixmapValue(const TKvPM& A, const TKvPM& B) {
-  if (A.size() != B.size()) return false;
-  if (A.empty()) return true;
-  const std::size_t width = A[0].size();
-  if (B[0].size() != width) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    if (A[i].size() < width || B[i].size() < width) return false;  // not rectangular
-    if (!std::equal(A[i].begin(), A[i].begin() + width, B[i].begin())) return false;
-  }
-  return true;
-}
-
 // ---- Comparisons -------------------------------------------------------------------
 
 bool SameRealValue(TKvR A, TKvR B, TKvR E) {
@@ -355,6 +344,10 @@ bool SameRealMatrix(const TKvRMatrix& A, const TKvRMatrix& B, TKvR E) {
 
 bool SameComplexMatrix(const TKvCMatrix& A, const TKvCMatrix& B, TKvR E) {
   return SameRectangular(A, B, [E](const TKvC& a, const TKvC& b) { return SameComplex(a, b, E); });
+}
+
+bool SamePixmapValue(const TKvPM& A, const TKvPM& B) {
+  return SameRectangular(A, B, std::equal_to<std::uint32_t>());
 }
 
 // ---- Sets --------------------------------------------------------------------------
