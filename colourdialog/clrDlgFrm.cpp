@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +28,7 @@
 #include "ColorContainer.h"
 #include "ColorHex.h"
 #include "ControlHelpers.h"
+#include "ErrorBox.h"
 #include "HSColorMap.h"
 #include "HueSelector.h"
 #include "NamedColors.h"
@@ -686,7 +686,7 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
       try {
         (this->*FKeyDown[std::size_t(edit - FCoordEdits.begin())])(*edit, key);
       } catch (const std::exception& error) {
-        ReportError(QString::fromStdString(error.what()));
+        ShowErrorBox(this, QString::fromStdString(error.what()));
       }
       return true;  // Enter confirms the value; it never reaches the dialog's buttons
     }
@@ -694,10 +694,4 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
       break;
   }
   return QDialog::eventFilter(Watched, Event);
-}
-
-void TclrDlg::ReportError(const QString& Message) {
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Message,
-                  QMessageBox::Ok, this);
-  box.exec();
 }

@@ -133,7 +133,6 @@ class TclrDlg : public QDialog {
   void Anchor(QWidget* Control, const QRect& Design, Qt::Edges Anchors);
   void ApplyAnchors();
   void SetNamedColorColumns(int Columns);
-  void ReportError(const QString& Message);
 
   std::vector<TAnchored> FAnchored;
   std::vector<QLineEdit*> FCoordEdits;
