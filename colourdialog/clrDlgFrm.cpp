@@ -48,18 +48,18 @@ constexpr int kItemHeight = 24;         // named-colour list
 constexpr int kColumnWidth = 150;       // list width per column
 const QString kTabStyle = QStringLiteral("QTabBar::tab { padding: 4px 5px; }");
 
-QFont PixelFont(const char* Family, int Pixels, bool Bold = false) {
-  QFont font{QString::fromLatin1(Family)};
-  font.setPixelSize(Pixels);
-  font.setBold(Bold);
+QFont PixelFont(const char* family, int pixels, bool bold = false) {
+  QFont font{QString::fromLatin1(family)};
+  font.setPixelSize(pixels);
+  font.setBold(bold);
   return font;
 }
 
-QLabel* MakeLabel(const QString& Text, QWidget* Parent, const QPoint& At, const QFont& Font) {
-  auto* label = new QLabel(Text, Parent);
-  label->setFont(Font);
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QPoint& at, const QFont& font) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
   label->adjustSize();
-  label->move(At);
+  label->move(at);
   return label;
 }
 
@@ -99,36 +99,36 @@ class TTypingLimit : public QValidator {
 // colour at the item's left end.
 class TNamedColorDelegate : public QStyledItemDelegate {
  public:
-  TNamedColorDelegate(const int& ItemWidth, QObject* Parent)
-      : QStyledItemDelegate(Parent), FItemWidth(ItemWidth) {}
+  TNamedColorDelegate(const int& itemWidth, QObject* parent)
+      : QStyledItemDelegate(parent), FItemWidth(itemWidth) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return QSize(FItemWidth, kItemHeight);
   }
 
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
-             const QModelIndex& Index) const override {
-    const QRect r = Option.rect;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QRect r = option.rect;
     const int h = r.height();
-    const bool selected = Option.state & QStyle::State_Selected;
-    const QPalette& palette = Option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& palette = option.palette;
     const QColor back = palette.color(selected ? QPalette::Highlight : QPalette::Base);
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    Painter->save();
-    Painter->fillRect(r, back);
-    Painter->setPen(text);
-    const QString name = Index.data().toString();
-    Painter->drawText(QRect(QPoint(r.left() + h + 4, r.top()), r.bottomRight()),
+    painter->save();
+    painter->fillRect(r, back);
+    painter->setPen(text);
+    const QString name = index.data().toString();
+    painter->drawText(QRect(QPoint(r.left() + h + 4, r.top()), r.bottomRight()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     const QRect swatch(r.left() + 2, r.top() + 2, h - 4, h - 4);
     if (!swatch.isEmpty()) {
       try {
-        Painter->fillRect(swatch, ToQColor(WebColorToColor(name.toStdString())));
+        painter->fillRect(swatch, ToQColor(WebColorToColor(name.toStdString())));
       } catch (const EConvertError&) {
       }
-      Painter->drawRect(swatch.adjusted(0, 0, -1, -1));
+      painter->drawRect(swatch.adjusted(0, 0, -1, -1));
     }
-    Painter->restore();
+    painter->restore();
   }
 
  private:
@@ -139,13 +139,13 @@ class TNamedColorDelegate : public QStyledItemDelegate {
 // ratio 1 to 3 so that the icon stays sharp: the 16-pixel picture at ratio 1, the same
 // drawing at 1.25, 1.5, 2 and 3 times the pixels.
 QIcon CrossIcon() {
-  auto cross = [](const QColor& Color, double Ratio) {
-    QPixmap pixmap(qRound(16 * Ratio), qRound(16 * Ratio));
-    pixmap.setDevicePixelRatio(Ratio);
+  auto cross = [](const QColor& color, double ratio) {
+    QPixmap pixmap(qRound(16 * ratio), qRound(16 * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
     painter.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
     return pixmap;
@@ -160,22 +160,22 @@ QIcon CrossIcon() {
   return icon;
 }
 
-bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-double UnitRange(double Value) { return std::clamp(Value, 0.0, 1.0); }
+double UnitRange(double value) { return std::clamp(value, 0.0, 1.0); }
 
 // [0, 360): whole turns removed.
-double HueRange(double Value) {
-  double h = std::fmod(Value, 360.0);
+double HueRange(double value) {
+  double h = std::fmod(value, 360.0);
   if (h < 0) h += 360.0;
   return h >= 360.0 ? 0.0 : h;
 }
 
-double TypedReal(const QLineEdit* Edit) { return double(TextToReal(Edit->text())); }
+double TypedReal(const QLineEdit* edit) { return double(TextToReal(edit->text())); }
 
 }  // namespace
 
-TclrDlg::TclrDlg(QWidget* Parent) : QDialog(Parent) {
+TclrDlg::TclrDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("clrDlg"));
   setWindowTitle(QStringLiteral("Colour Selector"));
   setFont(PixelFont("Segoe UI", 11));
@@ -208,9 +208,9 @@ TclrDlg::TclrDlg(QWidget* Parent) : QDialog(Parent) {
   FormCreate();
 }
 
-void TclrDlg::Anchor(QWidget* Control, const QRect& Design, Qt::Edges Anchors) {
-  Control->setGeometry(Design);
-  FAnchored.push_back(TAnchored{Control, Design, Anchors});
+void TclrDlg::Anchor(QWidget* control, const QRect& design, Qt::Edges anchors) {
+  control->setGeometry(design);
+  FAnchored.push_back(TAnchored{control, design, anchors});
 }
 
 void TclrDlg::ApplyAnchors() {
@@ -455,12 +455,12 @@ void TclrDlg::CreateSideAndButtons() {
 
 // ---- Synchronisation ------------------------------------------------------------------------
 
-QString TclrDlg::FormatHue(double Value) { return RealToTextFixed(Value, 1); }
+QString TclrDlg::FormatHue(double value) { return RealToTextFixed(value, 1); }
 
-QString TclrDlg::FormatCoordinate(double Value) { return RealToTextFixed(Value, 3); }
+QString TclrDlg::FormatCoordinate(double value) { return RealToTextFixed(value, 3); }
 
-void TclrDlg::UpdateFromHSV(const THSV& HSV) {
-  CurrentHSV = HSV;
+void TclrDlg::UpdateFromHSV(const THSV& hsv) {
+  CurrentHSV = hsv;
   QWidget* page = PageControl1->currentWidget();
   if (page == tsHSliderSVMap) {
     svMapHueSelector->SetHue(CurrentHSV.H);
@@ -495,7 +495,7 @@ void TclrDlg::UpdateFromHSV(const THSV& HSV) {
   lblB->setText(FormatCoordinate(rgb.B));
 }
 
-void TclrDlg::UpdateFromColor(TColor Color) { UpdateFromHSV(RGBToHSV(ColorToRGBRec(Color))); }
+void TclrDlg::UpdateFromColor(TColor color) { UpdateFromHSV(RGBToHSV(ColorToRGBRec(color))); }
 
 // ---- Handlers ------------------------------------------------------------------------------
 
@@ -504,8 +504,8 @@ void TclrDlg::FormCreate() {
   FilterText.clear();
 }
 
-void TclrDlg::UpdateFromHSVControl(QObject* Sender) {
-  if (auto* control = qobject_cast<IHSVControl*>(Sender)) UpdateFromHSV(control->GetHSV());
+void TclrDlg::UpdateFromHSVControl(QObject* sender) {
+  if (auto* control = qobject_cast<IHSVControl*>(sender)) UpdateFromHSV(control->GetHSV());
 }
 
 void TclrDlg::svMapHueSelectorChange(QObject*) { SVColorMap->SetHue(svMapHueSelector->Hue()); }
@@ -588,16 +588,16 @@ void TclrDlg::lbNamedColorsClick() {
   UpdateFromColor(WebColorToColor(selected.first()->text().toStdString()));
 }
 
-void TclrDlg::SetNamedColorColumns(int Columns) {
-  FNamedColumns = Columns;
+void TclrDlg::SetNamedColorColumns(int columns) {
+  FNamedColumns = columns;
   const int width = lbNamedColors->viewport()->width();
-  // Columns > 0: the names run down one column and on into the next (scrolling
+  // columns > 0: the names run down one column and on into the next (scrolling
   // sideways), each column the list's width divided by the count; 0: one ordinary column.
-  FNamedItemWidth = Columns > 0 ? std::max(1, width / Columns) : std::max(1, width);
+  FNamedItemWidth = columns > 0 ? std::max(1, width / columns) : std::max(1, width);
   lbNamedColors->setFlow(QListView::TopToBottom);
-  lbNamedColors->setWrapping(Columns > 0);
-  lbNamedColors->setGridSize(Columns > 0 ? QSize(FNamedItemWidth, kItemHeight) : QSize());
-  lbNamedColors->setHorizontalScrollBarPolicy(Columns > 0 ? Qt::ScrollBarAsNeeded
+  lbNamedColors->setWrapping(columns > 0);
+  lbNamedColors->setGridSize(columns > 0 ? QSize(FNamedItemWidth, kItemHeight) : QSize());
+  lbNamedColors->setHorizontalScrollBarPolicy(columns > 0 ? Qt::ScrollBarAsNeeded
                                                           : Qt::ScrollBarAlwaysOff);
   lbNamedColors->doItemsLayout();
 }
@@ -630,8 +630,8 @@ void TclrDlg::aFixColourExecute() {
 
 // ---- Resizing ------------------------------------------------------------------------------
 
-void TclrDlg::resizeEvent(QResizeEvent* Event) {
-  QDialog::resizeEvent(Event);
+void TclrDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
   ApplyAnchors();
   FormResize();
 }
@@ -651,10 +651,10 @@ void TclrDlg::ResizeTimerTimer() {
 
 // ---- Edits and page sizes ------------------------------------------------------------------
 
-bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Event->type() == QEvent::Resize) {
+bool TclrDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
     QWidget* page = PageControl1->currentWidget();
-    if (Watched == tsHSVSliders) {
+    if (watched == tsHSVSliders) {
       // Anchored left and right, the strips grow and shrink with the page control from their
       // design width at its design width. (The page inside it is wider than in the design,
       // so keeping the design's distance to the page's right edge would make them wider.)
@@ -663,17 +663,17 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
            {static_cast<QWidget*>(HueSelector), static_cast<QWidget*>(SaturationSelector),
             static_cast<QWidget*>(ValueSelector)})
         strip->resize(width, strip->height());
-    } else if (Watched == tsScreenPick && page == tsScreenPick) {
+    } else if (watched == tsScreenPick && page == tsScreenPick) {
       CenterInParent(*lblUnpick);
-    } else if (Watched == lbNamedColors && page == tsNamedColors) {
+    } else if (watched == lbNamedColors && page == tsNamedColors) {
       SetNamedColorColumns(lbNamedColors->width() / kColumnWidth);
     }
     return false;
   }
-  if (Watched == tsNamedColors && Event->type() == QEvent::Show) tsNamedColorsShow();
-  const auto edit = std::find(FCoordEdits.begin(), FCoordEdits.end(), Watched);
-  if (edit == FCoordEdits.end()) return QDialog::eventFilter(Watched, Event);
-  switch (Event->type()) {
+  if (watched == tsNamedColors && event->type() == QEvent::Show) tsNamedColorsShow();
+  const auto edit = std::find(FCoordEdits.begin(), FCoordEdits.end(), watched);
+  if (edit == FCoordEdits.end()) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
     case QEvent::FocusIn:
       eCoordEnter();
       break;
@@ -681,7 +681,7 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
       eCoordExit();
       break;
     case QEvent::KeyPress: {
-      const int key = static_cast<QKeyEvent*>(Event)->key();
+      const int key = static_cast<QKeyEvent*>(event)->key();
       if (!IsEnter(key)) break;
       try {
         (this->*FKeyDown[std::size_t(edit - FCoordEdits.begin())])(*edit, key);
@@ -693,5 +693,5 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
     default:
       break;
   }
-  return QDialog::eventFilter(Watched, Event);
+  return QDialog::eventFilter(watched, event);
 }

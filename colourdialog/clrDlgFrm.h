@@ -34,7 +34,7 @@ class TclrDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TclrDlg(QWidget* Parent = nullptr);
+  explicit TclrDlg(QWidget* parent = nullptr);
 
   THSV CurrentHSV{};
   bool NamedColorsFilled = false;
@@ -84,13 +84,13 @@ class TclrDlg : public QDialog {
   QAction* aFixColour;
 
   // Operations.
-  void UpdateFromHSV(const THSV& HSV);
-  void UpdateFromColor(TColor Color);
+  void UpdateFromHSV(const THSV& hsv);
+  void UpdateFromColor(TColor color);
   void UpdateFromCurrent() { UpdateFromHSV(CurrentHSV); }
   void FillNamedColors();
   // "0.0" and "0.000" in the user's locale.
-  static QString FormatHue(double Value);
-  static QString FormatCoordinate(double Value);
+  static QString FormatHue(double value);
+  static QString FormatCoordinate(double value);
   // The named-colour list's column count (0: one ordinary column).
   int NamedColorColumns() const { return FNamedColumns; }
 
@@ -98,8 +98,8 @@ class TclrDlg : public QDialog {
   // and throw the conversion errors of the typed text (the dialog reports them in a message
   // box and changes nothing).
   void FormCreate();
-  void UpdateFromHSVControl(QObject* Sender);
-  void svMapHueSelectorChange(QObject* Sender);
+  void UpdateFromHSVControl(QObject* sender);
+  void svMapHueSelectorChange(QObject* sender);
   void tbValueChange();
   void PageControl1Change();
   void eCoordEnter();
@@ -118,8 +118,8 @@ class TclrDlg : public QDialog {
   void aFixColourExecute();
 
  protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct TAnchored {
@@ -130,9 +130,9 @@ class TclrDlg : public QDialog {
   void CreatePages();
   void CreateCoordinatesPage();
   void CreateSideAndButtons();
-  void Anchor(QWidget* Control, const QRect& Design, Qt::Edges Anchors);
+  void Anchor(QWidget* control, const QRect& design, Qt::Edges anchors);
   void ApplyAnchors();
-  void SetNamedColorColumns(int Columns);
+  void SetNamedColorColumns(int columns);
 
   std::vector<TAnchored> FAnchored;
   std::vector<QLineEdit*> FCoordEdits;
