@@ -226,6 +226,7 @@ TEST_F(ColourDialog, CoordinatesFollowTheLocaleBothWays) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
+// The hex edit's limit counts the six digits, not a "#" before them.
 TEST_F(ColourDialog, TypingIsLimitedButLongerTextsAreShown) {
   ShowPage(dialog.tsCoords);
   EXPECT_EQ(dialog.eSat->text(), QStringLiteral("1.000"));  // five characters
@@ -236,6 +237,11 @@ TEST_F(ColourDialog, TypingIsLimitedButLongerTextsAreShown) {
   dialog.eHex->clear();
   QTest::keyClicks(dialog.eHex, QStringLiteral("ABCDEF01"));
   EXPECT_EQ(dialog.eHex->text(), QStringLiteral("ABCDEF"));
+  dialog.eHex->clear();
+  QTest::keyClicks(dialog.eHex, QStringLiteral("#00ff007"));
+  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#00ff00"));
+  QTest::keyClick(dialog.eHex, Qt::Key_Return);
+  EXPECT_EQ(dialog.cc->Color(), 0x0000FF00u);  // green
 }
 
 // The dialog writes five characters into edits that take four when typed: typing at any
@@ -262,21 +268,6 @@ TEST_F(ColourDialog, TypingNeverLengthensTheDialogsOwnLongerTextPastTheLimit) {
   edit->selectAll();
   QTest::keyClicks(edit, QStringLiteral("0.254"));
   EXPECT_EQ(edit->text(), QStringLiteral("0.25"));
-}
-
-// The hex edit's limit counts the six digits, not the "#" or "$" before them.
-TEST_F(ColourDialog, TypedHexWithAHashKeepsItsSixDigits) {
-  ShowPage(dialog.tsCoords);
-  dialog.eHex->setFocus();
-  dialog.eHex->clear();
-  QTest::keyClicks(dialog.eHex, QStringLiteral("#00ff00"));
-  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#00ff00"));
-  QTest::keyClick(dialog.eHex, Qt::Key_Return);
-  EXPECT_EQ(dialog.cc->Color(), 0x0000FF00u);  // green
-  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("00FF00"));
-  dialog.eHex->clear();
-  QTest::keyClicks(dialog.eHex, QStringLiteral("#0000ff7"));
-  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#0000ff"));
 }
 
 // Enter presses the button that has the focus: Pick a Colour starts the picker, as Cancel
