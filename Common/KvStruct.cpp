@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -270,11 +271,11 @@ TKvRArray CopyRealArray(const TKvRArray& A) { return A; }
 TKvCArray CopyComplexArray(const TKvCArray& A) { return A; }
 
 template <typename Row>
-static std::vector<Row> CopyRectangular(const std::vector<Row>& M) {
-  const std::size_t width = M[0].size();
-  std::vector<Row> result(M.size(), Row(width));
-  for (std::size_t i = 0; i < M.size(); ++i)
-    std::copy_n(M[i].begin(), std::min(width, M[i].size()), result[i].begin());
+static std::vector<Row> CopyRectangular(const std::vector<Row>& m) {
+  const std::size_t width = m[0].size();
+  std::vector<Row> result(m.size(), Row(width));
+  for (std::size_t i = 0; i < m.size(); ++i)
+    std::copy_n(m[i].begin(), std::min(width, m[i].size()), result[i].begin());
   return result;
 }
 
@@ -295,18 +296,6 @@ TKvPM CopyPixmapValue(const TKvPM& PM) {
       std::all_of(PM.begin(), PM.end(), [width](const auto& row) { return row.size() >= width; }),
       "CopyPixmapValue: row shorter than row 0");
   return CopyRectangular(PM);
-}
-
-bool SamePixmapValue(const TKvPM& A, const TKvPM& B) {
-  if (A.size() != B.size()) return false;
-  if (A.empty()) return true;
-  const std::size_t width = A[0].size();
-  if (B[0].size() != width) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    if (A[i].size() < width || B[i].size() < width) return false;  // not rectangular
-    if (!std::equal(A[i].begin(), A[i].begin() + width, B[i].begin())) return false;
-  }
-  return true;
 }
 
 // ---- Comparisons -------------------------------------------------------------------
@@ -336,15 +325,15 @@ bool SameComplexArray(const TKvCArray& A, const TKvCArray& B, TKvR E) {
 }
 
 template <typename Row, typename Same>
-static bool SameRectangular(const std::vector<Row>& A, const std::vector<Row>& B, Same same) {
-  if (A.size() != B.size()) return false;
-  if (A.empty()) return true;
-  const std::size_t width = A[0].size();
-  if (B[0].size() != width) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    if (A[i].size() < width || B[i].size() < width) return false;  // not rectangular
+static bool SameRectangular(const std::vector<Row>& a, const std::vector<Row>& b, Same same) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  const std::size_t width = a[0].size();
+  if (b[0].size() != width) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() < width || b[i].size() < width) return false;  // not rectangular
     for (std::size_t j = 0; j < width; ++j)
-      if (!same(A[i][j], B[i][j])) return false;
+      if (!same(a[i][j], b[i][j])) return false;
   }
   return true;
 }
@@ -355,6 +344,10 @@ bool SameRealMatrix(const TKvRMatrix& A, const TKvRMatrix& B, TKvR E) {
 
 bool SameComplexMatrix(const TKvCMatrix& A, const TKvCMatrix& B, TKvR E) {
   return SameRectangular(A, B, [E](const TKvC& a, const TKvC& b) { return SameComplex(a, b, E); });
+}
+
+bool SamePixmapValue(const TKvPM& A, const TKvPM& B) {
+  return SameRectangular(A, B, std::equal_to<std::uint32_t>());
 }
 
 // ---- Sets --------------------------------------------------------------------------
@@ -372,17 +365,17 @@ void ClearSet(TKvSet& S) {
   S.Sounds = {};
 }
 
-void CopySet(const TKvSet& Source, TKvSet& Target) {
-  ClearSet(Target);
-  Target.Name = Source.Name;
-  Target.Reals = Source.Reals;
-  Target.Complexes = Source.Complexes;
-  Target.RealVectors = Source.RealVectors;
-  Target.ComplexVectors = Source.ComplexVectors;
-  for (const auto& m : Source.RealMatrices) Target.RealMatrices.push_back(CopyMatrix(m));
-  for (const auto& m : Source.ComplexMatrices) Target.ComplexMatrices.push_back(CCopyMatrix(m));
-  Target.Strings = Source.Strings;
-  for (const auto& p : Source.Pixmaps) Target.Pixmaps.push_back(CopyPixmapValue(p));
+void CopySet(const TKvSet& source, TKvSet& target) {
+  ClearSet(target);
+  target.Name = source.Name;
+  target.Reals = source.Reals;
+  target.Complexes = source.Complexes;
+  target.RealVectors = source.RealVectors;
+  target.ComplexVectors = source.ComplexVectors;
+  for (const auto& m : source.RealMatrices) target.RealMatrices.push_back(CopyMatrix(m));
+  for (const auto& m : source.ComplexMatrices) target.ComplexMatrices.push_back(CCopyMatrix(m));
+  target.Strings = source.Strings;
+  for (const auto& p : source.Pixmaps) target.Pixmaps.push_back(CopyPixmapValue(p));
 }
 
 void SetUnion(const TKvSet& A, const TKvSet& B, TKvSet& R) {

@@ -190,7 +190,7 @@ bool SameComplexMatrix(const TKvCMatrix& A, const TKvCMatrix& B, TKvR E = 0);
 
 // Set operations.
 void ClearSet(TKvSet& S);
-void CopySet(const TKvSet& Source, TKvSet& Target);
+void CopySet(const TKvSet& source, TKvSet& target);
 void SetUnion(const TKvSet& A, const TKvSet& B, TKvSet& R);
 
 bool SetContainsReal(const TKvSet& S, TKvR Item);

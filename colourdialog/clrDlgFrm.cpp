@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -28,6 +28,7 @@
 #include "ColorContainer.h"
 #include "ColorHex.h"
 #include "ControlHelpers.h"
+#include "ErrorBox.h"
 #include "HSColorMap.h"
 #include "HueSelector.h"
 #include "NamedColors.h"
@@ -41,72 +42,93 @@ namespace {
 
 constexpr int kDesignWidth = 718;  // client size of the form as designed
 constexpr int kDesignHeight = 256;
-constexpr int kItemHeight = 24;    // named-colour list
-constexpr int kColumnWidth = 150;  // list width per column
+constexpr int kPagesDesignWidth = 534;  // the page control's width at the design size
+constexpr int kStripDesignWidth = 492;  // the HSV strips' width at the design size
+constexpr int kItemHeight = 24;         // named-colour list
+constexpr int kColumnWidth = 150;       // list width per column
 const QString kTabStyle = QStringLiteral("QTabBar::tab { padding: 4px 5px; }");
 
-QFont PixelFont(const char* Family, int Pixels, bool Bold = false) {
-  QFont font{QString::fromLatin1(Family)};
-  font.setPixelSize(Pixels);
-  font.setBold(Bold);
+QFont PixelFont(const char* family, int pixels, bool bold = false) {
+  QFont font{QString::fromLatin1(family)};
+  font.setPixelSize(pixels);
+  font.setBold(bold);
   return font;
 }
 
-QLabel* MakeLabel(const QString& Text, QWidget* Parent, const QPoint& At, const QFont& Font) {
-  auto* label = new QLabel(Text, Parent);
-  label->setFont(Font);
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QPoint& at, const QFont& font) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
   label->adjustSize();
-  label->move(At);
+  label->move(at);
   return label;
 }
 
-// Limits typing to a number of characters; texts that the dialog writes itself may be
-// longer (QLineEdit's own maximum would cut them).
+// Limits typing to a number of characters: a change the user makes (typing, pasting,
+// dropping) is refused when it leaves the text longer than that. The dialog writes longer
+// texts itself ("1.000" into an edit of four); they stay as written (QLineEdit's own maximum
+// would cut them) and count as acceptable, which matters: the edit undoes a refused change
+// only when the text before it was acceptable. The edit marks its text modified before it
+// validates a change of the user's, and setText clears the mark.
 class TTypingLimit : public QValidator {
  public:
-  TTypingLimit(int MaxLength, QObject* Parent) : QValidator(Parent), FMaxLength(MaxLength) {}
-  State validate(QString& Input, int&) const override {
-    return Input.size() <= FMaxLength ? Acceptable : Invalid;
+  enum TCounted { kAllCharacters, kHexDigits };
+
+  TTypingLimit(int maxLength, TCounted counted, QLineEdit* edit)
+      : QValidator(edit), FMaxLength(maxLength), FCounted(counted), FEdit(edit) {}
+
+  State validate(QString& input, int&) const override {
+    if (!FEdit->isModified()) return Acceptable;
+    return Counted(input) <= FMaxLength ? Acceptable : Invalid;
   }
 
  private:
+  // The hex edit counts only the digits: HexToColor drops the "#" or "$" in front of them.
+  qsizetype Counted(const QString& text) const {
+    if (FCounted == kAllCharacters) return text.size();
+    return std::count_if(text.begin(), text.end(), [](QChar c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+  }
+
   int FMaxLength;
+  TCounted FCounted;
+  const QLineEdit* FEdit;
 };
 
 // Draws a named colour: background, the name, and a 20 x 20 swatch outlined in the text
 // colour at the item's left end.
 class TNamedColorDelegate : public QStyledItemDelegate {
  public:
-  TNamedColorDelegate(const int& ItemWidth, QObject* Parent)
-      : QStyledItemDelegate(Parent), FItemWidth(ItemWidth) {}
+  TNamedColorDelegate(const int& itemWidth, QObject* parent)
+      : QStyledItemDelegate(parent), FItemWidth(itemWidth) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return QSize(FItemWidth, kItemHeight);
   }
 
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
-             const QModelIndex& Index) const override {
-    const QRect r = Option.rect;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QRect r = option.rect;
     const int h = r.height();
-    const bool selected = Option.state & QStyle::State_Selected;
-    const QPalette& palette = Option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& palette = option.palette;
     const QColor back = palette.color(selected ? QPalette::Highlight : QPalette::Base);
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    Painter->save();
-    Painter->fillRect(r, back);
-    Painter->setPen(text);
-    const QString name = Index.data().toString();
-    Painter->drawText(QRect(QPoint(r.left() + h + 4, r.top()), r.bottomRight()),
+    painter->save();
+    painter->fillRect(r, back);
+    painter->setPen(text);
+    const QString name = index.data().toString();
+    painter->drawText(QRect(QPoint(r.left() + h + 4, r.top()), r.bottomRight()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     const QRect swatch(r.left() + 2, r.top() + 2, h - 4, h - 4);
     if (!swatch.isEmpty()) {
       try {
-        Painter->fillRect(swatch, ToQColor(WebColorToColor(name.toStdString())));
+        painter->fillRect(swatch, ToQColor(WebColorToColor(name.toStdString())));
       } catch (const EConvertError&) {
       }
-      Painter->drawRect(swatch.adjusted(0, 0, -1, -1));
+      painter->drawRect(swatch.adjusted(0, 0, -1, -1));
     }
-    Painter->restore();
+    painter->restore();
   }
 
  private:
@@ -117,13 +139,13 @@ class TNamedColorDelegate : public QStyledItemDelegate {
 // ratio 1 to 3 so that the icon stays sharp: the 16-pixel picture at ratio 1, the same
 // drawing at 1.25, 1.5, 2 and 3 times the pixels.
 QIcon CrossIcon() {
-  auto cross = [](const QColor& Color, double Ratio) {
-    QPixmap pixmap(qRound(16 * Ratio), qRound(16 * Ratio));
-    pixmap.setDevicePixelRatio(Ratio);
+  auto cross = [](const QColor& color, double ratio) {
+    QPixmap pixmap(qRound(16 * ratio), qRound(16 * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
     painter.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
     return pixmap;
@@ -138,22 +160,22 @@ QIcon CrossIcon() {
   return icon;
 }
 
-bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-double UnitRange(double Value) { return std::clamp(Value, 0.0, 1.0); }
+double UnitRange(double value) { return std::clamp(value, 0.0, 1.0); }
 
 // [0, 360): whole turns removed.
-double HueRange(double Value) {
-  double h = std::fmod(Value, 360.0);
+double HueRange(double value) {
+  double h = std::fmod(value, 360.0);
   if (h < 0) h += 360.0;
   return h >= 360.0 ? 0.0 : h;
 }
 
-double TypedReal(const QLineEdit* Edit) { return double(TextToReal(Edit->text())); }
+double TypedReal(const QLineEdit* edit) { return double(TextToReal(edit->text())); }
 
 }  // namespace
 
-TclrDlg::TclrDlg(QWidget* Parent) : QDialog(Parent) {
+TclrDlg::TclrDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("clrDlg"));
   setWindowTitle(QStringLiteral("Colour Selector"));
   setFont(PixelFont("Segoe UI", 11));
@@ -186,9 +208,9 @@ TclrDlg::TclrDlg(QWidget* Parent) : QDialog(Parent) {
   FormCreate();
 }
 
-void TclrDlg::Anchor(QWidget* Control, const QRect& Design, Qt::Edges Anchors) {
-  Control->setGeometry(Design);
-  FAnchored.push_back(TAnchored{Control, Design, Anchors});
+void TclrDlg::Anchor(QWidget* control, const QRect& design, Qt::Edges anchors) {
+  control->setGeometry(design);
+  FAnchored.push_back(TAnchored{control, design, anchors});
 }
 
 void TclrDlg::ApplyAnchors() {
@@ -214,7 +236,7 @@ void TclrDlg::ApplyAnchors() {
 void TclrDlg::CreatePages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  Anchor(PageControl1, QRect(8, 8, 534, 201),
+  Anchor(PageControl1, QRect(8, 8, kPagesDesignWidth, 201),
          Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
   // The six captions fit the page control's width with the tighter tab padding of the
   // original platform; this platform's default padding would push the last tab out of sight.
@@ -277,7 +299,7 @@ void TclrDlg::CreatePages() {
   for (TColorStrip* strip :
        {static_cast<TColorStrip*>(HueSelector), static_cast<TColorStrip*>(SaturationSelector),
         static_cast<TColorStrip*>(ValueSelector)}) {
-    strip->setGeometry(16, top, 492, 40);
+    strip->setGeometry(16, top, kStripDesignWidth, 40);
     strip->OnChange = [this](QObject* s) { UpdateFromHSVControl(s); };
     top += 46;
   }
@@ -310,7 +332,9 @@ void TclrDlg::CreatePages() {
                                    tsScreenPick);
   btnPick->setObjectName(QStringLiteral("btnPick"));
   btnPick->setGeometry(40, 56, 337, 57);
-  btnPick->setAutoDefault(false);
+  // With the focus the button takes Enter, as OK and Cancel do, instead of passing it on to
+  // the default button.
+  btnPick->setAutoDefault(true);
   connect(btnPick, &QCommandLinkButton::clicked, this, &TclrDlg::BeginPicker);
   lblUnpick = new TBlinkLabel(tsScreenPick);
   lblUnpick->setObjectName(QStringLiteral("lblUnpick"));
@@ -338,22 +362,25 @@ void TclrDlg::CreateCoordinatesPage() {
     const char* Name;
     QPoint At;
     int MaxLength;
+    TTypingLimit::TCounted Counted;
     const char* Caption;
-    void (TclrDlg::*KeyDown)(int);
+    void (TclrDlg::*KeyDown)(QLineEdit*, int);
   };
+  constexpr auto kAll = TTypingLimit::kAllCharacters;
+  constexpr auto kHex = TTypingLimit::kHexDigits;
   const TCoordEdit coordEdits[] = {
-      {&eHue, "eHue", {68, 42}, 4, "&Hue/\u00B0:", &TclrDlg::eHueKeyDown},
-      {&eSat, "eSat", {68, 69}, 4, "&Saturation:", &TclrDlg::eSatKeyDown},
-      {&eVal, "eVal", {68, 96}, 4, "&Value:", &TclrDlg::eValKeyDown},
-      {&eRed, "eRed", {220, 42}, 4, "&Red:", &TclrDlg::eRedGreenOrBlueKeyDown},
-      {&eGreen, "eGreen", {220, 69}, 4, "&Green:", &TclrDlg::eRedGreenOrBlueKeyDown},
-      {&eBlue, "eBlue", {221, 96}, 4, "&Blue:", &TclrDlg::eRedGreenOrBlueKeyDown},
-      {&eHex, "eHex", {220, 138}, 6, "He&x:", &TclrDlg::eHexKeyDown}};
+      {&eHue, "eHue", {68, 42}, 4, kAll, "&Hue/\u00B0:", &TclrDlg::eHueSatOrValKeyDown},
+      {&eSat, "eSat", {68, 69}, 4, kAll, "&Saturation:", &TclrDlg::eHueSatOrValKeyDown},
+      {&eVal, "eVal", {68, 96}, 4, kAll, "&Value:", &TclrDlg::eHueSatOrValKeyDown},
+      {&eRed, "eRed", {220, 42}, 4, kAll, "&Red:", &TclrDlg::eRedGreenOrBlueKeyDown},
+      {&eGreen, "eGreen", {220, 69}, 4, kAll, "&Green:", &TclrDlg::eRedGreenOrBlueKeyDown},
+      {&eBlue, "eBlue", {221, 96}, 4, kAll, "&Blue:", &TclrDlg::eRedGreenOrBlueKeyDown},
+      {&eHex, "eHex", {220, 138}, 6, kHex, "He&x:", &TclrDlg::eHexKeyDown}};
   for (const TCoordEdit& field : coordEdits) {
     auto* edit = new QLineEdit(tsCoords);
     edit->setObjectName(QString::fromLatin1(field.Name));
     edit->setGeometry(QRect(field.At, QSize(77, 21)));
-    edit->setValidator(new TTypingLimit(field.MaxLength, edit));
+    edit->setValidator(new TTypingLimit(field.MaxLength, field.Counted, edit));
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     edit->setPalette(palette);
@@ -428,12 +455,12 @@ void TclrDlg::CreateSideAndButtons() {
 
 // ---- Synchronisation ------------------------------------------------------------------------
 
-QString TclrDlg::FormatHue(double Value) { return RealToTextFixed(Value, 1); }
+QString TclrDlg::FormatHue(double value) { return RealToTextFixed(value, 1); }
 
-QString TclrDlg::FormatCoordinate(double Value) { return RealToTextFixed(Value, 3); }
+QString TclrDlg::FormatCoordinate(double value) { return RealToTextFixed(value, 3); }
 
-void TclrDlg::UpdateFromHSV(const THSV& HSV) {
-  CurrentHSV = HSV;
+void TclrDlg::UpdateFromHSV(const THSV& hsv) {
+  CurrentHSV = hsv;
   QWidget* page = PageControl1->currentWidget();
   if (page == tsHSliderSVMap) {
     svMapHueSelector->SetHue(CurrentHSV.H);
@@ -468,7 +495,7 @@ void TclrDlg::UpdateFromHSV(const THSV& HSV) {
   lblB->setText(FormatCoordinate(rgb.B));
 }
 
-void TclrDlg::UpdateFromColor(TColor Color) { UpdateFromHSV(RGBToHSV(ColorToRGBRec(Color))); }
+void TclrDlg::UpdateFromColor(TColor color) { UpdateFromHSV(RGBToHSV(ColorToRGBRec(color))); }
 
 // ---- Handlers ------------------------------------------------------------------------------
 
@@ -477,8 +504,8 @@ void TclrDlg::FormCreate() {
   FilterText.clear();
 }
 
-void TclrDlg::UpdateFromHSVControl(QObject* Sender) {
-  if (auto* control = qobject_cast<IHSVControl*>(Sender)) UpdateFromHSV(control->GetHSV());
+void TclrDlg::UpdateFromHSVControl(QObject* sender) {
+  if (auto* control = qobject_cast<IHSVControl*>(sender)) UpdateFromHSV(control->GetHSV());
 }
 
 void TclrDlg::svMapHueSelectorChange(QObject*) { SVColorMap->SetHue(svMapHueSelector->Hue()); }
@@ -505,26 +532,20 @@ void TclrDlg::eCoordExit() {
   lblConfirmEdit->hide();
 }
 
-void TclrDlg::eHueKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
-  CurrentHSV.H = HueRange(TypedReal(eHue));
+void TclrDlg::eHueSatOrValKeyDown(QLineEdit* sender, int key) {
+  if (!IsEnter(key)) return;
+  const double typed = TypedReal(sender);
+  if (sender == eHue)
+    CurrentHSV.H = HueRange(typed);
+  else if (sender == eSat)
+    CurrentHSV.S = UnitRange(typed);
+  else
+    CurrentHSV.V = UnitRange(typed);
   UpdateFromCurrent();
 }
 
-void TclrDlg::eSatKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
-  CurrentHSV.S = UnitRange(TypedReal(eSat));
-  UpdateFromCurrent();
-}
-
-void TclrDlg::eValKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
-  CurrentHSV.V = UnitRange(TypedReal(eVal));
-  UpdateFromCurrent();
-}
-
-void TclrDlg::eRedGreenOrBlueKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
+void TclrDlg::eRedGreenOrBlueKeyDown(QLineEdit*, int key) {
+  if (!IsEnter(key)) return;
   const double r = TypedReal(eRed);
   const double g = TypedReal(eGreen);
   const double b = TypedReal(eBlue);
@@ -532,8 +553,8 @@ void TclrDlg::eRedGreenOrBlueKeyDown(int Key) {
   UpdateFromCurrent();
 }
 
-void TclrDlg::eHexKeyDown(int Key) {
-  if (!IsEnter(Key)) return;
+void TclrDlg::eHexKeyDown(QLineEdit*, int key) {
+  if (!IsEnter(key)) return;
   UpdateFromColor(HexToColor(eHex->text().toStdString()));
 }
 
@@ -567,16 +588,16 @@ void TclrDlg::lbNamedColorsClick() {
   UpdateFromColor(WebColorToColor(selected.first()->text().toStdString()));
 }
 
-void TclrDlg::SetNamedColorColumns(int Columns) {
-  FNamedColumns = Columns;
+void TclrDlg::SetNamedColorColumns(int columns) {
+  FNamedColumns = columns;
   const int width = lbNamedColors->viewport()->width();
-  // Columns > 0: the names run down one column and on into the next (scrolling
+  // columns > 0: the names run down one column and on into the next (scrolling
   // sideways), each column the list's width divided by the count; 0: one ordinary column.
-  FNamedItemWidth = Columns > 0 ? std::max(1, width / Columns) : std::max(1, width);
+  FNamedItemWidth = columns > 0 ? std::max(1, width / columns) : std::max(1, width);
   lbNamedColors->setFlow(QListView::TopToBottom);
-  lbNamedColors->setWrapping(Columns > 0);
-  lbNamedColors->setGridSize(Columns > 0 ? QSize(FNamedItemWidth, kItemHeight) : QSize());
-  lbNamedColors->setHorizontalScrollBarPolicy(Columns > 0 ? Qt::ScrollBarAsNeeded
+  lbNamedColors->setWrapping(columns > 0);
+  lbNamedColors->setGridSize(columns > 0 ? QSize(FNamedItemWidth, kItemHeight) : QSize());
+  lbNamedColors->setHorizontalScrollBarPolicy(columns > 0 ? Qt::ScrollBarAsNeeded
                                                           : Qt::ScrollBarAlwaysOff);
   lbNamedColors->doItemsLayout();
 }
@@ -609,8 +630,8 @@ void TclrDlg::aFixColourExecute() {
 
 // ---- Resizing ------------------------------------------------------------------------------
 
-void TclrDlg::resizeEvent(QResizeEvent* Event) {
-  QDialog::resizeEvent(Event);
+void TclrDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
   ApplyAnchors();
   FormResize();
 }
@@ -630,27 +651,29 @@ void TclrDlg::ResizeTimerTimer() {
 
 // ---- Edits and page sizes ------------------------------------------------------------------
 
-bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Event->type() == QEvent::Resize) {
+bool TclrDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
     QWidget* page = PageControl1->currentWidget();
-    if (Watched == tsHSVSliders) {
-      // The strips keep their distances to the page's left and right edges.
-      const int width = std::max(0, tsHSVSliders->width() - 16 - 18);
+    if (watched == tsHSVSliders) {
+      // Anchored left and right, the strips grow and shrink with the page control from their
+      // design width at its design width. (The page inside it is wider than in the design,
+      // so keeping the design's distance to the page's right edge would make them wider.)
+      const int width = std::max(0, kStripDesignWidth + PageControl1->width() - kPagesDesignWidth);
       for (QWidget* strip :
            {static_cast<QWidget*>(HueSelector), static_cast<QWidget*>(SaturationSelector),
             static_cast<QWidget*>(ValueSelector)})
         strip->resize(width, strip->height());
-    } else if (Watched == tsScreenPick && page == tsScreenPick) {
+    } else if (watched == tsScreenPick && page == tsScreenPick) {
       CenterInParent(*lblUnpick);
-    } else if (Watched == lbNamedColors && page == tsNamedColors) {
+    } else if (watched == lbNamedColors && page == tsNamedColors) {
       SetNamedColorColumns(lbNamedColors->width() / kColumnWidth);
     }
     return false;
   }
-  if (Watched == tsNamedColors && Event->type() == QEvent::Show) tsNamedColorsShow();
-  const auto edit = std::find(FCoordEdits.begin(), FCoordEdits.end(), Watched);
-  if (edit == FCoordEdits.end()) return QDialog::eventFilter(Watched, Event);
-  switch (Event->type()) {
+  if (watched == tsNamedColors && event->type() == QEvent::Show) tsNamedColorsShow();
+  const auto edit = std::find(FCoordEdits.begin(), FCoordEdits.end(), watched);
+  if (edit == FCoordEdits.end()) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
     case QEvent::FocusIn:
       eCoordEnter();
       break;
@@ -658,23 +681,17 @@ bool TclrDlg::eventFilter(QObject* Watched, QEvent* Event) {
       eCoordExit();
       break;
     case QEvent::KeyPress: {
-      const int key = static_cast<QKeyEvent*>(Event)->key();
+      const int key = static_cast<QKeyEvent*>(event)->key();
       if (!IsEnter(key)) break;
       try {
-        (this->*FKeyDown[std::size_t(edit - FCoordEdits.begin())])(key);
+        (this->*FKeyDown[std::size_t(edit - FCoordEdits.begin())])(*edit, key);
       } catch (const std::exception& error) {
-        ReportError(QString::fromStdString(error.what()));
+        ShowErrorBox(this, QString::fromStdString(error.what()));
       }
       return true;  // Enter confirms the value; it never reaches the dialog's buttons
     }
     default:
       break;
   }
-  return QDialog::eventFilter(Watched, Event);
-}
-
-void TclrDlg::ReportError(const QString& Message) {
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Message,
-                  QMessageBox::Ok, this);
-  box.exec();
+  return QDialog::eventFilter(watched, event);
 }

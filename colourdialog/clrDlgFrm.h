@@ -34,7 +34,7 @@ class TclrDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TclrDlg(QWidget* Parent = nullptr);
+  explicit TclrDlg(QWidget* parent = nullptr);
 
   THSV CurrentHSV{};
   bool NamedColorsFilled = false;
@@ -84,30 +84,29 @@ class TclrDlg : public QDialog {
   QAction* aFixColour;
 
   // Operations.
-  void UpdateFromHSV(const THSV& HSV);
-  void UpdateFromColor(TColor Color);
+  void UpdateFromHSV(const THSV& hsv);
+  void UpdateFromColor(TColor color);
   void UpdateFromCurrent() { UpdateFromHSV(CurrentHSV); }
   void FillNamedColors();
   // "0.0" and "0.000" in the user's locale.
-  static QString FormatHue(double Value);
-  static QString FormatCoordinate(double Value);
+  static QString FormatHue(double value);
+  static QString FormatCoordinate(double value);
   // The named-colour list's column count (0: one ordinary column).
   int NamedColorColumns() const { return FNamedColumns; }
 
-  // Event handlers. The key handlers act on Enter only and throw the conversion errors of
-  // the typed text (the dialog reports them in a message box and changes nothing).
+  // Event handlers. The key handlers get the edit that has the key; they act on Enter only
+  // and throw the conversion errors of the typed text (the dialog reports them in a message
+  // box and changes nothing).
   void FormCreate();
-  void UpdateFromHSVControl(QObject* Sender);
-  void svMapHueSelectorChange(QObject* Sender);
+  void UpdateFromHSVControl(QObject* sender);
+  void svMapHueSelectorChange(QObject* sender);
   void tbValueChange();
   void PageControl1Change();
   void eCoordEnter();
   void eCoordExit();
-  void eHueKeyDown(int Key);
-  void eSatKeyDown(int Key);
-  void eValKeyDown(int Key);
-  void eRedGreenOrBlueKeyDown(int Key);
-  void eHexKeyDown(int Key);
+  void eHueSatOrValKeyDown(QLineEdit* sender, int key);
+  void eRedGreenOrBlueKeyDown(QLineEdit* sender, int key);
+  void eHexKeyDown(QLineEdit* sender, int key);
   void tsNamedColorsShow();
   void eNamedColorFilterChange();
   void eNamedColorFilterRightButtonClick();
@@ -119,8 +118,8 @@ class TclrDlg : public QDialog {
   void aFixColourExecute();
 
  protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct TAnchored {
@@ -131,14 +130,13 @@ class TclrDlg : public QDialog {
   void CreatePages();
   void CreateCoordinatesPage();
   void CreateSideAndButtons();
-  void Anchor(QWidget* Control, const QRect& Design, Qt::Edges Anchors);
+  void Anchor(QWidget* control, const QRect& design, Qt::Edges anchors);
   void ApplyAnchors();
-  void SetNamedColorColumns(int Columns);
-  void ReportError(const QString& Message);
+  void SetNamedColorColumns(int columns);
 
   std::vector<TAnchored> FAnchored;
   std::vector<QLineEdit*> FCoordEdits;
-  std::vector<void (TclrDlg::*)(int)> FKeyDown;  // the key handler of each coordinate edit
+  std::vector<void (TclrDlg::*)(QLineEdit*, int)> FKeyDown;  // the key handler of each edit
   int FNamedColumns = 3;
   int FNamedItemWidth = 150;  // width of one name in the list
 };

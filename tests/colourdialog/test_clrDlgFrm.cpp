@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QCommandLinkButton>
 #include <QCursor>
 #include <QLabel>
@@ -225,6 +226,7 @@ TEST_F(ColourDialog, CoordinatesFollowTheLocaleBothWays) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
+// The hex edit's limit counts the six digits, not a "#" before them.
 TEST_F(ColourDialog, TypingIsLimitedButLongerTextsAreShown) {
   ShowPage(dialog.tsCoords);
   EXPECT_EQ(dialog.eSat->text(), QStringLiteral("1.000"));  // five characters
@@ -235,6 +237,67 @@ TEST_F(ColourDialog, TypingIsLimitedButLongerTextsAreShown) {
   dialog.eHex->clear();
   QTest::keyClicks(dialog.eHex, QStringLiteral("ABCDEF01"));
   EXPECT_EQ(dialog.eHex->text(), QStringLiteral("ABCDEF"));
+  dialog.eHex->clear();
+  QTest::keyClicks(dialog.eHex, QStringLiteral("#00ff007"));
+  EXPECT_EQ(dialog.eHex->text(), QStringLiteral("#00ff00"));
+  QTest::keyClick(dialog.eHex, Qt::Key_Return);
+  EXPECT_EQ(dialog.cc->Color(), 0x0000FF00u);  // green
+}
+
+// The dialog writes five characters into edits that take four when typed: typing at any
+// place of such a text, or pasting into it, changes nothing; shortening it is free.
+TEST_F(ColourDialog, TypingNeverLengthensTheDialogsOwnLongerTextPastTheLimit) {
+  ShowPage(dialog.tsCoords);
+  QLineEdit* edit = dialog.eSat;
+  ASSERT_EQ(edit->text(), QStringLiteral("1.000"));
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, QStringLiteral("2345"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1.000"));
+  edit->home(false);
+  QTest::keyClicks(edit, QStringLiteral("9"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1.000"));
+  QApplication::clipboard()->setText(QStringLiteral("77"));
+  edit->paste();
+  EXPECT_EQ(edit->text(), QStringLiteral("1.000"));
+  edit->end(false);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QStringLiteral("1.00"));
+  QTest::keyClicks(edit, QStringLiteral("5"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1.00"));
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("0.254"));
+  EXPECT_EQ(edit->text(), QStringLiteral("0.25"));
+}
+
+// Enter presses the button that has the focus: Pick a Colour starts the picker, as Cancel
+// cancels, and the dialog stays open.
+TEST_F(ColourDialog, EnterOnTheFocusedPickButtonStartsThePicker) {
+  ShowPage(dialog.tsScreenPick);
+  dialog.btnPick->setFocus();
+  Settle();
+  ASSERT_TRUE(dialog.btnPick->hasFocus());
+  QTest::keyClick(dialog.btnPick, Qt::Key_Return);
+  EXPECT_TRUE(dialog.PickerTimer.isActive());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+  EXPECT_TRUE(dialog.btnOK->isDefault());  // the hidden button gave Enter back to OK
+  dialog.aFixColour->trigger();
+  EXPECT_FALSE(dialog.PickerTimer.isActive());
+}
+
+// The three strips are 492 wide at the dialog's design size and follow its width.
+TEST_F(ColourDialog, HSVStripsAre492WideAtTheDesignSize) {
+  ShowPage(dialog.tsHSVSliders);
+  ASSERT_EQ(dialog.size(), QSize(718, 256));
+  EXPECT_EQ(dialog.HueSelector->geometry(), QRect(16, 16, 492, 40));
+  EXPECT_EQ(dialog.SaturationSelector->geometry(), QRect(16, 62, 492, 40));
+  EXPECT_EQ(dialog.ValueSelector->geometry(), QRect(16, 108, 492, 40));
+  dialog.resize(718 + 82, 256 + 44);
+  dialog.ResizeTimerTimer();
+  Settle();
+  EXPECT_EQ(dialog.HueSelector->geometry(), QRect(16, 16, 492 + 82, 40));
+  EXPECT_EQ(dialog.ValueSelector->geometry(), QRect(16, 108, 492 + 82, 40));
 }
 
 TEST_F(ColourDialog, NamedColoursFilterAndColumns) {

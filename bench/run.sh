@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds one benchmark program of bench/ (release build) and runs it; it prints its figures:
+#   orbits         the grid worker: (a) speed-up over the plain baseline, (b) map steps per
+#                  second, (c) heap bytes per point
+#   visualization  the plot control: redraw of the detailed picture, export
+#   app            the main window: start-up to the detailed picture, one drag step with the
+#                  small set, the redraw of the large set, Save and Export as BMP and PNG
+#   colourdialog   the colour dialog: the SV gradient against a per-pixel baseline, drag events
+# Arguments after the build dir go to the benchmark, e.g. --benchmark_filter=SaveOrExport.
+# Usage: bench/run.sh <benchmark> [build dir] [benchmark arguments]
+#        (build dir: default, or when empty, build/bench-<benchmark>)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=${1:-}
+case $name in
+  orbits | visualization | app | colourdialog) ;;
+  *)
+    echo "usage: bench/run.sh orbits|visualization|app|colourdialog [build dir] [benchmark arguments]" >&2
+    exit 2
+    ;;
+esac
+dir=${2:-build/bench-$name}
+bash scripts/setup.sh
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUADRELLE_BENCH=ON > /dev/null
+cmake --build "$dir" -j "${QUADRELLE_JOBS:-2}" --target "bench_$name"
+QT_QPA_PLATFORM=offscreen "$dir/bench/bench_$name" "${@:3}"
