@@ -2,12 +2,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "ApplicationIcon.h"
+#include "ErrorBox.h"
 #include "ErrorReport.h"
 #include "FileVersion.h"
 #include "HenonMap.h"
@@ -89,11 +89,8 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
   }
   ApplyCommonOptions(options);
   // Errors that reach no caller (a failing repaint of the plot) end in a message box.
-  SetErrorReport([](const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
-  });
+  SetErrorReport(
+      [](const QString& message) { ShowErrorBox(QApplication::activeWindow(), message); });
   int result = 0;
   {
     TfrmMain frmMain(nullptr, options.Length.value_or(2000));

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QThread>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include "DrawJobs.h"
+#include "ErrorBox.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
@@ -312,7 +312,4 @@ void TfrmMain::RunGuarded(const std::function<void()>& Command) {
   }
 }
 
-void TfrmMain::ReportError(const QString& Message) {
-  QMessageBox box(QMessageBox::Critical, windowTitle(), Message, QMessageBox::Ok, this);
-  box.exec();
-}
+void TfrmMain::ReportError(const QString& Message) { ShowErrorBox(this, Message); }
