@@ -10,53 +10,88 @@
 
 namespace {
 
-// The first value of a tick or label walk: k * Spacing with k = round(From / Spacing) as a
-// 64-bit integer. A quotient beyond 64 bits (or NaN, as for a spacing of 0) gives the
-// integer-indefinite value, as the conversion of the floating-point unit does; with a
-// spacing of 0 the walk therefore starts (and stays) at 0.
+constexpr TKvR kInfinity = std::numeric_limits<TKvR>::infinity();
+
+// The first value of a tick or label walk: k * spacing with k = round(from / spacing), the
+// nearest whole number, kept as an extended value so that it cannot overflow in any view.
+// Where the quotient is not finite: from itself for a positive spacing too fine for the
+// numbers (every value they hold is as near a multiple as they can tell), else k * 0 = 0 for
+// a spacing of 0 (and NaN, which draws nothing, for a spacing of NaN).
 TKvR FirstValue(TKvR from, TKvR spacing) {
-  const TKvR quotient = std::nearbyint(from / spacing);
-  const long long k = quotient >= -9223372036854775808.0L && quotient < 9223372036854775808.0L
-                          ? static_cast<long long>(quotient)
-                          : std::numeric_limits<long long>::min();
-  return static_cast<TKvR>(k) * spacing;
+  const TKvR k = std::nearbyint(from / spacing);
+  if (std::isfinite(k)) return k * spacing;
+  return spacing > 0 ? from : 0 * spacing;
+}
+
+// The gap from |v| to the next larger number (NaN for an infinite v).
+TKvR UnitInTheLastPlace(TKvR v) {
+  const TKvR magnitude = std::fabs(v);
+  return std::nextafter(magnitude, kInfinity) - magnitude;
 }
 
 // Walks t from FirstValue(from, spacing) while t <= to, adding spacing each step as the
 // literal tick and label loops do, and calls visit(t, p) for the values whose forward pixel
-// p (the pixel index in the direction of growing t: the column on the x axis, minus the
-// row on the y axis) is at least the one the previous visit asked for; visit returns the
-// least forward pixel it wants next, and the walk starts wanting firstWanted. Where the
-// literal loop would take many steps within the unwanted pixels (more ticks than pixels),
-// the walk skips ahead to the first multiple of spacing that reaches the wanted pixel, so
-// its cost is bounded by the pixels of the frame, not the values of the view. forward(t)
+// p (the pixel index in the direction of growing t: the column on the x axis, minus the row
+// on the y axis) is at least the one the previous visit asked for; visit returns the least
+// forward pixel it wants next, beyond p, and the walk starts wanting firstWanted. forward(t)
 // is the forward pixel of t; worldAt(q) the value whose unrounded forward position is q.
-// A spacing that is not positive, or a t that stops growing, ends the walk after the
-// first value (the literal loop would never end).
+//
+// Where the literal loop would take many steps within the unwanted pixels (more ticks than
+// pixels), the walk skips ahead to the first multiple of spacing that reaches the wanted
+// pixel. Where literal steps cannot get there (beyond 2^64 spacings from 0 adding spacing no
+// longer changes t; the rounding of the view's numbers can leave a skip a pixel short), it
+// searches from the first multiple of spacing at the wanted pixel's edge, by steps that double
+// from the resolution of the view's numbers, for the first value that reaches the pixel. So
+// every step after the first visits, each visit wants a pixel beyond the last, and the values
+// looked at are bounded by the pixels from firstWanted to forward(to), whatever the view:
+// a few per pixel. A spacing that is not positive ends the walk after the first value (the
+// literal loop would never end). Returns the number of values looked at.
 template <typename TForward, typename TWorldAt, typename TVisit>
-void WalkAxis(TKvR from, TKvR to, TKvR spacing, long long firstWanted, const TForward& forward,
-              const TWorldAt& worldAt, const TVisit& visit) {
-  // A guard against numbers that defeat the skipping (never reached in practice).
-  constexpr long long kMaxSteps = 1LL << 24;
+long long WalkAxis(TKvR from, TKvR to, TKvR spacing, long long firstWanted, const TForward& forward,
+                   const TWorldAt& worldAt, const TVisit& visit) {
+  long long steps = 1;
   TKvR t = FirstValue(from, spacing);
+  if (!(t <= to)) return steps;
   long long p = forward(t);
   long long wanted = firstWanted;
-  for (long long step = 0; t <= to && step < kMaxSteps; ++step) {
+  // The least step of the search: no finer step changes a value of the view.
+  const TKvR resolution =
+      std::fmax(spacing, std::fmax(UnitInTheLastPlace(from), UnitInTheLastPlace(to)));
+  // The first value after t that reaches the wanted pixel, into next and nextP; false when
+  // there is none up to `to`.
+  auto search = [&](TKvR& next, long long& nextP) {
+    const TKvR edge = worldAt(static_cast<TKvR>(wanted) - 0.5L);
+    next = std::ceil(edge / spacing) * spacing;
+    if (!std::isfinite(next)) next = edge;
+    for (TKvR stride = resolution;; stride *= 2) {
+      if (next > t) {
+        nextP = forward(next);
+        ++steps;
+        if (nextP >= wanted) return next <= to;
+      } else {
+        next = t;
+      }
+      if (!(next <= to)) return false;
+      const TKvR further = next + stride;
+      if (!(further > next)) return false;
+      next = further;
+    }
+  };
+  for (;;) {
     if (p >= wanted) wanted = visit(t, p);
     if (!(spacing > 0)) break;
     TKvR next = t + spacing;
-    long long nextP = next > t ? forward(next) : std::numeric_limits<long long>::min();
-    if (nextP < wanted) {
+    long long nextP = forward(next);
+    ++steps;
+    if (nextP < wanted && next > t) {
       const TKvR target = worldAt(static_cast<TKvR>(wanted) - 0.5L);
-      // Beyond the magnitude where adding the spacing no longer changes a positive value,
-      // the literal loop stalls for good: it never reaches the wanted pixel.
-      if (target > 0 && !(target + spacing > target)) break;
       const TKvR multiples = std::floor((target - t) / spacing);
       if (multiples > 1) {
         const TKvR jump = t + multiples * spacing;
         if (jump > next) {
           next = jump;
           nextP = forward(next);
+          ++steps;
         }
       }
       // The jump lands a rounding error short at most: a few literal steps finish it.
@@ -65,12 +100,15 @@ void WalkAxis(TKvR from, TKvR to, TKvR spacing, long long firstWanted, const TFo
         if (!(after > next)) break;
         next = after;
         nextP = forward(next);
+        ++steps;
       }
     }
-    if (!(next > t)) break;
+    if (!(next <= to)) break;
+    if ((nextP < wanted || !(next > t)) && !search(next, nextP)) break;
     t = next;
     p = nextP;
   }
+  return steps;
 }
 
 // Labels anchored this far outside the frame are not visited: no label text reaches so far.
@@ -90,12 +128,13 @@ void ApplyLabelFont(TFrameCanvas& Canvas, const TAxisStyle2D& Axis) {
 // The axes as the literal loops draw them, except that a tick on a column (row) already
 // drawn by this axis is skipped and a label that would overlap the previous label drawn (on
 // the x axis: come closer to it than a space) is skipped: where labels keep apart the picture
-// is the same, and the cost is bounded by the frame at any zoom.
+// is the same, and the cost is bounded by the frame for every view.
 void TPlotPainter::PaintAxes() {
   const TAxisStyle2D& X = FItems->XAxis;
   const TAxisStyle2D& Y = FItems->YAxis;
   const int W = FMap->Width(), H = FMap->Height();
   const bool hasPixels = W > 0 && H > 0;
+  long long steps = 0;
   auto forwardX = [this](TKvR T) -> long long { return FMap->WorldToPixelX(T); };
   auto worldAtX = [this](TKvR q) {
     return (q / static_cast<TKvR>(FMap->Width()) - FMap->OriginFracX) * FMap->ViewWidth;
@@ -127,12 +166,12 @@ void TPlotPainter::PaintAxes() {
       FCanvas.PenWidth = FMap->ScaledLength(1);
       const int tickLength = FMap->ScaledLength(X.TickLength);
       if (hasPixels)
-        WalkAxis(FMap->XMin, FMap->XMax, X.TickSpacing, 0, forwardX, worldAtX,
-                 [&](TKvR, long long tx) {
-                   FCanvas.MoveTo(int(tx), TY);
-                   FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(tickLength)));
-                   return tx + 1;
-                 });
+        steps += WalkAxis(
+            FMap->XMin, FMap->XMax, X.TickSpacing, 0, forwardX, worldAtX, [&](TKvR, long long tx) {
+              FCanvas.MoveTo(int(tx), TY);
+              FCanvas.LineTo(int(tx), SaturatingAdd(TY, -static_cast<long long>(tickLength)));
+              return tx + 1;
+            });
     }
     if (X.ShowLabels) {
       ApplyLabelFont(FCanvas, X);
@@ -141,17 +180,18 @@ void TPlotPainter::PaintAxes() {
       const long long space = FCanvas.TextWidth(QStringLiteral(" "));
       long long nextLeft = std::numeric_limits<long long>::min();
       if (hasPixels)
-        WalkAxis(FMap->XMin, FMap->XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
-                 [&](TKvR t, long long tx) {
-                   const QString text = AxisLabelText(t);
-                   const int textWidth = FCanvas.TextWidth(text);
-                   const long long left = tx - textWidth / 2;
-                   if (left < nextLeft || (t == Y.Position && Y.Visible))
-                     return std::max(nextLeft, tx + 1);
-                   FCanvas.TextOut(int(left), SaturatingAdd(TY, gap), text);
-                   nextLeft = left + textWidth + space;
-                   return std::max(nextLeft, tx + 1);
-                 });
+        steps += WalkAxis(FMap->XMin, FMap->XMax, X.LabelSpacing, -kLabelReach, forwardX, worldAtX,
+                          [&](TKvR t, long long tx) {
+                            const QString text = AxisLabelText(t);
+                            const int textWidth = FCanvas.TextWidth(text);
+                            const long long left = tx - textWidth / 2;
+                            if (left < nextLeft || (t == Y.Position && Y.Visible))
+                              return std::max(nextLeft, tx + 1);
+                            FCanvas.TextOut(int(left), SaturatingAdd(TY, gap), text);
+                            if (FAxesTrace) FAxesTrace->Labels.push_back({false, t, int(tx), text});
+                            nextLeft = left + textWidth + space;
+                            return std::max(nextLeft, tx + 1);
+                          });
     }
   }
   if (Y.Visible) {
@@ -175,13 +215,13 @@ void TPlotPainter::PaintAxes() {
       FCanvas.PenWidth = FMap->ScaledLength(1);
       const int tickLength = FMap->ScaledLength(Y.TickLength);
       if (hasPixels)
-        WalkAxis(FMap->YMin, FMap->YMax, Y.TickSpacing, 1 - static_cast<long long>(H), forwardY,
-                 worldAtY, [&](TKvR, long long forward) {
-                   const int ty = int(-forward);
-                   FCanvas.MoveTo(TX, ty);
-                   FCanvas.LineTo(SaturatingAdd(TX, tickLength), ty);
-                   return forward + 1;
-                 });
+        steps += WalkAxis(FMap->YMin, FMap->YMax, Y.TickSpacing, 1 - static_cast<long long>(H),
+                          forwardY, worldAtY, [&](TKvR, long long forward) {
+                            const int ty = int(-forward);
+                            FCanvas.MoveTo(TX, ty);
+                            FCanvas.LineTo(SaturatingAdd(TX, tickLength), ty);
+                            return forward + 1;
+                          });
     }
     if (Y.ShowLabels) {
       ApplyLabelFont(FCanvas, Y);
@@ -189,22 +229,25 @@ void TPlotPainter::PaintAxes() {
       // Labels go up the frame: the next must end above the top of the previous one.
       long long previousTop = std::numeric_limits<long long>::max();
       if (hasPixels)
-        WalkAxis(FMap->YMin, FMap->YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach,
-                 forwardY, worldAtY, [&](TKvR t, long long forward) {
-                   const long long ty = -forward;
-                   const QString text = AxisLabelText(t);
-                   const QSize extent = FCanvas.TextExtent(text);
-                   const long long top = ty - extent.height() / 2;
-                   const long long wantedAfter = std::max(1 - previousTop, forward + 1);
-                   if (top + extent.height() > previousTop || (t == X.Position && X.Visible))
-                     return wantedAfter;
-                   FCanvas.TextOut(SaturatingAdd(TX, -static_cast<long long>(gap) - extent.width()),
-                                   int(top), text);
-                   previousTop = top;
-                   return std::max(1 - previousTop, forward + 1);
-                 });
+        steps += WalkAxis(
+            FMap->YMin, FMap->YMax, Y.LabelSpacing, -static_cast<long long>(H) - kLabelReach,
+            forwardY, worldAtY, [&](TKvR t, long long forward) {
+              const long long ty = -forward;
+              const QString text = AxisLabelText(t);
+              const QSize extent = FCanvas.TextExtent(text);
+              const long long top = ty - extent.height() / 2;
+              const long long wantedAfter = std::max(1 - previousTop, forward + 1);
+              if (top + extent.height() > previousTop || (t == X.Position && X.Visible))
+                return wantedAfter;
+              FCanvas.TextOut(SaturatingAdd(TX, -static_cast<long long>(gap) - extent.width()),
+                              int(top), text);
+              if (FAxesTrace) FAxesTrace->Labels.push_back({true, t, int(ty), text});
+              previousTop = top;
+              return std::max(1 - previousTop, forward + 1);
+            });
     }
   }
+  if (FAxesTrace) FAxesTrace->Steps += steps;
 }
 
 namespace {
