@@ -195,34 +195,37 @@ bool ScaledBy(TKvR oldExtent, TKvR newExtent, TKvR factor) {
 
 }  // namespace
 
-void TVisualizationControl2D::ZoomAboutCentre(TKvR F) {
-  const TKvR HW = ViewWidth * F / 2;
-  const TKvR HH = ViewHeight * F / 2;
-  const TKvR CX = (XMin + XMax) / 2;
-  const TKvR CY = (YMin + YMax) / 2;
-  TKvR X1 = CX - HW, X2 = CX + HW, Y1 = CY - HH, Y2 = CY + HH;
+void TVisualizationControl2D::ZoomAboutCentre(TKvR factor) {
+  const TKvR halfWidth = ViewWidth * factor / 2;
+  const TKvR halfHeight = ViewHeight * factor / 2;
+  const TKvR cx = (XMin + XMax) / 2;
+  const TKvR cy = (YMin + YMax) / 2;
+  TKvR x1 = cx - halfWidth, x2 = cx + halfWidth, y1 = cy - halfHeight, y2 = cy + halfHeight;
   // A step keeps the shape of the view. Where the edges cannot follow the factor any more
-  // (an extent of a few units in the last place of its edges, or beyond the range of the
-  // numbers), zooming in stops for both axes; zooming out grows an axis whose edges stay
-  // by one unit in the last place on each side, so both axes always grow. (An invalid view
-  // takes the plain step.)
-  if (IsViewValid() && (!ScaledBy(ViewWidth, X2 - X1, F) || !ScaledBy(ViewHeight, Y2 - Y1, F))) {
-    if (F < 1) {
-      X1 = XMin, X2 = XMax, Y1 = YMin, Y2 = YMax;
-    } else if (F > 1) {
-      if (!(X2 - X1 > ViewWidth)) {
-        X1 = std::nextafter(std::min(X1, XMin), -std::numeric_limits<TKvR>::infinity());
-        X2 = std::nextafter(std::max(X2, XMax), std::numeric_limits<TKvR>::infinity());
+  // (an extent of a few units in the last place of its edges), zooming in stops for both
+  // axes; zooming out grows an axis whose edges stay by one unit in the last place on each
+  // side, so both axes always grow. (An invalid view takes the plain step.)
+  if (IsViewValid() &&
+      (!ScaledBy(ViewWidth, x2 - x1, factor) || !ScaledBy(ViewHeight, y2 - y1, factor))) {
+    if (factor < 1) {
+      x1 = XMin, x2 = XMax, y1 = YMin, y2 = YMax;
+    } else if (factor > 1) {
+      if (!(x2 - x1 > ViewWidth)) {
+        x1 = std::nextafter(std::min(x1, XMin), -std::numeric_limits<TKvR>::infinity());
+        x2 = std::nextafter(std::max(x2, XMax), std::numeric_limits<TKvR>::infinity());
       }
-      if (!(Y2 - Y1 > ViewHeight)) {
-        Y1 = std::nextafter(std::min(Y1, YMin), -std::numeric_limits<TKvR>::infinity());
-        Y2 = std::nextafter(std::max(Y2, YMax), std::numeric_limits<TKvR>::infinity());
+      if (!(y2 - y1 > ViewHeight)) {
+        y1 = std::nextafter(std::min(y1, YMin), -std::numeric_limits<TKvR>::infinity());
+        y2 = std::nextafter(std::max(y2, YMax), std::numeric_limits<TKvR>::infinity());
       }
-      if (!std::isfinite(X2 - X1) || !std::isfinite(Y2 - Y1))
-        X1 = XMin, X2 = XMax, Y1 = YMin, Y2 = YMax;
     }
   }
-  SetView(X1, X2, Y1, Y2);
+  // Zooming out stops before an edge reaches the limit (beyond the range of the numbers too).
+  auto withinLimit = [](TKvR edge) { return std::fabs(edge) < kZoomOutLimit; };
+  if (factor > 1 && IsViewValid() &&
+      !(withinLimit(x1) && withinLimit(x2) && withinLimit(y1) && withinLimit(y2)))
+    x1 = XMin, x2 = XMax, y1 = YMin, y2 = YMax;
+  SetView(x1, x2, y1, y2);
 }
 
 void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,

@@ -66,10 +66,19 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // Stores the four values, recomputes the derived five, then UpdatePixelSize. No
   // validation, no redraw.
   void SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
-  // Scales both extents by F about the view centre (SetView; no redraw). At the limit of the
-  // numbers' precision zooming in (F < 1) leaves the view as it is, and zooming out (F > 1)
-  // still grows both axes, so the view never collapses to a line or a point.
-  void ZoomAboutCentre(TKvR F);
+  // Scales both extents by factor about the view centre (SetView; no redraw): the step of the
+  // wheel and of the zoom commands. The view never collapses to a line or a point and never
+  // grows past the numbers the axes show exactly. At the limit of the numbers' precision
+  // zooming in (factor < 1) leaves the view as it is, and zooming out (factor > 1) still grows
+  // both axes; zooming out leaves the view as it is where an edge would reach kZoomOutLimit.
+  void ZoomAboutCentre(TKvR factor);
+  // The magnitude that zooming out keeps every edge of the view below: 2^63 (about 9.2e18).
+  // Below it every whole number is exact in TKvR's 64-bit mantissa, so the ticks and labels
+  // of a whole-number spacing (1 by default) stand on exact values one apart, each label
+  // reads its tick's value in full, and the tick index round(edge / spacing) of such a spacing
+  // fits a 64-bit integer. A view beyond it (set by SetView, or panned there) is drawn all the
+  // same, the axes at a cost bounded by the frame, but zooming out does not take it further.
+  static constexpr TKvR kZoomOutLimit = 0x1p63L;
   // XMin < XMax and YMin < YMax (false when any is NaN).
   bool IsViewValid() const;
   // PixelSizeX := ViewWidth / client width, PixelSizeY := ViewHeight / client height.
