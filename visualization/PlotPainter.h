@@ -75,6 +75,8 @@ class TPlotPainter {
   void PaintArrow(const TDrawJob2D& Job);
   void PaintText(const TDrawJob2D& Job);
   void PaintAxes();
+  // One axis: the y axis when vertical, else the x axis.
+  void PaintAxis(bool vertical);
   void PaintVectorField(const TDrawJob2D& Job);
   void PaintLine(const TDrawJob2D& Job);
   // The reference point of a positioned item of Size pixels, moved by its anchor.
