@@ -8,16 +8,17 @@
 //  (b) RenderToBitmap at 10000 pixels wide: time and peak memory;
 //  (c) Redraw of a 400 x 400 control holding only the coordinate axes (default styles,
 //      spacing 1, labels on) at view [-2e6, 2e6]^2: the cost of ticks and labels when
-//      the view holds millions of them.
+//      the view holds millions of them;
+//  (d) the same on a 1104 x 579 control at view [-1.2e29, 1.2e29] x [-6.3e28, 6.3e28], far
+//      beyond where adding the spacing changes a value.
 // A summary follows Google Benchmark's table; it also says whether both frames are
 // pixel-identical.
-#include <QApplication>
-#include <QImage>
-
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,7 +47,7 @@ std::unique_ptr<TVisualizationControl2D> Control;
 
 struct {
   double FastSeconds = 0, OneThreadSeconds = 0, BaselineSeconds = 0, RenderSeconds = 0;
-  double WideAxesSeconds = 0;
+  double WideAxesSeconds = 0, HugeAxesSeconds = 0;
   bool Identical = false;
   long RssBeforeKiB = 0, PeakRssBeforeKiB = 0, PeakRssAfterKiB = 0;
   QSize ExportSize;
@@ -134,7 +135,8 @@ void BM_Redraw_Baseline(benchmark::State& State) {
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     BaselineRedraw(*Control, Frame);
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     State.SetIterationTime(Seconds);
     KeepBest(Figures.BaselineSeconds, Seconds);
   }
@@ -146,7 +148,8 @@ void BM_Redraw_Control(benchmark::State& State) {
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     Control->Redraw();
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     State.SetIterationTime(Seconds);
     KeepBest(Figures.FastSeconds, Seconds);
   }
@@ -157,7 +160,8 @@ void BM_Redraw_Control_OneThread(benchmark::State& State) {
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     Control->Redraw();
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     State.SetIterationTime(Seconds);
     KeepBest(Figures.OneThreadSeconds, Seconds);
   }
@@ -165,8 +169,8 @@ void BM_Redraw_Control_OneThread(benchmark::State& State) {
 }
 
 void BM_RenderToBitmap_10000(benchmark::State& State) {
-  const int Height = int(std::nearbyint(static_cast<long double>(kExportWidth) * Control->ViewHeight /
-                                        Control->ViewWidth));
+  const int Height = int(std::nearbyint(static_cast<long double>(kExportWidth) *
+                                        Control->ViewHeight / Control->ViewWidth));
   Figures.ExportSize = QSize(kExportWidth, Height);
   ResetPeakRss();
   Figures.PeakRssBeforeKiB = PeakRssKiB();
@@ -174,7 +178,8 @@ void BM_RenderToBitmap_10000(benchmark::State& State) {
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     QImage Bitmap = Control->RenderToBitmap(Figures.ExportSize);
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     benchmark::DoNotOptimize(Bitmap.constBits());
     State.SetIterationTime(Seconds);
     KeepBest(Figures.RenderSeconds, Seconds);
@@ -182,21 +187,31 @@ void BM_RenderToBitmap_10000(benchmark::State& State) {
   Figures.PeakRssAfterKiB = PeakRssKiB();
 }
 
-void BM_Redraw_WideAxes(benchmark::State& State) {
-  TVisualizationControl2D Axes;
-  Axes.resize(400, 400);
-  Axes.show();
-  Axes.SetView(-2e6L, 2e6L, -2e6L, 2e6L);
-  TDrawJob2D Job{};
-  Job.Kind = diAxes;
-  Axes.AddJob(Job, 0);
-  for (auto _ : State) {
-    const auto Start = std::chrono::steady_clock::now();
-    Axes.Redraw();
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    State.SetIterationTime(Seconds);
-    KeepBest(Figures.WideAxesSeconds, Seconds);
+// A control holding only the coordinate axes, its size and view set by the caller.
+void RedrawAxes(benchmark::State& state, QSize size, TKvR xMax, TKvR yMax, double& best) {
+  TVisualizationControl2D axes;
+  axes.resize(size);
+  axes.show();
+  axes.SetView(-xMax, xMax, -yMax, yMax);
+  TDrawJob2D job{};
+  job.Kind = diAxes;
+  axes.AddJob(job, 0);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    axes.Redraw();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    KeepBest(best, seconds);
   }
+}
+
+void BM_Redraw_WideAxes(benchmark::State& State) {
+  RedrawAxes(State, QSize(400, 400), 2e6L, 2e6L, Figures.WideAxesSeconds);
+}
+
+void BM_Redraw_HugeAxes(benchmark::State& State) {
+  RedrawAxes(State, QSize(kWidth, kHeight), 1.2e29L, 6.3e28L, Figures.HugeAxesSeconds);
 }
 
 }  // namespace
@@ -215,9 +230,13 @@ void BM_Redraw_Control_Bands(benchmark::State& State) {
   SetRasterizerThreads(0);
 }
 BENCHMARK(BM_Redraw_Control_Bands)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Redraw_Control_OneThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Redraw_Control_OneThread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_RenderToBitmap_10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Redraw_WideAxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Redraw_HugeAxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -246,24 +265,31 @@ int main(int argc, char** argv) {
   std::printf("\nLarge set at alpha = pi/2, orbit length %d: %zu points; frame %d x %d\n", kLength,
               LargeSet.RealVectors.size(), kWidth, kHeight);
   if (Figures.FastSeconds > 0 && Figures.BaselineSeconds > 0)
-    std::printf("(a) Redraw: literal baseline %.1f ms, control %.1f ms, speed-up %.1fx (target >= 3x,"
-                " aim < 60 ms); frames pixel-identical: %s\n",
-                Figures.BaselineSeconds * 1e3, Figures.FastSeconds * 1e3,
-                Figures.BaselineSeconds / Figures.FastSeconds, Figures.Identical ? "yes" : "NO");
+    std::printf(
+        "(a) Redraw: literal baseline %.1f ms, control %.1f ms, speed-up %.1fx (target >= 3x,"
+        " aim < 60 ms); frames pixel-identical: %s\n",
+        Figures.BaselineSeconds * 1e3, Figures.FastSeconds * 1e3,
+        Figures.BaselineSeconds / Figures.FastSeconds, Figures.Identical ? "yes" : "NO");
   if (Figures.OneThreadSeconds > 0)
     std::printf("    the control's path on one thread: %.1f ms (%.1fx the baseline)\n",
                 Figures.OneThreadSeconds * 1e3, Figures.BaselineSeconds / Figures.OneThreadSeconds);
   if (Figures.RenderSeconds > 0)
-    std::printf("(b) RenderToBitmap %d x %d: %.0f ms; resident before %.0f MiB (the set and the"
-                " program), peak during the export %.0f MiB: +%.0f MiB (the bitmap is %.0f MiB)\n",
-                Figures.ExportSize.width(), Figures.ExportSize.height(), Figures.RenderSeconds * 1e3,
-                Figures.RssBeforeKiB / 1024.0,
-                std::max(Figures.PeakRssAfterKiB, Figures.PeakRssBeforeKiB) / 1024.0,
-                (std::max(Figures.PeakRssAfterKiB, Figures.RssBeforeKiB) - Figures.RssBeforeKiB) / 1024.0,
-                4.0 * Figures.ExportSize.width() * Figures.ExportSize.height() / (1 << 20));
+    std::printf(
+        "(b) RenderToBitmap %d x %d: %.0f ms; resident before %.0f MiB (the set and the"
+        " program), peak during the export %.0f MiB: +%.0f MiB (the bitmap is %.0f MiB)\n",
+        Figures.ExportSize.width(), Figures.ExportSize.height(), Figures.RenderSeconds * 1e3,
+        Figures.RssBeforeKiB / 1024.0,
+        std::max(Figures.PeakRssAfterKiB, Figures.PeakRssBeforeKiB) / 1024.0,
+        (std::max(Figures.PeakRssAfterKiB, Figures.RssBeforeKiB) - Figures.RssBeforeKiB) / 1024.0,
+        4.0 * Figures.ExportSize.width() * Figures.ExportSize.height() / (1 << 20));
   if (Figures.WideAxesSeconds > 0)
     std::printf("(c) Redraw of the axes alone at [-2e6, 2e6]^2 on 400 x 400: %.1f ms\n",
                 Figures.WideAxesSeconds * 1e3);
+  if (Figures.HugeAxesSeconds > 0)
+    std::printf(
+        "(d) Redraw of the axes alone at [-1.2e29, 1.2e29] x [-6.3e28, 6.3e28] on %d x %d:"
+        " %.1f ms\n",
+        kWidth, kHeight, Figures.HugeAxesSeconds * 1e3);
   Control.reset();
   ShutdownDrawJobs();
   return 0;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 #include <cstddef>
 #include <vector>
 
@@ -16,6 +17,18 @@
 #include "PixelAxisMap.h"
 #include "PlotItems.h"
 #include "PlotMap.h"
+
+// What the painter's axes cost and showed, counted for tests and benchmarks.
+struct TAxesTrace {
+  struct TLabel {
+    bool Vertical;  // on the y axis
+    TKvR Value;     // the tick value the label stands for
+    int Pixel;      // the tick's column (x axis) or row (y axis)
+    QString Text;
+  };
+  long long Steps = 0;         // values the walks along the axes looked at
+  std::vector<TLabel> Labels;  // the labels drawn, in drawing order
+};
 
 class TPlotPainter {
  public:
@@ -37,6 +50,8 @@ class TPlotPainter {
   void Flush();
   // Finishes and lets go of the image last drawn on (before it goes away).
   void Release();
+  // From now on the axes add what they cost and show to *trace (nothing when null).
+  void TraceAxes(TAxesTrace* trace) { FAxesTrace = trace; }
 
  private:
   // Points the pass's fields and the canvas at Image, Map and Items.
@@ -60,6 +75,8 @@ class TPlotPainter {
   void PaintArrow(const TDrawJob2D& Job);
   void PaintText(const TDrawJob2D& Job);
   void PaintAxes();
+  // One axis: the y axis when vertical, else the x axis.
+  void PaintAxis(bool vertical);
   void PaintVectorField(const TDrawJob2D& Job);
   void PaintLine(const TDrawJob2D& Job);
   // The reference point of a positioned item of Size pixels, moved by its anchor.
@@ -81,4 +98,5 @@ class TPlotPainter {
   TViewState2D FMappedView{};
   int FMappedWidth = -1;
   int FMappedHeight = -1;
+  TAxesTrace* FAxesTrace = nullptr;
 };

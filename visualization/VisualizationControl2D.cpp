@@ -10,15 +10,15 @@
 
 #include "PixelRounding.h"
 
-TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
-    : QWidget(Owner), TViewState2D(DefaultViewState2D) {
+TVisualizationControl2D::TVisualizationControl2D(QWidget* owner)
+    : QWidget(owner), TViewState2D(DefaultViewState2D) {
   BgColor = 0;
   XAxis = DefaultAxisStyle2D();
   YAxis = DefaultAxisStyle2D();
   DrawJobs.resize(1);
   OnMouseWheel = [this](QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta,
-                        QPoint MousePos,
-                        bool& Handled) { WheelZoom(Sender, Shift, WheelDelta, MousePos, Handled); };
+                        QPoint mousePos,
+                        bool& handled) { WheelZoom(Sender, Shift, WheelDelta, mousePos, handled); };
   // The frame covers the whole client area: the background is never erased.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -27,33 +27,33 @@ TVisualizationControl2D::TVisualizationControl2D(QWidget* Owner)
 
 TVisualizationControl2D::~TVisualizationControl2D() { FPainter.Release(); }
 
-void TVisualizationControl2D::SetTabStop(bool Value) {
-  setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+void TVisualizationControl2D::SetTabStop(bool value) {
+  setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool TVisualizationControl2D::TabStop() const { return (focusPolicy() & Qt::TabFocus) != 0; }
 
 // ---- View ----------------------------------------------------------------------------
 
-void TVisualizationControl2D::SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax) {
-  static_cast<TViewState2D&>(*this) = MakeViewState2D(AXMin, AXMax, AYMin, AYMax);
+void TVisualizationControl2D::SetView(TKvR xMin, TKvR xMax, TKvR yMin, TKvR yMax) {
+  static_cast<TViewState2D&>(*this) = MakeViewState2D(xMin, xMax, yMin, yMax);
   UpdatePixelSize();
 }
 
 bool TVisualizationControl2D::IsViewValid() const { return XMin < XMax && YMin < YMax; }
 
-int TVisualizationControl2D::DevicePixels(int Logical) const {
-  return FPixelRatio == 1 ? Logical : qRound(Logical * FPixelRatio);
+int TVisualizationControl2D::DevicePixels(int logical) const {
+  return FPixelRatio == 1 ? logical : qRound(logical * FPixelRatio);
 }
 
-QPoint TVisualizationControl2D::DevicePixelAt(QPointF Logical) const {
-  return QPoint(qRound(Logical.x() * FPixelRatio), qRound(Logical.y() * FPixelRatio));
+QPoint TVisualizationControl2D::DevicePixelAt(QPointF logical) const {
+  return QPoint(qRound(logical.x() * FPixelRatio), qRound(logical.y() * FPixelRatio));
 }
 
 bool TVisualizationControl2D::SyncPixelRatio() {
-  const double Ratio = devicePixelRatioF();
-  if (Ratio == FPixelRatio) return false;
-  FPixelRatio = Ratio;
+  const double ratio = devicePixelRatioF();
+  if (ratio == FPixelRatio) return false;
+  FPixelRatio = ratio;
   ResizeFrame(ClientWidth(), ClientHeight());
   UpdatePixelSize();
   return true;
@@ -65,15 +65,15 @@ void TVisualizationControl2D::UpdatePixelSize() {
 }
 
 void TVisualizationControl2D::FitAspect(bool KeepYRange) {
-  const TKvR R = static_cast<TKvR>(FFrameWidth) / static_cast<TKvR>(FFrameHeight);
+  const TKvR r = static_cast<TKvR>(FFrameWidth) / static_cast<TKvR>(FFrameHeight);
   if (!KeepYRange) {
-    const TKvR S = YMin + YMax;
-    const TKvR H = ViewWidth / R;
-    SetView(XMin, XMax, (S - H) * 0.5L, (S + H) * 0.5L);
+    const TKvR s = YMin + YMax;
+    const TKvR h = ViewWidth / r;
+    SetView(XMin, XMax, (s - h) * 0.5L, (s + h) * 0.5L);
   } else {
-    const TKvR S = XMin + XMax;
-    const TKvR W = ViewHeight * R;
-    SetView((S - W) * 0.5L, (S + W) * 0.5L, YMin, YMax);
+    const TKvR s = XMin + XMax;
+    const TKvR w = ViewHeight * r;
+    SetView((s - w) * 0.5L, (s + w) * 0.5L, YMin, YMax);
   }
   Redraw();
 }
@@ -122,9 +122,9 @@ void TVisualizationControl2D::FireEndMove() {
   if (OnEndMove) OnEndMove(this);
 }
 
-void TVisualizationControl2D::NavigationStep(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax) {
+void TVisualizationControl2D::NavigationStep(TKvR xMin, TKvR xMax, TKvR yMin, TKvR yMax) {
   FireStartMove();
-  SetView(AXMin, AXMax, AYMin, AYMax);
+  SetView(xMin, xMax, yMin, yMax);
   Redraw();
   Present();
   FireEndMove();
@@ -142,9 +142,9 @@ void TVisualizationControl2D::MouseMove(Qt::KeyboardModifiers Shift, int X, int 
   if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
   if (FLeftDown) {
     FireStartMove();
-    const TKvR DX = static_cast<TKvR>(LastMouseX - X) * PixelSizeX;
-    const TKvR DY = static_cast<TKvR>(Y - LastMouseY) * PixelSizeY;
-    SetView(XMin + DX, XMax + DX, YMin + DY, YMax + DY);
+    const TKvR dx = static_cast<TKvR>(LastMouseX - X) * PixelSizeX;
+    const TKvR dy = static_cast<TKvR>(Y - LastMouseY) * PixelSizeY;
+    SetView(XMin + dx, XMax + dx, YMin + dy, YMax + dy);
     Redraw();
     Present();
   }
@@ -162,19 +162,19 @@ void TVisualizationControl2D::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifi
 void TVisualizationControl2D::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   // 10 logical pixels (1 with Alt) in device pixels.
-  const TKvR S = ((Shift & Qt::AltModifier) ? 1 : 10) * static_cast<TKvR>(FPixelRatio);
+  const TKvR s = ((Shift & Qt::AltModifier) ? 1 : 10) * static_cast<TKvR>(FPixelRatio);
   switch (Key) {
     case Qt::Key_Left:
-      NavigationStep(XMin - S * PixelSizeX, XMax - S * PixelSizeX, YMin, YMax);
+      NavigationStep(XMin - s * PixelSizeX, XMax - s * PixelSizeX, YMin, YMax);
       break;
     case Qt::Key_Up:
-      NavigationStep(XMin, XMax, YMin + S * PixelSizeY, YMax + S * PixelSizeY);
+      NavigationStep(XMin, XMax, YMin + s * PixelSizeY, YMax + s * PixelSizeY);
       break;
     case Qt::Key_Right:
-      NavigationStep(XMin + S * PixelSizeX, XMax + S * PixelSizeX, YMin, YMax);
+      NavigationStep(XMin + s * PixelSizeX, XMax + s * PixelSizeX, YMin, YMax);
       break;
     case Qt::Key_Down:
-      NavigationStep(XMin, XMax, YMin - S * PixelSizeY, YMax - S * PixelSizeY);
+      NavigationStep(XMin, XMax, YMin - s * PixelSizeY, YMax - s * PixelSizeY);
       break;
     default:
       break;
@@ -195,34 +195,37 @@ bool ScaledBy(TKvR oldExtent, TKvR newExtent, TKvR factor) {
 
 }  // namespace
 
-void TVisualizationControl2D::ZoomAboutCentre(TKvR F) {
-  const TKvR HW = ViewWidth * F / 2;
-  const TKvR HH = ViewHeight * F / 2;
-  const TKvR CX = (XMin + XMax) / 2;
-  const TKvR CY = (YMin + YMax) / 2;
-  TKvR X1 = CX - HW, X2 = CX + HW, Y1 = CY - HH, Y2 = CY + HH;
+void TVisualizationControl2D::ZoomAboutCentre(TKvR factor) {
+  const TKvR halfWidth = ViewWidth * factor / 2;
+  const TKvR halfHeight = ViewHeight * factor / 2;
+  const TKvR cx = (XMin + XMax) / 2;
+  const TKvR cy = (YMin + YMax) / 2;
+  TKvR x1 = cx - halfWidth, x2 = cx + halfWidth, y1 = cy - halfHeight, y2 = cy + halfHeight;
   // A step keeps the shape of the view. Where the edges cannot follow the factor any more
-  // (an extent of a few units in the last place of its edges, or beyond the range of the
-  // numbers), zooming in stops for both axes; zooming out grows an axis whose edges stay
-  // by one unit in the last place on each side, so both axes always grow. (An invalid view
-  // takes the plain step.)
-  if (IsViewValid() && (!ScaledBy(ViewWidth, X2 - X1, F) || !ScaledBy(ViewHeight, Y2 - Y1, F))) {
-    if (F < 1) {
-      X1 = XMin, X2 = XMax, Y1 = YMin, Y2 = YMax;
-    } else if (F > 1) {
-      if (!(X2 - X1 > ViewWidth)) {
-        X1 = std::nextafter(std::min(X1, XMin), -std::numeric_limits<TKvR>::infinity());
-        X2 = std::nextafter(std::max(X2, XMax), std::numeric_limits<TKvR>::infinity());
+  // (an extent of a few units in the last place of its edges), zooming in stops for both
+  // axes; zooming out grows an axis whose edges stay by one unit in the last place on each
+  // side, so both axes always grow. (An invalid view takes the plain step.)
+  if (IsViewValid() &&
+      (!ScaledBy(ViewWidth, x2 - x1, factor) || !ScaledBy(ViewHeight, y2 - y1, factor))) {
+    if (factor < 1) {
+      x1 = XMin, x2 = XMax, y1 = YMin, y2 = YMax;
+    } else if (factor > 1) {
+      if (!(x2 - x1 > ViewWidth)) {
+        x1 = std::nextafter(std::min(x1, XMin), -std::numeric_limits<TKvR>::infinity());
+        x2 = std::nextafter(std::max(x2, XMax), std::numeric_limits<TKvR>::infinity());
       }
-      if (!(Y2 - Y1 > ViewHeight)) {
-        Y1 = std::nextafter(std::min(Y1, YMin), -std::numeric_limits<TKvR>::infinity());
-        Y2 = std::nextafter(std::max(Y2, YMax), std::numeric_limits<TKvR>::infinity());
+      if (!(y2 - y1 > ViewHeight)) {
+        y1 = std::nextafter(std::min(y1, YMin), -std::numeric_limits<TKvR>::infinity());
+        y2 = std::nextafter(std::max(y2, YMax), std::numeric_limits<TKvR>::infinity());
       }
-      if (!std::isfinite(X2 - X1) || !std::isfinite(Y2 - Y1))
-        X1 = XMin, X2 = XMax, Y1 = YMin, Y2 = YMax;
     }
   }
-  SetView(X1, X2, Y1, Y2);
+  // Zooming out stops before an edge reaches the limit (beyond the range of the numbers too).
+  auto withinLimit = [](TKvR edge) { return std::fabs(edge) < kZoomOutLimit; };
+  if (factor > 1 && IsViewValid() &&
+      !(withinLimit(x1) && withinLimit(x2) && withinLimit(y1) && withinLimit(y2)))
+    x1 = XMin, x2 = XMax, y1 = YMin, y2 = YMax;
+  SetView(x1, x2, y1, y2);
 }
 
 void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
@@ -236,63 +239,63 @@ void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int Whe
 
 // ---- Platform events -------------------------------------------------------------------
 
-bool TVisualizationControl2D::event(QEvent* Event) {
+bool TVisualizationControl2D::event(QEvent* event) {
   // A new screen may bring another device pixel ratio: the repaint takes it up.
-  if (Event->type() == QEvent::ScreenChangeInternal) update();
+  if (event->type() == QEvent::ScreenChangeInternal) update();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-  if (Event->type() == QEvent::DevicePixelRatioChange) update();
+  if (event->type() == QEvent::DevicePixelRatioChange) update();
 #endif
   // The arrow keys belong to the control while it has the focus, even where a window
   // would otherwise take them as shortcuts.
-  if (Event->type() == QEvent::ShortcutOverride) {
-    const int Key = static_cast<QKeyEvent*>(Event)->key();
-    if (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down) {
-      Event->accept();
+  if (event->type() == QEvent::ShortcutOverride) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+      event->accept();
       return true;
     }
   }
-  return QWidget::event(Event);
+  return QWidget::event(event);
 }
 
-void TVisualizationControl2D::mousePressEvent(QMouseEvent* Event) {
-  const QPoint P = DevicePixelAt(Event->position());
-  if (Event->button() == Qt::LeftButton) FLeftDown = true;
-  MouseDown(Event->button(), Event->modifiers(), P.x(), P.y());
+void TVisualizationControl2D::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = DevicePixelAt(event->position());
+  if (event->button() == Qt::LeftButton) FLeftDown = true;
+  MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void TVisualizationControl2D::mouseMoveEvent(QMouseEvent* Event) {
-  if (!(Event->buttons() & Qt::LeftButton)) FLeftDown = false;
-  const QPoint P = DevicePixelAt(Event->position());
-  MouseMove(Event->modifiers(), P.x(), P.y());
+void TVisualizationControl2D::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) FLeftDown = false;
+  const QPoint p = DevicePixelAt(event->position());
+  MouseMove(event->modifiers(), p.x(), p.y());
 }
 
-void TVisualizationControl2D::mouseReleaseEvent(QMouseEvent* Event) {
-  if (Event->button() == Qt::LeftButton) FLeftDown = false;
-  const QPoint P = DevicePixelAt(Event->position());
-  MouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
+void TVisualizationControl2D::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) FLeftDown = false;
+  const QPoint p = DevicePixelAt(event->position());
+  MouseUp(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void TVisualizationControl2D::keyPressEvent(QKeyEvent* Event) {
-  int Key = Event->key();
-  KeyDown(Key, Event->modifiers());
+void TVisualizationControl2D::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  KeyDown(key, event->modifiers());
   // The key is not consumed: the owner's handlers still see it.
-  Event->ignore();
+  event->ignore();
 }
 
-void TVisualizationControl2D::wheelEvent(QWheelEvent* Event) {
-  const int Delta = Event->angleDelta().y();
-  bool Handled = false;
-  if (Delta != 0 && OnMouseWheel)
-    OnMouseWheel(this, Event->modifiers(), Delta, DevicePixelAt(Event->position()), Handled);
-  if (Handled)
-    Event->accept();
+void TVisualizationControl2D::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  bool handled = false;
+  if (delta != 0 && OnMouseWheel)
+    OnMouseWheel(this, event->modifiers(), delta, DevicePixelAt(event->position()), handled);
+  if (handled)
+    event->accept();
   else
-    Event->ignore();
+    event->ignore();
 }
 
-void TVisualizationControl2D::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
+void TVisualizationControl2D::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
   FPixelRatio = devicePixelRatioF();
-  ResizeFrame(DevicePixels(Event->size().width()), DevicePixels(Event->size().height()));
+  ResizeFrame(DevicePixels(event->size().width()), DevicePixels(event->size().height()));
   UpdatePixelSize();
 }

@@ -50,13 +50,13 @@ using TMouseMoveEvent =
     std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 // Key is a Qt::Key code; a handler that sets it to 0 suppresses the control's own handling.
 using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
-// WheelDelta: 120 per notch, positive away from the user. MousePos in client (device) pixels.
+// WheelDelta: 120 per notch, positive away from the user. mousePos in client (device) pixels.
 using TMouseWheelEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift,
-                                            int WheelDelta, QPoint MousePos, bool& Handled)>;
+                                            int WheelDelta, QPoint mousePos, bool& handled)>;
 
 class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlotItems {
  public:
-  explicit TVisualizationControl2D(QWidget* Owner = nullptr);
+  explicit TVisualizationControl2D(QWidget* owner = nullptr);
   ~TVisualizationControl2D() override;
 
   TVisualizationControl2D(const TVisualizationControl2D&) = delete;
@@ -65,11 +65,20 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // ---- View ------------------------------------------------------------------------
   // Stores the four values, recomputes the derived five, then UpdatePixelSize. No
   // validation, no redraw.
-  void SetView(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
-  // Scales both extents by F about the view centre (SetView; no redraw). At the limit of the
-  // numbers' precision zooming in (F < 1) leaves the view as it is, and zooming out (F > 1)
-  // still grows both axes, so the view never collapses to a line or a point.
-  void ZoomAboutCentre(TKvR F);
+  void SetView(TKvR xMin, TKvR xMax, TKvR yMin, TKvR yMax);
+  // Scales both extents by factor about the view centre (SetView; no redraw): the step of the
+  // wheel and of the zoom commands. The view never collapses to a line or a point and never
+  // grows past the numbers the axes show exactly. At the limit of the numbers' precision
+  // zooming in (factor < 1) leaves the view as it is, and zooming out (factor > 1) still grows
+  // both axes; zooming out leaves the view as it is where an edge would reach kZoomOutLimit.
+  void ZoomAboutCentre(TKvR factor);
+  // The magnitude that zooming out keeps every edge of the view below: 2^63 (about 9.2e18).
+  // Below it every whole number is exact in TKvR's 64-bit mantissa, so the ticks and labels
+  // of a whole-number spacing (1 by default) stand on exact values one apart, each label
+  // reads its tick's value in full, and the tick index round(edge / spacing) of such a spacing
+  // fits a 64-bit integer. A view beyond it (set by SetView, or panned there) is drawn all the
+  // same, the axes at a cost bounded by the frame, but zooming out does not take it further.
+  static constexpr TKvR kZoomOutLimit = 0x1p63L;
   // XMin < XMax and YMin < YMax (false when any is NaN).
   bool IsViewValid() const;
   // PixelSizeX := ViewWidth / client width, PixelSizeY := ViewHeight / client height.
@@ -132,10 +141,10 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // The device pixel ratio the frame is made for.
   double PixelRatio() const { return FPixelRatio; }
   // A position in logical widget coordinates as the device pixel it falls on.
-  QPoint DevicePixelAt(QPointF Logical) const;
+  QPoint DevicePixelAt(QPointF logical) const;
 
   // Focus by click and Tab (the owner's tab stop).
-  void SetTabStop(bool Value);
+  void SetTabStop(bool value);
   bool TabStop() const;
 
   // ---- Fields (public, read-only by convention unless stated) ------------------------
@@ -167,23 +176,23 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   virtual void KeyDown(int& Key, Qt::KeyboardModifiers Shift);
   // The built-in wheel handler: zoom about the view centre.
-  void WheelZoom(QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta, QPoint MousePos,
-                 bool& Handled);
+  void WheelZoom(QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta, QPoint mousePos,
+                 bool& handled);
 
-  bool event(QEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseMoveEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
-  void wheelEvent(QWheelEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
-  void paintEvent(QPaintEvent* Event) override;
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Frame resizing: keeps the overlapping pixels, the rest black.
-  void ResizeFrame(int Width, int Height);
+  void ResizeFrame(int frameWidth, int frameHeight);
   // A logical length in device pixels at the frame's ratio.
-  int DevicePixels(int Logical) const;
+  int DevicePixels(int logical) const;
   // Takes up the widget's current device pixel ratio: when it has changed, the frame is
   // resized to the client area at the new ratio and the pixel size updated. True when it
   // changed.
@@ -191,7 +200,7 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // Present without the repaint: FPresented := the frame through PostProcessing.
   void PresentFrame();
   // Navigation step by a key or the wheel: OnStartMove, SetView, Redraw, Present, OnEndMove.
-  void NavigationStep(TKvR AXMin, TKvR AXMax, TKvR AYMin, TKvR AYMax);
+  void NavigationStep(TKvR xMin, TKvR xMax, TKvR yMin, TKvR yMax);
   void FireStartMove();
   void FireEndMove();
 

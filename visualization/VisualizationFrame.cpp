@@ -7,24 +7,31 @@
 #include "Pixmaps.h"
 #include "VisualizationControl2D.h"
 
-void TVisualizationControl2D::ResizeFrame(int Width, int Height) {
+namespace {
+
+// A black frame of width x height pixels holding the pixels it shares with source, both
+// anchored at the top left; a null image when the size has no pixels.
+QImage OverlapCopy(const QImage& source, int width, int height) {
+  if (width <= 0 || height <= 0) return QImage();
+  QImage copy(width, height, QImage::Format_RGB32);
+  copy.fill(0xFF000000u);
+  const int copyWidth = std::min(width, source.width());
+  const int copyHeight = std::min(height, source.height());
+  for (int row = 0; row < copyHeight; ++row)
+    std::memcpy(copy.scanLine(row), source.constScanLine(row), std::size_t(copyWidth) * 4);
+  return copy;
+}
+
+}  // namespace
+
+void TVisualizationControl2D::ResizeFrame(int frameWidth, int frameHeight) {
   FPainter.Flush();
-  Width = std::max(Width, 0);
-  Height = std::max(Height, 0);
-  if (FFrameWidth == Width && FFrameHeight == Height) return;
-  FFrameWidth = Width;
-  FFrameHeight = Height;
-  if (Width == 0 || Height == 0) {
-    FFrame = QImage();
-    return;
-  }
-  QImage Resized(Width, Height, QImage::Format_RGB32);
-  Resized.fill(0xFF000000u);
-  const int CopyW = std::min(Width, FFrame.width());
-  const int CopyH = std::min(Height, FFrame.height());
-  for (int Row = 0; Row < CopyH; ++Row)
-    std::memcpy(Resized.scanLine(Row), FFrame.constScanLine(Row), std::size_t(CopyW) * 4);
-  FFrame = std::move(Resized);
+  frameWidth = std::max(frameWidth, 0);
+  frameHeight = std::max(frameHeight, 0);
+  if (FFrameWidth == frameWidth && FFrameHeight == frameHeight) return;
+  FFrameWidth = frameWidth;
+  FFrameHeight = frameHeight;
+  FFrame = OverlapCopy(FFrame, frameWidth, frameHeight);
 }
 
 // ---- Jobs ------------------------------------------------------------------------------
@@ -33,18 +40,18 @@ void TVisualizationControl2D::AddJob(const TDrawJob2D& Job, std::uint8_t Refresh
   DrawJobs.push_back(Job);
   if (Refresh == 1 || Refresh == 2) {
     // The list may have reallocated; paint from a copy of the stored job.
-    const TDrawJob2D Copy = DrawJobs.back();
-    PaintJob(Copy);
+    const TDrawJob2D copy = DrawJobs.back();
+    PaintJob(copy);
     if (Refresh == 2) Present();
   }
 }
 
 bool TVisualizationControl2D::RemoveJob(const QString& Name, std::uint8_t Refresh) {
-  bool Found = false;
-  for (TDrawJob2D& Job : DrawJobs) {
-    if (Job.Name == Name) {
-      Job = DefaultJob;
-      Found = true;
+  bool found = false;
+  for (TDrawJob2D& job : DrawJobs) {
+    if (job.Name == Name) {
+      job = DefaultJob;
+      found = true;
       break;
     }
   }
@@ -52,21 +59,21 @@ bool TVisualizationControl2D::RemoveJob(const QString& Name, std::uint8_t Refres
     Redraw();
     if (Refresh == 2) Present();
   }
-  return Found;
+  return found;
 }
 
 // ---- Paint and Present -----------------------------------------------------------------
 
 void TVisualizationControl2D::PaintJob(const TDrawJob2D& Job) {
-  const TPlotMap Map = FrameMap();
-  FPainter.PaintJob(FFrame, Map, *this, Job);
+  const TPlotMap map = FrameMap();
+  FPainter.PaintJob(FFrame, map, *this, Job);
 }
 
 void TVisualizationControl2D::Paint() {
   SyncPixelRatio();
   if (!IsViewValid()) return;
-  const TPlotMap Map = FrameMap();
-  FPainter.Paint(FFrame, Map, *this);
+  const TPlotMap map = FrameMap();
+  FPainter.Paint(FFrame, map, *this);
 }
 
 void TVisualizationControl2D::Present() {
@@ -77,27 +84,27 @@ void TVisualizationControl2D::Present() {
 
 void TVisualizationControl2D::PresentFrame() {
   FPainter.Flush();
-  const int CW = ClientWidth();
-  const int CH = ClientHeight();
+  const int clientWidth = ClientWidth();
+  const int clientHeight = ClientHeight();
   if (PostProcessing.Empty()) {
-    if (FFrame.width() == CW && FFrame.height() == CH)
+    if (FFrame.width() == clientWidth && FFrame.height() == clientHeight)
       FPresented = FFrame.copy();
-    else if (CW > 0 && CH > 0 && !FFrame.isNull())
-      FPresented = FFrame.copy(0, 0, CW, CH);
+    else if (clientWidth > 0 && clientHeight > 0 && !FFrame.isNull())
+      FPresented = FFrame.copy(0, 0, clientWidth, clientHeight);
   } else {
-    TKvPM PM = BitmapToPixmap(FFrame);
-    if (PostProcessing.Contains(ppoGreyscale)) GreyscalePixmap(PM);
-    if (PostProcessing.Contains(ppoInvert)) InvertPixmap(PM);
-    if (PostProcessing.Contains(ppoInvertValue)) InvertPixmapValue(PM);
-    if (PostProcessing.Contains(ppoInvertLightness)) InvertPixmapLightness(PM);
-    if (PostProcessing.Contains(ppoSwapBW)) SwapPixmapBlackWhite(PM);
-    if (PostProcessing.Contains(ppoFlipV)) PM = FlipPixmapV(PM);
-    if (PostProcessing.Contains(ppoFlipH)) PM = FlipPixmapH(PM);
-    if (const QImage* Bitmap = PixmapToBitmap(PM)) {
-      if (Bitmap->width() == CW && Bitmap->height() == CH)
-        FPresented = Bitmap->copy();
-      else if (CW > 0 && CH > 0)
-        FPresented = Bitmap->copy(0, 0, CW, CH);
+    TKvPM pixmap = BitmapToPixmap(FFrame);
+    if (PostProcessing.Contains(ppoGreyscale)) GreyscalePixmap(pixmap);
+    if (PostProcessing.Contains(ppoInvert)) InvertPixmap(pixmap);
+    if (PostProcessing.Contains(ppoInvertValue)) InvertPixmapValue(pixmap);
+    if (PostProcessing.Contains(ppoInvertLightness)) InvertPixmapLightness(pixmap);
+    if (PostProcessing.Contains(ppoSwapBW)) SwapPixmapBlackWhite(pixmap);
+    if (PostProcessing.Contains(ppoFlipV)) pixmap = FlipPixmapV(pixmap);
+    if (PostProcessing.Contains(ppoFlipH)) pixmap = FlipPixmapH(pixmap);
+    if (const QImage* bitmap = PixmapToBitmap(pixmap)) {
+      if (bitmap->width() == clientWidth && bitmap->height() == clientHeight)
+        FPresented = bitmap->copy();
+      else if (clientWidth > 0 && clientHeight > 0)
+        FPresented = bitmap->copy(0, 0, clientWidth, clientHeight);
     }
   }
   // Shown one to one on the device: its logical size is the client area.
@@ -108,28 +115,28 @@ void TVisualizationControl2D::paintEvent(QPaintEvent*) {
   // A repaint the platform asks for re-renders the frame but shows what was last
   // presented; a repaint asked for by Present only shows. A new device pixel ratio (the
   // window moved to another screen) re-renders and presents the frame at the new one.
-  const bool NewRatio = SyncPixelRatio();
-  if (!FPresentPending || NewRatio) {
+  const bool newRatio = SyncPixelRatio();
+  if (!FPresentPending || newRatio) {
     try {
       Paint();
       FReportedPaintError.clear();
-    } catch (const std::exception& Error) {
+    } catch (const std::exception& error) {
       // No caller to hand the error to: it goes to the application's error report, once
       // for as long as the same error repeats, and after this event (the report may open
       // a modal dialog).
-      const QString Message = QString::fromUtf8(Error.what());
-      if (Message != FReportedPaintError) {
-        FReportedPaintError = Message;
+      const QString message = QString::fromUtf8(error.what());
+      if (message != FReportedPaintError) {
+        FReportedPaintError = message;
         QMetaObject::invokeMethod(
-            this, [Message] { ReportError(Message); }, Qt::QueuedConnection);
+            this, [message] { ReportError(message); }, Qt::QueuedConnection);
       }
     }
-    if (NewRatio) PresentFrame();
+    if (newRatio) PresentFrame();
   }
   FPresentPending = false;
   if (FPresented.isNull()) return;
-  QPainter Painter(this);
-  Painter.drawImage(0, 0, FPresented);
+  QPainter painter(this);
+  painter.drawImage(0, 0, FPresented);
 }
 
 // ---- Export ----------------------------------------------------------------------------
@@ -145,29 +152,22 @@ QImage TVisualizationControl2D::RenderToBitmap(QSize Size) {
     // Nothing is painted: the result is the frame as resizing leaves it (the overlapping
     // pixels, the rest black), and the frame itself stays as it was.
     FPainter.Flush();
-    if (Size.width() <= 0 || Size.height() <= 0) return QImage();
-    QImage Result(Size, QImage::Format_RGB32);
-    Result.fill(0xFF000000u);
-    const int CopyW = std::min(Size.width(), FFrame.width());
-    const int CopyH = std::min(Size.height(), FFrame.height());
-    for (int Row = 0; Row < CopyH; ++Row)
-      std::memcpy(Result.scanLine(Row), FFrame.constScanLine(Row), std::size_t(CopyW) * 4);
-    return Result;
+    return OverlapCopy(FFrame, Size.width(), Size.height());
   }
   // Drawn on an image of its own through a map of the export's size: the frame stays.
-  const int Width = std::max(Size.width(), 0), Height = std::max(Size.height(), 0);
-  QImage Result;
-  if (Width > 0 && Height > 0) {
-    Result = QImage(Width, Height, QImage::Format_RGB32);
-    Result.fill(0xFF000000u);
+  const int width = std::max(Size.width(), 0), height = std::max(Size.height(), 0);
+  QImage result;
+  if (width > 0 && height > 0) {
+    result = QImage(width, height, QImage::Format_RGB32);
+    result.fill(0xFF000000u);
   }
-  const TPlotMap Map(*this, Width, Height);
+  const TPlotMap map(*this, width, height);
   try {
-    FPainter.Paint(Result, Map, *this);
+    FPainter.Paint(result, map, *this);
   } catch (...) {
     FPainter.Release();
     throw;
   }
   FPainter.Release();
-  return Result;
+  return result;
 }

@@ -4,6 +4,9 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "AxisLabel.h"
 #include "ControlFixture.h"
@@ -265,6 +268,122 @@ TEST_F(AxesTest, ZeroSpacingDrawsTheTickAndLabelAtZero) {
   EXPECT_GT(XLabelInk("0", 150), 5);
   EXPECT_EQ(XLabelInk("1", 250), 0);
 }
+
+// ---- Views of any size ----------------------------------------------------------------------
+// The axes are drawn for every view the painter is given, however far out it lies or however
+// little of the numbers' precision it spans, at a cost bounded by the frame: the walks along
+// the axes look at a few values per pixel at most, and every label reads the value of the tick
+// it stands at.
+
+namespace {
+
+struct ExtremeView {
+  const char* Name;
+  TKvR XMin, XMax, YMin, YMax;
+  TKvR Spacing;   // ticks and labels on both axes
+  bool Labelled;  // whether the view has labels to check
+};
+
+void PrintTo(const ExtremeView& View, std::ostream* Out) { *Out << View.Name; }
+
+class AxesOfAnyView : public ::testing::TestWithParam<ExtremeView> {};
+
+constexpr TKvR kInfinity = std::numeric_limits<TKvR>::infinity();
+
+// The number a label reads, in the decimal point of the default locale.
+TKvR LabelNumber(const QString& Text) {
+  QString Plain = Text;
+  Plain.replace(QLocale().decimalPoint(), QStringLiteral("."));
+  return std::strtold(Plain.toLatin1().constData(), nullptr);
+}
+
+}  // namespace
+
+TEST_P(AxesOfAnyView, CostIsBoundedByTheFrameAndLabelsReadTheirTicks) {
+  const ExtremeView& View = GetParam();
+  // The size of the window in which the fault was seen.
+  constexpr int W = 1104, H = 579;
+  QImage Image(W, H, QImage::Format_RGB32);
+  TPlotItems Items;
+  Items.XAxis = DefaultAxisStyle2D();
+  Items.YAxis = DefaultAxisStyle2D();
+  for (TAxisStyle2D* Axis : {&Items.XAxis, &Items.YAxis})
+    Axis->TickSpacing = Axis->LabelSpacing = View.Spacing;
+  Items.DrawJobs.push_back(MakeJob(diAxes));
+  const TPlotMap Map(MakeViewState2D(View.XMin, View.XMax, View.YMin, View.YMax), W, H);
+  TAxesTrace Trace;
+  TPlotPainter Painter;
+  Painter.TraceAxes(&Trace);
+  Painter.Paint(Image, Map, Items);
+  Painter.Release();
+
+  // A tick on each pixel and a label for each few: a handful of values looked at per pixel.
+  constexpr long long kStepsPerPixel = 4;  // some 2 in these views
+  EXPECT_LE(Trace.Steps, kStepsPerPixel * 2 * (W + H));
+  if (!View.Labelled) return;
+
+  TFrameCanvas Canvas(&Image);
+  Canvas.SetFontSize(Items.XAxis.FontSize);
+  const long long Space = Canvas.TextWidth(QStringLiteral(" "));
+  for (const bool Vertical : {false, true}) {
+    SCOPED_TRACE(Vertical ? "y axis" : "x axis");
+    const TKvR From = Vertical ? View.YMin : View.XMin, To = Vertical ? View.YMax : View.XMax;
+    const int Length = Vertical ? H : W;
+    // Pixels along the axis in the direction of growing values.
+    auto Forward = [&](int Pixel) { return Vertical ? H - 1 - Pixel : Pixel; };
+    std::vector<const TAxesTrace::TLabel*> Labels;
+    for (const TAxesTrace::TLabel& Label : Trace.Labels)
+      if (Label.Vertical == Vertical) Labels.push_back(&Label);
+    ASSERT_FALSE(Labels.empty());
+    long long LargestExtent = 0, LargestGap = 0, Previous = 0;
+    for (std::size_t I = 0; I < Labels.size(); ++I) {
+      const TAxesTrace::TLabel& Label = *Labels[I];
+      const std::string Text = Label.Text.toStdString();
+      SCOPED_TRACE(Text);
+      EXPECT_EQ(Vertical ? Map.WorldToPixelY(Label.Value) : Map.WorldToPixelX(Label.Value),
+                Label.Pixel);
+      EXPECT_GE(Label.Value, From - View.Spacing);
+      EXPECT_LE(Label.Value, To);
+      const TKvR Read = LabelNumber(Label.Text);
+      if (Label.Value == std::nearbyint(Label.Value)) {
+        EXPECT_EQ(Read, Label.Value) << "reads " << double(Read);
+      } else {
+        EXPECT_LE(std::fabs(Read - Label.Value), 0.005L) << "reads " << double(Read);
+      }
+      if (I > 0) {
+        EXPECT_GT(Label.Value, Labels[I - 1]->Value);
+      }
+      const QSize Extent = Canvas.TextExtent(Label.Text);
+      LargestExtent =
+          std::max<long long>(LargestExtent, Vertical ? Extent.height() : Extent.width());
+      LargestGap = std::max<long long>(LargestGap, Forward(Label.Pixel) - (I > 0 ? Previous : 0));
+      Previous = Forward(Label.Pixel);
+    }
+    LargestGap = std::max<long long>(LargestGap, Length - 1 - Previous);
+    // The labels spread over the whole axis: where ticks stand on every pixel, the next label
+    // after one comes as soon as it keeps apart from it.
+    EXPECT_LE(LargestGap, 2 * LargestExtent + Space + 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, AxesOfAnyView,
+    ::testing::Values(
+        ExtremeView{"Default", -1.5L, 1.5L, -0.79L, 0.79L, 0.01L, true},
+        ExtremeView{"Width2e20", -1e20L, 1e20L, -5e19L, 5e19L, 1, true},
+        ExtremeView{"Width2_4e29", -1.2e29L, 1.2e29L, -6.3e28L, 6.3e28L, 1, true},
+        ExtremeView{"Width2e300", -1e300L, 1e300L, -5e299L, 5e299L, 1, true},
+        ExtremeView{"NearTheTopOfTheRange", -1e4931L, 1e4931L, -5e4930L, 5e4930L, 1, true},
+        // Some eight units in the last place to a pixel, far from the origin.
+        ExtremeView{"HugeOffsetSmallWidth", 1e25L, 1e25L + 1e10L, -1e25L - 1e10L, -1e25L, 1, true},
+        // About two units in the last place to a pixel, with a spacing below them.
+        ExtremeView{"BelowTheNumbersResolution", 0.5L, 0.5L + 0x1p-53L, 1e6L, 1e6L + 0x1p-33L,
+                    1e-30L, true},
+        // The finest view zooming in reaches near 0.5 (a few hundred units in the last place).
+        ExtremeView{"PrecisionLimitOfZoomIn", 0.5L, 0.5L + 0x1p-47L, -0x1p-48L, 0x1p-48L, 0x1p-60L,
+                    true},
+        ExtremeView{"InfiniteEdges", -kInfinity, kInfinity, -kInfinity, kInfinity, 1, false}),
+    [](const ::testing::TestParamInfo<ExtremeView>& Info) { return std::string(Info.param.Name); });
 
 TEST(AxisLabel, NumberPattern) {
   const QLocale English(QLocale::English, QLocale::UnitedStates);

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "ControlFixture.h"
@@ -343,6 +345,63 @@ TEST(Navigation, WheelZoomOutGrowsBothAxesOfASqueezedView) {
     ASSERT_GT(C->ViewWidth, W) << Notch;
     ASSERT_GT(C->ViewHeight, H) << Notch;
   }
+}
+
+// Held down, zoom out (the command's step of 2, or the wheel's notch towards the user) grows
+// the view until a step would take an edge to the limit of the axes' exact numbers; from there
+// the view stays as it is, valid, and zooming in shrinks it again.
+TEST(Navigation, ZoomOutStopsBeforeTheLimitOfTheAxes) {
+  struct Case {
+    const char* Name;
+    std::function<void(TVisualizationControl2D&)> Out, In;
+    int Steps;
+    TKvR Factor;
+  } Cases[] = {
+      {"command", [](TVisualizationControl2D& C) { C.ZoomAboutCentre(2); },
+       [](TVisualizationControl2D& C) { C.ZoomAboutCentre(0.5L); }, 200, 2},
+      {"wheel", [](TVisualizationControl2D& C) { SendWheel(C, -120); },
+       [](TVisualizationControl2D& C) { SendWheel(C, 120); }, 2500, 1.03L},
+  };
+  const TKvR Limit = TVisualizationControl2D::kZoomOutLimit;
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    auto C = MakeControl(300, 200);
+    C->SetView(0.25L - 1.5L, 0.25L + 1.5L, -1, 1);
+    auto Largest = [&] {
+      return std::max(
+          {std::fabs(C->XMin), std::fabs(C->XMax), std::fabs(C->YMin), std::fabs(C->YMax)});
+    };
+    int Grown = 0, Kept = 0;
+    for (int Step = 0; Step < K.Steps; ++Step) {
+      const TKvR W = C->ViewWidth, H = C->ViewHeight;
+      K.Out(*C);
+      ASSERT_TRUE(C->IsViewValid()) << Step;
+      ASSERT_LT(Largest(), Limit) << Step;
+      if (C->ViewWidth > W) {
+        ASSERT_EQ(Kept, 0) << Step << ": grew again after it had stopped";
+        ASSERT_GT(C->ViewHeight, H) << Step;
+        ++Grown;
+      } else {
+        ASSERT_EQ(C->ViewWidth, W) << Step;
+        ASSERT_EQ(C->ViewHeight, H) << Step;
+        ++Kept;
+      }
+    }
+    EXPECT_GT(Kept, 0);
+    // It stopped only because the next step would have crossed the limit.
+    EXPECT_GE(Largest() * K.Factor * 1.01L, Limit);
+    const TKvR W = C->ViewWidth;
+    K.In(*C);
+    EXPECT_LT(C->ViewWidth, W);
+    EXPECT_NEAR(double(C->ViewWidth / W), double(K.Factor == 2 ? 0.5L : 0.97L), 1e-9);
+  }
+  // A view set beyond the limit is not taken further, and zooming in still works.
+  auto C = MakeControl(300, 200);
+  C->SetView(-1e30L, 1e30L, -1e30L, 1e30L);
+  C->ZoomAboutCentre(2);
+  EXPECT_EQ(C->XMax, 1e30L);
+  C->ZoomAboutCentre(0.5L);
+  EXPECT_EQ(C->XMax, 5e29L);
 }
 
 TEST(Navigation, AnOwnWheelHandlerReplacesTheZoom) {
