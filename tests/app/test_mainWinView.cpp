@@ -63,7 +63,9 @@ TEST_F(ViewCommands, ZoomInThenOutReturnsExactlyAndDefaultViewFitsThePlot) {
 
 // Held down, "+" once halved the extents past the precision of the numbers: the view became a
 // line, every later zoom out kept it one, and the read-out said "nan".
-TEST_F(ViewCommands, ZoomInStopsAtThePrecisionLimitAndZoomOutLeavesIt) {
+// Zoom in stops where the numbers' precision ends; zoom out leaves it and stops in turn where
+// the axes could no longer label their ticks exactly, the view still valid.
+TEST_F(ViewCommands, ZoomInStopsAtThePrecisionLimitAndZoomOutLeavesItUpToItsOwnLimit) {
   CreateFocused();
   plot().SetView(0.4L, 0.6L, -0.1L, 0.1L);
   TKvR lastWidth = plot().ViewWidth;
@@ -79,12 +81,23 @@ TEST_F(ViewCommands, ZoomInStopsAtThePrecisionLimitAndZoomOutLeavesIt) {
   EXPECT_LT(steps, 120);  // ... and then stayed
   EXPECT_NEAR(double(plot().ViewWidth / plot().ViewHeight), 1.0, 1e-3);
   EXPECT_TRUE(std::isfinite(double(plot().PixelToWorldX(10))));
-  for (int i = 0; i < 120; ++i) {
+  int growths = 0;
+  for (int i = 0; i < 200; ++i) {
     Key(Qt::Key_Minus);
     ASSERT_TRUE(plot().IsViewValid()) << i;
-    ASSERT_GT(plot().ViewWidth, lastWidth) << i;
+    ASSERT_GE(plot().ViewWidth, lastWidth) << i;
+    if (plot().ViewWidth == lastWidth) break;
+    ++growths;
     lastWidth = plot().ViewWidth;
   }
+  EXPECT_GT(growths, 100);  // back out past the start and far beyond ...
+  EXPECT_LT(growths, 200);  // ... up to the limit, where it stays
+  Key(Qt::Key_Minus);
+  EXPECT_EQ(plot().ViewWidth, lastWidth);
+  EXPECT_LT(plot().XMax, TVisualizationControl2D::kZoomOutLimit);
+  EXPECT_GT(plot().XMin, -TVisualizationControl2D::kZoomOutLimit);
+  Key(Qt::Key_Plus);  // and zoom in works again
+  EXPECT_LT(plot().ViewWidth, lastWidth);
 }
 
 TEST_F(ViewCommands, CentreAtMakesTheClickedPointTheCentre) {
