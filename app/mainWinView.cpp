@@ -35,19 +35,17 @@ double FadedColor(TKvR Color) {
 // ---- Centre and zoom -----------------------------------------------------------------------
 
 // Half and twice the extents about the centre. Where the precision of the numbers ends, a
-// zoom in leaves the view as it is instead of collapsing it.
+// zoom in leaves the view as it is instead of collapsing it; zoom out stops where the axes
+// could no longer label their ticks. The picture follows with the next paint, so that a held
+// key's presses that arrive while it is drawn make one picture, not a queue of them.
 void TfrmMain::aZoomInExecute() {
-  TVisualizationControl2D& plot = *VisualizationControl2D1;
-  plot.ZoomAboutCentre(0.5L);
-  plot.Redraw();
-  plot.Present();
+  VisualizationControl2D1->ZoomAboutCentre(0.5L);
+  Invalidate();
 }
 
 void TfrmMain::aZoomOutExecute() {
-  TVisualizationControl2D& plot = *VisualizationControl2D1;
-  plot.ZoomAboutCentre(2);
-  plot.Redraw();
-  plot.Present();
+  VisualizationControl2D1->ZoomAboutCentre(2);
+  Invalidate();
 }
 
 void TfrmMain::aDefViewExecute() {

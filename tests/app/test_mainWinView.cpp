@@ -100,6 +100,23 @@ TEST_F(ViewCommands, ZoomInStopsAtThePrecisionLimitAndZoomOutLeavesItUpToItsOwnL
   EXPECT_LT(plot().ViewWidth, lastWidth);
 }
 
+// A held zoom key: the presses that arrive while a picture is drawn change the view at once and
+// make one picture with the next paint, never a queue of pictures behind the key.
+TEST_F(ViewCommands, ZoomPressesChangeTheViewAtOnceAndShareOnePicture) {
+  CreateFocused();
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  w().FormPaint();
+  const QImage before = plot().PresentedImage().copy();
+  for (int i = 0; i < 8; ++i) QTest::keyClick(&plot(), Qt::Key_Minus);
+  EXPECT_EQ(plot().XMax, 1.5L * 256);
+  EXPECT_EQ(plot().PresentedImage(), before);  // nothing drawn yet
+  QCoreApplication::processEvents();
+  EXPECT_NE(plot().PresentedImage(), before);
+  const QImage after = plot().PresentedImage().copy();
+  w().FormPaint();
+  EXPECT_EQ(plot().PresentedImage(), after);  // the picture of the final view
+}
+
 TEST_F(ViewCommands, CentreAtMakesTheClickedPointTheCentre) {
   CreateFocused();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
