@@ -1,6 +1,7 @@
 #include "OrbitGen.h"
 
 #include "OrbitGrid.h"
+#include "Workers.h"
 
 std::atomic<int> OrbitGenCount{0};
 std::atomic<std::uint64_t> AbortRequested{0};
@@ -17,9 +18,7 @@ void SetOrbitGenThreads(int Count) { threadsPerWorker.store(Count); }
 
 int OrbitGenThreads() {
   const int count = threadsPerWorker.load();
-  if (count > 0) return count;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
+  return count > 0 ? count : CoreCount();
 }
 
 void SetOrbitColourSeed(std::optional<std::uint32_t> Seed) {

@@ -45,8 +45,8 @@ extern std::atomic<int> OrbitGenCount;
 extern std::atomic<std::uint64_t> AbortRequested;
 void RequestAbort();
 
-// Threads per worker; 0 (the default) means std::thread::hardware_concurrency(). The result
-// does not depend on it.
+// Threads per worker; 0 (the default) means one per core (CoreCount). The result does not
+// depend on it.
 void SetOrbitGenThreads(int Count);
 int OrbitGenThreads();
 
