@@ -57,9 +57,9 @@ TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint
 }
 
 TOrbitGen::~TOrbitGen() {
-  if (FHooks.OnGone) FHooks.OnGone();
-  OrbitGenCount.fetch_sub(1);
+  Abort();
   if (FThread.joinable()) FThread.join();
+  OrbitGenCount.fetch_sub(1);
 }
 
 bool TOrbitGen::Abort() {
@@ -75,10 +75,7 @@ void TOrbitGen::Run() {
   { std::lock_guard<std::mutex> started(FStartLock); }
   if (FHooks.WaitTurn) FHooks.WaitTurn();
   Execute();
-  if (FFreeOnTerminate) {
-    FThread.detach();
-    delete this;
-  }
+  if (FHooks.OnFinished) FHooks.OnFinished();
 }
 
 void TOrbitGen::Execute() {
@@ -101,7 +98,6 @@ void TOrbitGen::Execute() {
   if (!complete || AbortRequested.load() != FAbortGeneration ||
       !FState.compare_exchange_strong(state, Delivering)) {
     ClearSet(FPoints);
-    FFreeOnTerminate = true;
     return;
   }
   FPoints.Name = FName;

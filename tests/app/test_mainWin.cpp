@@ -194,12 +194,7 @@ TEST_F(MainWindow, AResultNamedSmallLeavesTheHighResStateAndAnOtherNameIsDropped
   const std::size_t highRes = w().FHighRes.RealVectors.size();
   w().ShowProgress();
   for (const char16_t* name : {u"small", u"other"}) {
-    QObject* receiver = &w();
-    new TOrbitGen(
-        [receiver](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
-          QCoreApplication::postEvent(receiver, new TOrbitMessageEvent(Msg, WParam, LParam));
-        },
-        3, name);
+    StartOrbitGen(&w(), 3, QString::fromUtf16(name));
     ASSERT_TRUE(WorkersGone());
   }
   EXPECT_TRUE(w().FHaveHighRes);
@@ -619,15 +614,21 @@ TEST_F(MainWindow, ClosingWhileComputingClosesAtOnce) {
   EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));
 }
 
-// A worker that cannot stop for 400 ms: its sink blocks on the first progress message.
+// A worker of the window that cannot stop for 400 ms: its sink blocks on the first progress
+// message.
 class TBlockedWorker {
  public:
-  TBlockedWorker() {
-    new TOrbitGen(
-        [blocked = FBlocked](int, std::uintptr_t, std::intptr_t) {
-          if (!blocked->exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        },
-        100, u"large");
+  explicit TBlockedWorker(QObject* Window) {
+    StartOrbitGenMade(Window, QStringLiteral("large"),
+                      [blocked = FBlocked](TOrbitSink Sink, TOrbitGenHooks Hooks) {
+                        return std::make_unique<TOrbitGen>(
+                            [blocked, Sink](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+                              if (!blocked->exchange(true))
+                                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                              Sink(Msg, WParam, LParam);
+                            },
+                            100, u"large", std::move(Hooks));
+                      });
   }
   bool Blocked() const { return FBlocked->load(); }
 
@@ -638,7 +639,7 @@ class TBlockedWorker {
 TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
   Create();
   SettleStartUp();
-  TBlockedWorker blocked;
+  TBlockedWorker blocked(&w());
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   EXPECT_FALSE(w().close());  // refused: the worker is still there after 100 ms
   EXPECT_TRUE(w().isVisible());
@@ -725,7 +726,7 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
 TEST_F(MainWindow, APendingCloseEndsWithTheUsersNextCommand) {
   Create();
   SettleStartUp();
-  TBlockedWorker blocked;
+  TBlockedWorker blocked(&w());
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   ASSERT_FALSE(w().close());
   AnswerInputBox(QStringLiteral("30"));
@@ -743,7 +744,7 @@ TEST_F(MainWindow, APendingCloseEndsWithTheUsersNextCommand) {
 TEST_F(MainWindow, APendingCloseNeverClosesUnderAModalDialog) {
   Create();
   SettleStartUp();
-  TBlockedWorker blocked;
+  TBlockedWorker blocked(&w());
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   ASSERT_FALSE(w().close());
   bool visibleUnderTheBox = false;
