@@ -366,17 +366,37 @@ TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
   EXPECT_EQ(w().FOrbits.RealVectors.size(), 1u);
 }
 
-TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
+// An escaping orbit ends with its last point inside the escape radius: the escape marker
+// (−1000, −1000) is neither a picked point, nor a point of the animation, nor drawn for the
+// detailed set's escaping orbits.
+TEST_F(MainWindow, AnEscapingOrbitLeavesNoMarkerAndClearRemovesIt) {
   Create();
   SettleStartUp();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  const QPoint escaping(plot().width() - 2, 1);  // about (1.5, 1.5): outside every bounded orbit
   w().aSpecificOrbitExecute();
-  Click(QPoint(plot().width() - 2, 1));  // about (1.5, 1.5): outside every bounded orbit
-  ASSERT_GE(w().FOrbits.RealVectors.size(), 1u);
-  ASSERT_LT(w().FOrbits.RealVectors.size(), 1000u);
-  const TKvRArray last = w().FOrbits.RealVectors.Get(w().FOrbits.RealVectors.size() - 1);
-  EXPECT_EQ(last[0], -1000.0L);
-  EXPECT_EQ(last[1], -1000.0L);
+  Click(escaping);
+  w().aAnimOrbitExecute();
+  Click(escaping);
+  for (const TKvSet* orbit : {&w().FOrbits, &w().FAnimOrbit}) {
+    ASSERT_GE(orbit->RealVectors.size(), 1u);
+    ASSERT_LT(orbit->RealVectors.size(), 1000u);
+    for (std::size_t k = 0; k < orbit->RealVectors.size(); ++k) {
+      const TKvRArray p = orbit->RealVectors.Get(k);
+      EXPECT_LE(std::hypot(p[0], p[1]), 100.0L) << "point " << k;
+    }
+  }
+  w().aCancelExecute();
+
+  // Zoomed out over the marker, with the picked orbit and the detailed set drawn.
+  plot().SetView(-1100.0L, 1100.0L, -1100.0L, 1100.0L);
+  w().FormPaint();
+  const QImage& image = plot().PresentedImage();
+  const int x = plot().WorldToPixelX(-1000);
+  for (const int y : {plot().WorldToPixelY(-1000), plot().WorldToPixelY(1000)})
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        EXPECT_EQ(image.pixel(x + dx, y + dy) & 0xFFFFFF, 0u) << "at " << x + dx << ", " << y + dy;
 
   const std::size_t low = w().FLowRes.RealVectors.size();
   w().aClear->trigger();
@@ -386,6 +406,8 @@ TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
   EXPECT_EQ(w().FLowRes.RealVectors.size(), low);
   QCoreApplication::processEvents();
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  w().FormPaint();
   EXPECT_GT(NonBlackPixels(), 1000);
 }
 

@@ -152,6 +152,22 @@ TEST_F(OrbitGenTest, ColourSeedGivesEveryWorkerTheSameColours) {
   EXPECT_EQ(RandomInt(255), firstDraw);
 }
 
+// Escaping orbits (the one from (1, 1) among them) end at their last point inside the escape
+// radius: the marker is in no set, clipped to a rectangle around it or not.
+TEST_F(OrbitGenTest, NoSetHoldsTheEscapeMarker) {
+  const TMapPoint around[2] = {{-2000, 2000}, {2000, -2000}};
+  for (const TMapPoint* clip : {static_cast<const TMapPoint*>(nullptr), around}) {
+    TMessageLog log;
+    auto gen = RunToEnd(log, 20, u"small", clip);
+    const TKvRealVectorList& points = gen->Points().RealVectors;
+    ASSERT_GT(points.size(), 10201u);
+    std::size_t markers = 0;
+    for (std::size_t k = 0; k < points.size(); ++k)
+      markers += points.Element(k, 0) == HenonEscapeMarker;
+    EXPECT_EQ(markers, 0u) << (clip ? "clipped" : "whole plane");
+  }
+}
+
 TEST_F(OrbitGenTest, LengthZeroDeliversAnEmptySetWithAllProgress) {
   TMessageLog log;
   auto gen = RunToEnd(log, 0, u"large");
