@@ -111,8 +111,6 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   AnimTimer.setInterval(500);
   connect(&AnimTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { AnimTimerTimer(); }); });
   qApp->installEventFilter(new TKeypadShortcutFilter(this));
-  FClosePoll.setInterval(20);
-  connect(&FClosePoll, &QTimer::timeout, this, [this] { ClosePendingTimer(); });
 
   resize(kPlotWidth, menuBar()->sizeHint().height() + kClientHeight);
 
@@ -126,7 +124,6 @@ TfrmMain::~TfrmMain() {
   delete FPictureWriter;
   FPictureWriter = nullptr;
   if (FWriteCursor) QApplication::restoreOverrideCursor();
-  FClosePoll.stop();
   EndMove.stop();
   MemUsage.stop();
   AnimTimer.stop();

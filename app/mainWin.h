@@ -200,7 +200,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void BeginPick(bool& Mode, const QString& Hint);
   // Disarms Mode; the hint and the cross cursor stay while another mode is armed.
   void EndPick(bool& Mode);
-  void ClosePendingTimer();
+  // The window's last worker is gone, or the modal dialog that held a pending close back: a
+  // close refused while workers were alive goes on now, unless a modal dialog is open.
+  void ResumePendingClose();
   void PictureWritten(const QString& Error);
   // A command of the user other than closing: a pending close is given up.
   void EndPendingClose();
@@ -213,7 +215,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // A close was refused while workers were alive: close as soon as they are gone, unless the
   // user gives another command first.
   bool FClosePending = false;
-  QTimer FClosePoll;
   TPictureWriter* FPictureWriter = nullptr;  // owned; created with the first picture
   bool FWriteCursor = false;                 // the busy cursor of the picture writer is set
 };

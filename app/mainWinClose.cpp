@@ -2,8 +2,7 @@
 // gone, unless the user gives another command first.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QPointer>
 
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
@@ -12,6 +11,35 @@
 namespace {
 
 constexpr int kCloseQueryMs = 100;
+
+// Calls Then from Context's event loop once Modal has been hidden or destroyed, then goes.
+class TModalGoneWatch : public QObject {
+ public:
+  TModalGoneWatch(QWidget* Modal, QObject* Context, std::function<void()> Then)
+      : QObject(Modal), FContext(Context), FThen(std::move(Then)) {
+    Modal->installEventFilter(this);
+  }
+  ~TModalGoneWatch() override { Fire(); }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Hide) {
+      Fire();
+      deleteLater();
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  void Fire() {
+    if (!FThen) return;
+    if (FContext) QMetaObject::invokeMethod(FContext.data(), FThen, Qt::QueuedConnection);
+    FThen = nullptr;
+  }
+
+  QPointer<QObject> FContext;
+  std::function<void()> FThen;
+};
 
 }  // namespace
 
@@ -28,38 +56,32 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
 
 void TfrmMain::FormCloseQuery(bool& CanClose) {
   aAbortExecute();
-  // Up to 100 ms for the workers to go: aborted ones delete themselves, finished ones are
-  // deleted by handling their result here.
-  QElapsedTimer waited;
-  waited.start();
-  for (;;) {
-    QCoreApplication::sendPostedEvents(this, TOrbitMessageEvent::OrbitsComputed);
-    if (OrbitGenCount.load() == 0 || waited.elapsed() >= kCloseQueryMs) break;
-    QThread::msleep(2);
-  }
+  // Up to 100 ms for the workers to stop: the stopped ones are destroyed, and the results
+  // already posted are handled (and dropped, aborted) here.
+  AwaitOrbitGens(this, kCloseQueryMs);
   CanClose = OrbitGenCount.load() == 0;
   if (!CanClose) {
     // Close by itself as soon as the last worker is gone.
     FClosePending = true;
-    FClosePoll.start();
+    WhenOrbitGensGone(this, [this] { ResumePendingClose(); });
   }
 }
 
-void TfrmMain::ClosePendingTimer() {
-  if (!FClosePending) {
-    FClosePoll.stop();
+void TfrmMain::ResumePendingClose() {
+  if (!FClosePending) return;
+  // The abort of the close query stopped the workers alive then; the window never closes under
+  // an open modal dialog, and goes on once it is gone.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    new TModalGoneWatch(modal, this, [this] { ResumePendingClose(); });
     return;
   }
-  // The abort of the close query stopped the workers alive then; the window waits for them to
-  // go, and never closes under an open modal dialog.
-  if (OrbitGenCount.load() != 0 || QApplication::activeModalWidget()) return;
   EndPendingClose();
   close();
 }
 
 void TfrmMain::EndPendingClose() {
   FClosePending = false;
-  FClosePoll.stop();
+  WhenOrbitGensGone(this, nullptr);
 }
 
 void TfrmMain::aExitExecute() { close(); }

@@ -33,8 +33,11 @@ void TfrmMain::customEvent(QEvent* Event) {
 }
 
 void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
-  // The worker goes whatever happens below; deleting it joins its thread.
-  const std::unique_ptr<TOrbitGen> worker(reinterpret_cast<TOrbitGen*>(Message.WParam));
+  // The worker goes back to the registry whatever happens below; the registry destroys it.
+  struct TRelease {
+    const TOrbitMessageEvent& Message;
+    ~TRelease() { ReleaseOrbitGen(Message); }
+  } release{Message};
   TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
   RunGuarded([&] {
     if (set.Name == kSmallSetName) {

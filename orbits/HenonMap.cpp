@@ -89,8 +89,8 @@ void ComputeOrbit(TMapPoint Start, int Length, int Color, TKvSet& Points) {
   TMapPoint cur = Start;
   for (int k = 0; k < length; ++k) {
     cur = HenonStep(cur);
-    list.PushPoint(cur.X, cur.Y, colour);
     if (cur.X == HenonEscapeMarker) break;
+    list.PushPoint(cur.X, cur.Y, colour);
   }
   list.shrink_to_fit();
 }
@@ -105,8 +105,8 @@ void ComputeOrbitClipped(TMapPoint Start, int Length, int Color, TMapPoint TopLe
   TMapPoint cur = Start;
   for (int k = 0; k < length; ++k) {
     cur = HenonStep(cur);
-    if (HenonKernel::InsideClip(cur, TopLeft, BottomRight)) list.PushPoint(cur.X, cur.Y, colour);
     if (cur.X == HenonEscapeMarker) break;
+    if (HenonKernel::InsideClip(cur, TopLeft, BottomRight)) list.PushPoint(cur.X, cur.Y, colour);
   }
   list.shrink_to_fit();
 }

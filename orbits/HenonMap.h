@@ -14,6 +14,8 @@ struct TMapPoint {
 };
 
 // Escape radius and the point that replaces any step result farther than it from the origin.
+// The marker ends an orbit; it is not a point of the orbit, so no generator stores it (and
+// nothing draws it).
 constexpr double HenonEscapeRadius = 100;
 constexpr double HenonEscapeMarker = -1000;
 
@@ -33,12 +35,13 @@ double GetAngle();
 TMapPoint HenonStep(TMapPoint P);
 
 // Whole-plane orbit: Points.RealVectors becomes the Length successive images of Start (never
-// Start itself) as [x, y, Color]; an escaping orbit ends with one (−1000, −1000) marker and is
-// shorter. The set's other lists and its Name are not touched. Length ≥ 0.
+// Start itself) as [x, y, Color]; an escaping orbit stops at the step that gives the marker,
+// which is not stored: it ends with its last image within the escape radius and is shorter.
+// The set's other lists and its Name are not touched. Length ≥ 0.
 void ComputeOrbit(TMapPoint Start, int Length, int Color, TKvSet& Points);
 
 // The same iteration, keeping only the images with TopLeft.X ≤ x ≤ BottomRight.X and
 // BottomRight.Y ≤ y ≤ TopLeft.Y (all bounds inclusive; a NaN fails). The orbit still stops
-// at an escape; the marker is kept only when the rectangle contains it.
+// at an escape, and the marker is not stored even where the rectangle contains it.
 void ComputeOrbitClipped(TMapPoint Start, int Length, int Color, TMapPoint TopLeft,
                          TMapPoint BottomRight, TKvSet& Points);

@@ -95,9 +95,9 @@ void RunLanes(const TOrbitJob* Jobs, std::size_t Count, int Length, TMapPoint To
       int taken = 0;
       while (taken < steps && !escaped) {
         const TMapPoint q = chunk[l][taken++];
-        if (!Clipped || HenonKernel::InsideClip(q, TopLeft, BottomRight))
-          lane.Scratch->PushPoint(q.X, q.Y, lane.Color);
         escaped = q.X == HenonEscapeMarker;
+        if (!escaped && (!Clipped || HenonKernel::InsideClip(q, TopLeft, BottomRight)))
+          lane.Scratch->PushPoint(q.X, q.Y, lane.Color);
       }
       lane.Left -= taken;
       if (!escaped && lane.Left > 0) {

@@ -1,6 +1,7 @@
 #include "OrbitGen.h"
 
 #include "OrbitGrid.h"
+#include "Workers.h"
 
 std::atomic<int> OrbitGenCount{0};
 std::atomic<std::uint64_t> AbortRequested{0};
@@ -17,9 +18,7 @@ void SetOrbitGenThreads(int Count) { threadsPerWorker.store(Count); }
 
 int OrbitGenThreads() {
   const int count = threadsPerWorker.load();
-  if (count > 0) return count;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
+  return count > 0 ? count : CoreCount();
 }
 
 void SetOrbitColourSeed(std::optional<std::uint32_t> Seed) {
@@ -58,9 +57,9 @@ TOrbitGen::TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint
 }
 
 TOrbitGen::~TOrbitGen() {
-  if (FHooks.OnGone) FHooks.OnGone();
-  OrbitGenCount.fetch_sub(1);
+  Abort();
   if (FThread.joinable()) FThread.join();
+  OrbitGenCount.fetch_sub(1);
 }
 
 bool TOrbitGen::Abort() {
@@ -76,10 +75,7 @@ void TOrbitGen::Run() {
   { std::lock_guard<std::mutex> started(FStartLock); }
   if (FHooks.WaitTurn) FHooks.WaitTurn();
   Execute();
-  if (FFreeOnTerminate) {
-    FThread.detach();
-    delete this;
-  }
+  if (FHooks.OnFinished) FHooks.OnFinished();
 }
 
 void TOrbitGen::Execute() {
@@ -102,7 +98,6 @@ void TOrbitGen::Execute() {
   if (!complete || AbortRequested.load() != FAbortGeneration ||
       !FState.compare_exchange_strong(state, Delivering)) {
     ClearSet(FPoints);
-    FFreeOnTerminate = true;
     return;
   }
   FPoints.Name = FName;

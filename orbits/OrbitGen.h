@@ -6,10 +6,14 @@
 //     the 101 rows, then once more (100, 100) when the set is complete;
 //   WM_ORBITSCOMPUTED (the worker, address of its FPoints) — once, when the set is complete.
 // An abort holds through every phase, assembly included: once it is requested the worker
-// delivers nothing more and deletes itself, unless it has already begun delivering its set
+// delivers nothing more and its thread ends, unless it has already begun delivering its set
 // (then the receiver, which handles messages after the fact, drops them: TOrbitGenRegistry).
-// After WM_ORBITSCOMPUTED the worker touches nothing of itself: the receiver takes the set
-// over (moving out of Points()) and then deletes the worker, which joins its thread.
+// After WM_ORBITSCOMPUTED the worker touches nothing of itself: the receiver takes the set over
+// (moving out of Points()).
+//
+// A worker never destroys itself. Its owner destroys it once it has delivered its set or its
+// thread has run its course (the OnFinished hook tells when), from another thread: destroying
+// it joins its thread, which then waits for nothing but the thread's exit.
 #pragma once
 
 #include <atomic>
@@ -36,7 +40,7 @@ inline constexpr char16_t kLargeSetName[] = u"large";
 // worker's threads.
 using TOrbitSink = std::function<void(int Msg, std::uintptr_t WParam, std::intptr_t LParam)>;
 
-// Number of TOrbitGen objects constructed and not yet destroyed.
+// Number of TOrbitGen objects constructed and not yet destroyed (shown in the status bar).
 extern std::atomic<int> OrbitGenCount;
 
 // Abort requests made so far. A worker records the count when it is constructed and stops at
@@ -45,8 +49,8 @@ extern std::atomic<int> OrbitGenCount;
 extern std::atomic<std::uint64_t> AbortRequested;
 void RequestAbort();
 
-// Threads per worker; 0 (the default) means std::thread::hardware_concurrency(). The result
-// does not depend on it.
+// Threads per worker; 0 (the default) means one per core (CoreCount). The result does not
+// depend on it.
 void SetOrbitGenThreads(int Count);
 int OrbitGenThreads();
 
@@ -61,9 +65,10 @@ struct TOrbitGenHooks {
   // Called on the worker's thread before it computes anything; may block until the worker's
   // turn has come (an abort meanwhile must end the wait).
   std::function<void()> WaitTurn;
-  // Called first thing in the destructor, on the destroying thread (the worker's own thread
-  // for an aborted worker).
-  std::function<void()> OnGone;
+  // Called on the worker's thread as the last thing it does, whether it delivered its set or
+  // stopped: from then on destroying the worker waits for nothing but its thread's exit. It
+  // must not destroy the worker itself.
+  std::function<void()> OnFinished;
 };
 
 class TOrbitGen {
@@ -74,8 +79,8 @@ class TOrbitGen {
   // −1000 means the whole plane here too.
   TOrbitGen(TOrbitSink Sink, int Length, std::u16string Name, TMapPoint TopLeft,
             TMapPoint BottomRight, TOrbitGenHooks Hooks = {});
-  // Joins the thread. Delete a worker only after its WM_ORBITSCOMPUTED: an aborted worker
-  // deletes itself.
+  // Stops a worker still computing (as Abort does) and joins its thread. Call it from another
+  // thread than the worker's, best once the worker has delivered its set or finished.
   ~TOrbitGen();
   TOrbitGen(const TOrbitGen&) = delete;
   TOrbitGen& operator=(const TOrbitGen&) = delete;
@@ -91,9 +96,9 @@ class TOrbitGen {
   // AbortRequested when the worker was constructed: any later request stops it.
   std::uint64_t AbortGeneration() const { return FAbortGeneration; }
 
-  // Stops this worker alone, as an abort request would: it then delivers nothing more and
-  // deletes itself. True when that is so; false once the worker has begun delivering its set
-  // (its last messages are on their way and the receiver deletes it).
+  // Stops this worker alone, as an abort request would: it then delivers nothing more and its
+  // thread ends. True when that is so; false once the worker has begun delivering its set (its
+  // last messages are on their way).
   bool Abort();
 
  private:
@@ -110,10 +115,9 @@ class TOrbitGen {
   TMapPoint FBottomRight;
   TOrbitSink FSink;
   TOrbitGenHooks FHooks;
-  std::uint64_t FAbortGeneration;      // AbortRequested when constructed
+  std::uint64_t FAbortGeneration;            // AbortRequested when constructed
   std::optional<std::uint32_t> FColourSeed;  // OrbitColourSeed when constructed
   std::atomic<int> FState{Computing};  // Computing → Aborted (Abort) or → Delivering (Execute)
-  bool FFreeOnTerminate = false;       // set by Execute on abort, read by Run, both on the thread
   std::mutex FStartLock;               // held while constructing: the thread starts suspended
   std::thread FThread;
 };

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "OrbitBatch.h"
 #include "Random.h"
+#include "Workers.h"
 
 TOrbitGrid::TOrbitGrid(int Length, const TMapPoint* Clip)
     : FLength(Length), FClipped(Clip != nullptr) {
@@ -106,17 +105,9 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
     }
   };
 
-  std::vector<std::thread> helpers;
-  const int threads = std::clamp(Threads, 1, Side);
-  for (int t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the rows still get done
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  // Every thread takes the next row until none is left, so a part that gets no thread of its
+  // own finds the rows done when it runs.
+  RunOnThreads(std::clamp(Threads, 1, Side), [&](int) { work(); });
   FCells = {};
   return !stopped.load() && appended == Side;
 }

@@ -1,41 +1,53 @@
 #include "OrbitMessages.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <chrono>
 
 namespace {
 
-// Drops the messages of withdrawn workers before the receiver sees them.
-class TOrbitMessageFilter : public QObject {
+// Lives on the GUI thread, where the registry is first used: drops the messages of workers
+// that no longer stand before their receiver sees them, and runs the registry's reaping there.
+class TOrbitGenGlue : public QObject {
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() != TOrbitMessageEvent::OrbitsComputed &&
         Event->type() != TOrbitMessageEvent::OrbitProgress)
       return QObject::eventFilter(Watched, Event);
     const auto* message = static_cast<const TOrbitMessageEvent*>(Event);
-    if (!message->Standing || !message->Standing->Withdrawn()) return false;
-    if (message->Msg == WM_ORBITSCOMPUTED) delete reinterpret_cast<TOrbitGen*>(message->WParam);
+    if (OrbitGenRegistry().Stands(message->Ticket)) return false;
+    if (message->Msg == WM_ORBITSCOMPUTED) OrbitGenRegistry().Release(message->Ticket);
     return true;
   }
 };
 
+// Never destroyed, like the registry.
+TOrbitGenGlue* glue = nullptr;
+
 // Puts the filter first on Form (installing it again moves it to the front), so that it also
 // comes before any filter of the receiver's own.
 void FilterOrbitMessages(QObject* Form) {
-  // Never destroyed, like the registry; it lives on the GUI thread, where it is first used.
-  static TOrbitMessageFilter* filter = new TOrbitMessageFilter;
-  Form->installEventFilter(filter);
+  OrbitGenRegistry();
+  Form->installEventFilter(glue);
 }
 
 }  // namespace
 
 TOrbitGenRegistry& OrbitGenRegistry() {
-  // Never destroyed: an aborted worker may still be freeing itself while the process exits.
-  static TOrbitGenRegistry* registry =
-      new TOrbitGenRegistry([](TOrbitReceiverKey Receiver, int Msg, std::uintptr_t WParam,
-                               std::intptr_t LParam, const POrbitGenStanding& Standing) {
-        QCoreApplication::postEvent(static_cast<QObject*>(Receiver.Address()),
-                                    new TOrbitMessageEvent(Msg, WParam, LParam, Standing));
-      });
+  // Never destroyed: it lives as long as the program, and with it the glue it wakes.
+  static TOrbitGenRegistry* registry = [] {
+    glue = new TOrbitGenGlue;
+    return new TOrbitGenRegistry(
+        [](TOrbitReceiverKey Receiver, int Msg, std::uintptr_t WParam, std::intptr_t LParam,
+           TOrbitGenTicket Ticket) {
+          QCoreApplication::postEvent(static_cast<QObject*>(Receiver.Address()),
+                                      new TOrbitMessageEvent(Msg, WParam, LParam, Ticket));
+        },
+        [] {
+          QMetaObject::invokeMethod(
+              glue, [] { OrbitGenRegistry().Reap(); }, Qt::QueuedConnection);
+        });
+  }();
   return *registry;
 }
 
@@ -48,6 +60,30 @@ void StartOrbitGenClipped(QObject* Form, int Length, const QString& Name, TMapPo
                           TMapPoint BottomRight) {
   FilterOrbitMessages(Form);
   OrbitGenRegistry().StartClipped(Form, Length, Name.toStdU16String(), TopLeft, BottomRight);
+}
+
+void StartOrbitGenMade(QObject* Form, const QString& Name, const TOrbitGenRegistry::TMake& Make) {
+  FilterOrbitMessages(Form);
+  OrbitGenRegistry().StartMade(Form, Name.toStdU16String(), Make);
+}
+
+void ReleaseOrbitGen(const TOrbitMessageEvent& Message) {
+  OrbitGenRegistry().Release(Message.Ticket);
+}
+
+void AwaitOrbitGens(QObject* Form, int LimitMs) {
+  OrbitGenRegistry().WaitStopped(Form, std::chrono::milliseconds(LimitMs));
+  QCoreApplication::sendPostedEvents(Form, TOrbitMessageEvent::OrbitsComputed);
+}
+
+void WhenOrbitGensGone(QObject* Form, std::function<void()> Then) {
+  if (!Then) {
+    OrbitGenRegistry().WhenNoneAlive(Form, {});
+    return;
+  }
+  OrbitGenRegistry().WhenNoneAlive(Form, [form = QPointer<QObject>(Form), Then] {
+    if (form) QMetaObject::invokeMethod(form.data(), Then, Qt::QueuedConnection);
+  });
 }
 
 void ShutdownOrbitGens(QObject* Form) {

@@ -1,30 +1,35 @@
-// The worker's messages as Qt events, and starting workers for a QObject receiver.
+// The worker's messages as Qt events, and the process-wide registry of workers for QObject
+// receivers.
 //
 // A worker started here posts TOrbitMessageEvent objects to the receiver with
 // QCoreApplication::postEvent: type QEvent::User + 1 for WM_ORBITSCOMPUTED and QEvent::User + 2
 // for WM_ORBITPROGRESS, handled on the receiver's thread in the order posted.
 //
-// A new computation of a name ("small", "large") supersedes the receiver's workers of that
-// name (see TOrbitGenRegistry). An event filter that StartOrbitGen puts on the receiver drops
-// the messages of a worker that has been stopped, superseded or aborted since it posted them,
-// deleting the worker where the dropped message is its WM_ORBITSCOMPUTED: the receiver sees
-// only the messages of workers that still stand when the message is handled.
+// The registry (TOrbitGenRegistry) owns the workers and holds its contract here: a new
+// computation of a name ("small", "large") supersedes the receiver's running worker of that
+// name, whose results are never delivered. An event filter that StartOrbitGen puts on the
+// receiver drops the messages of a worker that no longer stands when the message is handled
+// (superseded, aborted or gone), handing the worker of a dropped WM_ORBITSCOMPUTED back to the
+// registry: the receiver sees only the messages of workers that still stand. Workers that stop
+// without delivering are destroyed on the receivers' thread as soon as their thread has run its
+// course: the registry's wake posts the reaping to an object of this module living there.
 //
 // Receiver's contract:
 //  - Live on the GUI thread (the thread that starts the workers).
 //  - On WM_ORBITSCOMPUTED, take the set over from *reinterpret_cast<TKvSet*>(LParam) (moving
-//    out of it is fine), then delete reinterpret_cast<TOrbitGen*>(WParam), which joins the
-//    worker's thread. Do not delete a worker at any other time.
+//    out of it is fine), then hand the worker back with ReleaseOrbitGen(message); the registry
+//    destroys it. Never destroy a worker yourself.
 //  - Call ShutdownOrbitGens(this) from the receiver's destructor (or before it goes away some
 //    other way). It stops the receiver's running workers, waits for them, drops the orbit
-//    events already queued for it and deletes the workers whose WM_ORBITSCOMPUTED was never
-//    handled; afterwards no worker posts to the receiver and none of its workers is left.
+//    events already queued for it and destroys its workers; afterwards no worker posts to the
+//    receiver and none of its workers is left.
 #pragma once
 
 #include <QEvent>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "HenonMap.h"
 #include "OrbitGen.h"
@@ -36,18 +41,17 @@ class TOrbitMessageEvent : public QEvent {
   static constexpr QEvent::Type OrbitProgress = static_cast<QEvent::Type>(QEvent::User + 2);
 
   // Msg is WM_ORBITSCOMPUTED or WM_ORBITPROGRESS; the event type is QEvent::User + Msg − WM_USER.
-  TOrbitMessageEvent(int Msg, std::uintptr_t WParam, std::intptr_t LParam,
-                     POrbitGenStanding Standing = {})
+  TOrbitMessageEvent(int Msg, std::uintptr_t WParam, std::intptr_t LParam, TOrbitGenTicket Ticket)
       : QEvent(static_cast<QEvent::Type>(QEvent::User + (Msg - WM_USER))),
         Msg(Msg),
         WParam(WParam),
         LParam(LParam),
-        Standing(std::move(Standing)) {}
+        Ticket(Ticket) {}
 
   int Msg;
   std::uintptr_t WParam;
   std::intptr_t LParam;
-  POrbitGenStanding Standing;  // the posting worker's; empty for an event made elsewhere
+  TOrbitGenTicket Ticket;  // the posting worker's, in OrbitGenRegistry()
 };
 
 // Start a whole-plane worker, or one clipped to TopLeft = (xmin, ymax), BottomRight =
@@ -57,6 +61,22 @@ class TOrbitMessageEvent : public QEvent {
 void StartOrbitGen(QObject* Form, int Length, const QString& Name);
 void StartOrbitGenClipped(QObject* Form, int Length, const QString& Name, TMapPoint TopLeft,
                           TMapPoint BottomRight);
+// The same for a worker that Make constructs (named Name) from the sink and hooks it is given.
+void StartOrbitGenMade(QObject* Form, const QString& Name, const TOrbitGenRegistry::TMake& Make);
+
+// Hands the worker of a WM_ORBITSCOMPUTED message back to the registry, which destroys it. Call
+// it once the set is taken over.
+void ReleaseOrbitGen(const TOrbitMessageEvent& Message);
+
+// Waits up to LimitMs on Form's thread (blocking it) until none of Form's workers computes any
+// more, destroys those that have stopped and hands the sets already posted to Form over to it
+// at once (their WM_ORBITSCOMPUTED handled now, or dropped by the filter).
+void AwaitOrbitGens(QObject* Form, int LimitMs);
+
+// Calls Then on Form's thread, from its event loop, once none of Form's workers is alive (soon
+// when none is now). It replaces a Then given earlier and not yet called; an empty Then
+// withdraws that one. Nothing is called once Form is gone.
+void WhenOrbitGensGone(QObject* Form, std::function<void()> Then);
 
 // See the receiver's contract above. Call it on Form's thread.
 void ShutdownOrbitGens(QObject* Form);

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "Workers.h"
 
 namespace {
 
@@ -87,23 +87,6 @@ void RasterizeRange(const TKvRealVectorList& Points, std::size_t First, std::siz
   Run(Points, First, Last, Bits, Stride, XMap, YMap, FixedPixel, RowLo, RowHi);
 }
 
-// Runs Work(0) .. Work(Parts - 1), Work(0) on this thread; parts for which no thread can be
-// had run here too.
-template <typename TWork>
-void RunParts(int Parts, const TWork& Work) {
-  std::vector<std::thread> Threads;
-  Threads.reserve(std::size_t(Parts - 1));
-  int Started = 1;
-  try {
-    for (; Started < Parts; ++Started) Threads.emplace_back(Work, Started);
-  } catch (const std::system_error&) {
-    // No more threads: the remaining parts run below.
-  }
-  Work(0);
-  for (int P = Started; P < Parts; ++P) Work(P);
-  for (std::thread& T : Threads) T.join();
-}
-
 // Extra memory the split by points may take for its buffers.
 std::atomic<std::size_t> MaxBufferBytes{std::size_t(2) << 20};
 
@@ -115,9 +98,9 @@ void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixe
   if (Frame.isNull() || Points.empty() || H <= 0 || W <= 0) return;
   const std::size_t Count = Points.size();
   const int Limit = ThreadLimit.load(std::memory_order_relaxed);
-  const unsigned Cores = Limit > 0 ? unsigned(Limit) : std::max(1u, std::thread::hardware_concurrency());
+  const int Cores = Limit > 0 ? Limit : CoreCount();
   const std::size_t Wanted = std::max<std::size_t>(1, Count / kPointsPerThread);
-  const int Parts = int(std::min<std::size_t>({Wanted, Cores, 16}));
+  const int Parts = int(std::min<std::size_t>({Wanted, std::size_t(Cores), 16}));
   uchar* const Bits = Frame.bits();
   const qsizetype Stride = Frame.bytesPerLine();
   if (Parts == 1) {
@@ -131,7 +114,7 @@ void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixe
     // chunk order afterwards, so a later point still wins.
     std::vector<std::vector<std::uint32_t>> Buffers(std::size_t(Parts - 1),
                                                     std::vector<std::uint32_t>(FramePixels, 0));
-    RunParts(Parts, [&](int P) {
+    RunOnThreads(Parts, [&](int P) {
       const std::size_t First = Count * std::size_t(P) / std::size_t(Parts);
       const std::size_t Last = Count * std::size_t(P + 1) / std::size_t(Parts);
       if (P == 0)
@@ -152,7 +135,7 @@ void RasterizePoints(const TKvRealVectorList& Points, QImage& Frame, const TPixe
   }
   // A large frame: split by bands of rows instead. Bands are disjoint, so each thread
   // keeps the order of the points in its band; every thread reads all points.
-  RunParts(Parts, [&](int P) {
+  RunOnThreads(Parts, [&](int P) {
     RasterizeRange(Points, 0, Count, Bits, Stride, XMap, YMap, Colored, FixedPixel,
                    int(std::int64_t(H) * P / Parts), int(std::int64_t(H) * (P + 1) / Parts));
   });

@@ -198,12 +198,7 @@ TEST_F(MainWindow, AResultNamedSmallLeavesTheHighResStateAndAnOtherNameIsDropped
   const std::size_t highRes = probe().FHighRes.RealVectors.size();
   w().ShowProgress();
   for (const char16_t* name : {u"small", u"other"}) {
-    QObject* receiver = &w();
-    new TOrbitGen(
-        [receiver](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
-          QCoreApplication::postEvent(receiver, new TOrbitMessageEvent(Msg, WParam, LParam));
-        },
-        3, name);
+    StartOrbitGen(&w(), 3, QString::fromUtf16(name));
     ASSERT_TRUE(WorkersGone());
   }
   EXPECT_TRUE(probe().FHaveHighRes);
@@ -378,17 +373,37 @@ TEST_F(MainWindow, ASpecificOrbitAtTheOriginAddsOnePoint) {
   EXPECT_EQ(probe().FOrbits.RealVectors.size(), 1u);
 }
 
-TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
+// An escaping orbit ends with its last point inside the escape radius: the escape marker
+// (−1000, −1000) is neither a picked point, nor a point of the animation, nor drawn for the
+// detailed set's escaping orbits.
+TEST_F(MainWindow, AnEscapingOrbitLeavesNoMarkerAndClearRemovesIt) {
   Create();
   SettleStartUp();
   plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  const QPoint escaping(plot().width() - 2, 1);  // about (1.5, 1.5): outside every bounded orbit
   w().aSpecificOrbitExecute();
-  Click(QPoint(plot().width() - 2, 1));  // about (1.5, 1.5): outside every bounded orbit
-  ASSERT_GE(probe().FOrbits.RealVectors.size(), 1u);
-  ASSERT_LT(probe().FOrbits.RealVectors.size(), 1000u);
-  const TKvRArray last = probe().FOrbits.RealVectors.Get(probe().FOrbits.RealVectors.size() - 1);
-  EXPECT_EQ(last[0], -1000.0L);
-  EXPECT_EQ(last[1], -1000.0L);
+  Click(escaping);
+  w().aAnimOrbitExecute();
+  Click(escaping);
+  for (const TKvSet* orbit : {&probe().FOrbits, &probe().FAnimOrbit}) {
+    ASSERT_GE(orbit->RealVectors.size(), 1u);
+    ASSERT_LT(orbit->RealVectors.size(), 1000u);
+    for (std::size_t k = 0; k < orbit->RealVectors.size(); ++k) {
+      const TKvRArray p = orbit->RealVectors.Get(k);
+      EXPECT_LE(std::hypot(p[0], p[1]), 100.0L) << "point " << k;
+    }
+  }
+  w().aCancelExecute();
+
+  // Zoomed out over the marker, with the picked orbit and the detailed set drawn.
+  plot().SetView(-1100.0L, 1100.0L, -1100.0L, 1100.0L);
+  w().FormPaint();
+  const QImage& image = plot().PresentedImage();
+  const int x = plot().WorldToPixelX(-1000);
+  for (const int y : {plot().WorldToPixelY(-1000), plot().WorldToPixelY(1000)})
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        EXPECT_EQ(image.pixel(x + dx, y + dy) & 0xFFFFFF, 0u) << "at " << x + dx << ", " << y + dy;
 
   const std::size_t low = probe().FLowRes.RealVectors.size();
   probe().aClear->trigger();
@@ -398,6 +413,8 @@ TEST_F(MainWindow, AnEscapingOrbitEndsWithTheMarkerAndClearRemovesIt) {
   EXPECT_EQ(probe().FLowRes.RealVectors.size(), low);
   QCoreApplication::processEvents();
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  w().FormPaint();
   EXPECT_GT(NonBlackPixels(), 1000);
 }
 
@@ -680,15 +697,21 @@ TEST_F(MainWindow, ClosingWhileComputingClosesAtOnce) {
   EXPECT_TRUE(WaitUntil([&] { return !w().isVisible(); }, std::chrono::seconds(10)));
 }
 
-// A worker that cannot stop for 400 ms: its sink blocks on the first progress message.
+// A worker of the window that cannot stop for 400 ms: its sink blocks on the first progress
+// message.
 class TBlockedWorker {
  public:
-  TBlockedWorker() {
-    new TOrbitGen(
-        [blocked = FBlocked](int, std::uintptr_t, std::intptr_t) {
-          if (!blocked->exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        },
-        100, u"large");
+  explicit TBlockedWorker(QObject* Window) {
+    StartOrbitGenMade(Window, QStringLiteral("large"),
+                      [blocked = FBlocked](TOrbitSink Sink, TOrbitGenHooks Hooks) {
+                        return std::make_unique<TOrbitGen>(
+                            [blocked, Sink](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+                              if (!blocked->exchange(true))
+                                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                              Sink(Msg, WParam, LParam);
+                            },
+                            100, u"large", std::move(Hooks));
+                      });
   }
   bool Blocked() const { return FBlocked->load(); }
 
@@ -699,7 +722,7 @@ class TBlockedWorker {
 TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
   Create();
   SettleStartUp();
-  TBlockedWorker blocked;
+  TBlockedWorker blocked(&w());
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   EXPECT_FALSE(w().close());  // refused: the worker is still there after 100 ms
   EXPECT_TRUE(w().isVisible());
@@ -786,7 +809,7 @@ TEST_F(MainWindow, ShortcutsFireForExactlyTheirKeys) {
 TEST_F(MainWindow, APendingCloseEndsWithTheUsersNextCommand) {
   Create();
   SettleStartUp();
-  TBlockedWorker blocked;
+  TBlockedWorker blocked(&w());
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   ASSERT_FALSE(w().close());
   AnswerInputBox(QStringLiteral("30"));
@@ -804,7 +827,7 @@ TEST_F(MainWindow, APendingCloseEndsWithTheUsersNextCommand) {
 TEST_F(MainWindow, APendingCloseNeverClosesUnderAModalDialog) {
   Create();
   SettleStartUp();
-  TBlockedWorker blocked;
+  TBlockedWorker blocked(&w());
   ASSERT_TRUE(WaitUntil([&] { return blocked.Blocked(); }));
   ASSERT_FALSE(w().close());
   bool visibleUnderTheBox = false;

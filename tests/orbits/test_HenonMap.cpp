@@ -194,33 +194,33 @@ TEST(HenonOrbit, StoresImagesNotTheStart) {
   }
 }
 
-TEST(HenonOrbit, EscapingOrbitEndsWithOneMarker) {
+// The escape marker ends the orbit; it is not a point of it, so it is never stored (nor drawn).
+TEST(HenonOrbit, EscapingOrbitEndsBeforeTheMarker) {
   // At π/2: (0, −20) ↦ (20, ≈0) ↦ (400, …), which escapes.
   TKvSet s;
   ComputeOrbit({0, -20}, 10, 0xABCDEF, s);
-  ASSERT_EQ(s.RealVectors.size(), 2u);
+  ASSERT_EQ(s.RealVectors.size(), 1u);
   EXPECT_EQ(s.RealVectors.Element(0, 0), 20);
   EXPECT_NEAR(static_cast<double>(s.RealVectors.Element(0, 1)), 0, 1e-14);
-  EXPECT_EQ(s.RealVectors.Get(1), (TKvRArray{-1000, -1000, 0xABCDEF}));
+  EXPECT_EQ(s.RealVectors.Element(0, 2), 0xABCDEF);
 }
 
 TEST(HenonOrbit, ClippedOrbitKeepsWhatLiesInTheRectangleAndStopsAtEscape) {
   struct Case {
     TMapPoint TopLeft, BottomRight;
     std::size_t Kept;
-    bool Marker;
   } cases[] = {
-      {{-50, 50}, {50, -50}, 1, false},           // the first image only; no marker
-      {{-2000, 2000}, {2000, -2000}, 2, true},    // contains the marker
-      {{-1000, 10}, {10, -1000}, 1, true},        // TopLeft.X = −1000 is a rectangle like any other
-      {{21, 50}, {50, -50}, 0, false},
+      {{-50, 50}, {50, -50}, 1},          // the first image only
+      {{-2000, 2000}, {2000, -2000}, 1},  // the marker lies inside and is no point either
+      {{-1000, 10}, {10, -1000}, 0},      // TopLeft.X = −1000 is a rectangle like any other
+      {{21, 50}, {50, -50}, 0},
   };
   for (const Case& c : cases) {
     TKvSet s;
     ComputeOrbitClipped({0, -20}, 10, 5, c.TopLeft, c.BottomRight, s);
     ASSERT_EQ(s.RealVectors.size(), c.Kept) << c.TopLeft.X;
     if (c.Kept > 0) {
-      EXPECT_EQ(s.RealVectors.Element(c.Kept - 1, 0) == -1000, c.Marker) << c.TopLeft.X;
+      EXPECT_EQ(s.RealVectors.Element(0, 0), 20) << c.TopLeft.X;
     }
   }
 }

@@ -48,6 +48,24 @@ std::unique_ptr<TOrbitGen> RunToEnd(TMessageLog& Log, int Length, const std::u16
   return gen;
 }
 
+// A worker and its owner, who learns from the OnFinished hook that its thread has run its
+// course.
+struct TOwnedWorker {
+  TOwnedWorker(TOrbitSink Sink, int Length, std::u16string Name) {
+    TOrbitGenHooks hooks;
+    hooks.OnFinished = [finished = Finished] { finished->store(true); };
+    Gen = std::make_unique<TOrbitGen>(std::move(Sink), Length, std::move(Name), std::move(hooks));
+  }
+  bool WaitFinished() {
+    return WaitUntil([&] { return Finished->load(); });
+  }
+
+  std::shared_ptr<std::atomic<bool>> Finished = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<TOrbitGen> Gen;
+};
+
+const std::vector<TMessage> kProgressZero = {{WM_ORBITPROGRESS, 0, 100}};
+
 class OrbitGenTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -134,6 +152,22 @@ TEST_F(OrbitGenTest, ColourSeedGivesEveryWorkerTheSameColours) {
   EXPECT_EQ(RandomInt(255), firstDraw);
 }
 
+// Escaping orbits (the one from (1, 1) among them) end at their last point inside the escape
+// radius: the marker is in no set, clipped to a rectangle around it or not.
+TEST_F(OrbitGenTest, NoSetHoldsTheEscapeMarker) {
+  const TMapPoint around[2] = {{-2000, 2000}, {2000, -2000}};
+  for (const TMapPoint* clip : {static_cast<const TMapPoint*>(nullptr), around}) {
+    TMessageLog log;
+    auto gen = RunToEnd(log, 20, u"small", clip);
+    const TKvRealVectorList& points = gen->Points().RealVectors;
+    ASSERT_GT(points.size(), 10201u);
+    std::size_t markers = 0;
+    for (std::size_t k = 0; k < points.size(); ++k)
+      markers += points.Element(k, 0) == HenonEscapeMarker;
+    EXPECT_EQ(markers, 0u) << (clip ? "clipped" : "whole plane");
+  }
+}
+
 TEST_F(OrbitGenTest, LengthZeroDeliversAnEmptySetWithAllProgress) {
   TMessageLog log;
   auto gen = RunToEnd(log, 0, u"large");
@@ -153,24 +187,49 @@ TEST_F(OrbitGenTest, OnlyTheLargeJobReportsProgress) {
   }
 }
 
+TEST_F(OrbitGenTest, ItsThreadFinishesAfterDeliveringAndItsOwnerDestroysIt) {
+  TMessageLog log;
+  TOwnedWorker worker(log.Sink(), 3, u"small");
+  ASSERT_TRUE(worker.WaitFinished());
+  EXPECT_TRUE(log.WaitFor(WM_ORBITSCOMPUTED));
+  EXPECT_EQ(OrbitGenCount.load(), 1);
+  worker.Gen.reset();
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+}
+
 // The logs below hold each worker at its first message (progress 0, delivered once the abort
 // test of the first row has passed), so the request comes at a known point of the run.
-TEST_F(OrbitGenTest, AbortStopsTheWorkerWhichThenFreesItself) {
+TEST_F(OrbitGenTest, AbortStopsTheWorkerWhichWaitsForItsOwnerToDestroyIt) {
   TMessageLog log(/*HoldFirst=*/true);
-  new TOrbitGen(log.Sink(), 50, u"large");
+  TOwnedWorker worker(log.Sink(), 50, u"large");
   ASSERT_TRUE(log.WaitForCount(1));
   EXPECT_EQ(OrbitGenCount.load(), 1);
   RequestAbort();
   log.Release();
-  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
-  const std::vector<TMessage> progressZero = {{WM_ORBITPROGRESS, 0, 100}};
-  EXPECT_EQ(log.Messages(), progressZero);
+  ASSERT_TRUE(worker.WaitFinished());
+  EXPECT_EQ(OrbitGenCount.load(), 1) << "a worker never destroys itself";
+  worker.Gen.reset();
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+  EXPECT_EQ(log.Messages(), kProgressZero);
+}
+
+// Destroying a worker still computing stops it: it delivers nothing and the destruction waits
+// only for the row under way.
+TEST_F(OrbitGenTest, DestroyingAComputingWorkerStopsIt) {
+  TMessageLog log(/*HoldFirst=*/true);
+  TOwnedWorker worker(log.Sink(), 100000, u"large");
+  ASSERT_TRUE(log.WaitForCount(1));
+  log.Release();
+  worker.Gen.reset();
+  EXPECT_TRUE(worker.Finished->load());
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+  for (const TMessage& m : log.Messages()) EXPECT_EQ(m.Msg, WM_ORBITPROGRESS);
 }
 
 TEST_F(OrbitGenTest, OneRequestStopsEveryRunningWorkerAndNoLaterOne) {
   TMessageLog first(true), second(true), later;
-  new TOrbitGen(first.Sink(), 50, u"large");
-  new TOrbitGen(second.Sink(), 50, u"large");
+  TOwnedWorker firstWorker(first.Sink(), 50, u"large");
+  TOwnedWorker secondWorker(second.Sink(), 50, u"large");
   ASSERT_TRUE(first.WaitForCount(1));
   ASSERT_TRUE(second.WaitForCount(1));
   RequestAbort();
@@ -179,23 +238,28 @@ TEST_F(OrbitGenTest, OneRequestStopsEveryRunningWorkerAndNoLaterOne) {
   second.Release();
   ASSERT_TRUE(later.WaitFor(WM_ORBITSCOMPUTED));
   EXPECT_EQ(later.Messages(), LargeRunMessages(gen.get()));
-  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 1; }));
-  const std::vector<TMessage> progressZero = {{WM_ORBITPROGRESS, 0, 100}};
-  EXPECT_EQ(first.Messages(), progressZero);
-  EXPECT_EQ(second.Messages(), progressZero);
+  ASSERT_TRUE(firstWorker.WaitFinished());
+  ASSERT_TRUE(secondWorker.WaitFinished());
+  firstWorker.Gen.reset();
+  secondWorker.Gen.reset();
+  EXPECT_EQ(OrbitGenCount.load(), 1);
+  EXPECT_EQ(first.Messages(), kProgressZero);
+  EXPECT_EQ(second.Messages(), kProgressZero);
 }
 
 TEST_F(OrbitGenTest, AbortOfOneWorkerLeavesTheOthersRunning) {
   TMessageLog stopped(true), running(true);
-  TOrbitGen* victim = new TOrbitGen(stopped.Sink(), 50, u"large");
+  TOwnedWorker victim(stopped.Sink(), 50, u"large");
   std::unique_ptr<TOrbitGen> gen(new TOrbitGen(running.Sink(), 5, u"large"));
   ASSERT_TRUE(stopped.WaitForCount(1));
-  victim->Abort();
+  victim.Gen->Abort();
   stopped.Release();
   running.Release();
   ASSERT_TRUE(running.WaitFor(WM_ORBITSCOMPUTED));
   EXPECT_EQ(running.Messages(), LargeRunMessages(gen.get()));
-  EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 1; }));
+  ASSERT_TRUE(victim.WaitFinished());
+  victim.Gen.reset();
+  EXPECT_EQ(OrbitGenCount.load(), 1);
   EXPECT_EQ(stopped.Messages().size(), 1u);
 }
 
@@ -205,14 +269,16 @@ TEST_F(OrbitGenTest, AbortDuringAssemblyDeliversNothing) {
   for (bool ownAbort : {false, true}) {
     TMessageLog log;
     log.HoldAt(100);
-    TOrbitGen* gen = new TOrbitGen(log.Sink(), 400, u"large");
+    TOwnedWorker worker(log.Sink(), 400, u"large");
     ASSERT_TRUE(log.WaitForCount(101));
     if (ownAbort)
-      EXPECT_TRUE(gen->Abort());
+      EXPECT_TRUE(worker.Gen->Abort());
     else
       RequestAbort();
     log.Release();
-    EXPECT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
+    ASSERT_TRUE(worker.WaitFinished());
+    worker.Gen.reset();
+    EXPECT_EQ(OrbitGenCount.load(), 0);
     const std::vector<TMessage> messages = log.Messages();
     EXPECT_EQ(messages.size(), 101u) << (ownAbort ? "Abort" : "RequestAbort");
     EXPECT_EQ(messages.back(), (TMessage{WM_ORBITPROGRESS, 100, 100}));

@@ -14,7 +14,7 @@
 
 namespace {
 
-// A receiver as the main window is one: it takes the set over and deletes the worker.
+// A receiver as the main window is one: it takes the set over and hands the worker back.
 class TReceiver : public QObject {
  public:
   ~TReceiver() override { ShutdownOrbitGens(this); }
@@ -33,7 +33,7 @@ class TReceiver : public QObject {
       TKvSet& points = *reinterpret_cast<TKvSet*>(m->LParam);
       Set.Name = points.Name;
       Set.RealVectors = std::move(points.RealVectors);
-      delete reinterpret_cast<TOrbitGen*>(m->WParam);
+      ReleaseOrbitGen(*m);
       Computed = true;
     }
   }
@@ -94,7 +94,7 @@ TEST_F(OrbitMessagesTest, ReceiverDestroyedMidComputationGetsNothingMoreAndNoWor
   QCoreApplication::processEvents();
 }
 
-TEST_F(OrbitMessagesTest, ReceiverDestroyedBeforeHandlingTheSetDeletesTheWorker) {
+TEST_F(OrbitMessagesTest, ReceiverDestroyedBeforeHandlingTheSetDestroysTheWorker) {
   auto* r = new TReceiver;
   StartOrbitGen(r, 3, QStringLiteral("small"));
   ASSERT_TRUE(WaitUntil([&] { return OrbitGenRegistry().Unhandled(r) == 1; }));
@@ -129,7 +129,7 @@ class TAbortingReceiver : public TReceiver {
 }  // namespace
 
 // "Abort" after the set is already queued for the receiver: the set is not handed over, and the
-// worker is deleted all the same.
+// worker is destroyed all the same.
 TEST_F(OrbitMessagesTest, AnAbortAfterTheSetWasPostedDeliversNothing) {
   TReceiver r;
   StartOrbitGen(&r, 30, QStringLiteral("large"));
@@ -168,4 +168,51 @@ TEST_F(OrbitMessagesTest, ASupersededWorkersQueuedMessagesAreDropped) {
   const TKvRealVectorList& points = r.Set.RealVectors;
   for (std::size_t i = 0; i < points.size(); ++i)
     ASSERT_LE(std::abs(points.Records()[i].v[0]), 0.5) << "a point of the whole-plane set";
+}
+
+// A stopped worker is destroyed from the event loop of the receivers' thread once its thread
+// has finished, and the receiver then learns that its last worker is gone.
+TEST_F(OrbitMessagesTest, StoppedWorkersAreReapedFromTheEventLoopAndTheReceiverIsTold) {
+  TReceiver r;
+  StartOrbitGen(&r, 20000, QStringLiteral("large"));
+  ASSERT_TRUE(WaitUntil([&] { return !r.Messages.empty(); }));
+  int told = 0;
+  WhenOrbitGensGone(&r, [&] { ++told; });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told, 0);
+  RequestAbort();
+  ASSERT_TRUE(WaitQueued([&] { return OrbitGenRegistry().Computing(&r, u"large") == 0; }));
+  EXPECT_EQ(OrbitGenRegistry().Alive(&r), 1u) << "destroyed on the receivers' thread only";
+  EXPECT_TRUE(WaitUntil([&] { return told == 1; }));
+  EXPECT_EQ(OrbitGenRegistry().Alive(&r), 0u);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+  EXPECT_FALSE(r.Computed);
+
+  // None alive: told from the event loop, not at once; nothing once the receiver is gone.
+  WhenOrbitGensGone(&r, [&] { ++told; });
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(WaitUntil([&] { return told == 2; }));
+  auto* gone = new TReceiver;
+  StartOrbitGen(gone, 20000, QStringLiteral("large"));
+  WhenOrbitGensGone(gone, [&] { ++told; });
+  delete gone;
+  WaitUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(told, 2);
+}
+
+// The close query's wait: the stopping workers are waited for and destroyed, and a set already
+// posted is handled at once.
+TEST_F(OrbitMessagesTest, AwaitingTheWorkersHandsOverThePostedSets) {
+  TReceiver r;
+  StartOrbitGen(&r, 3, QStringLiteral("small"));
+  StartOrbitGen(&r, 20000, QStringLiteral("large"));
+  ASSERT_TRUE(WaitQueued([&] { return OrbitGenRegistry().Unhandled(&r) == 1; }));
+  AwaitOrbitGens(&r, 1);
+  EXPECT_TRUE(r.Computed);
+  EXPECT_EQ(r.Set.Name, u"small");
+  EXPECT_EQ(OrbitGenRegistry().Alive(&r), 1u);  // the large one computes on
+  RequestAbort();
+  AwaitOrbitGens(&r, 120000);
+  EXPECT_EQ(OrbitGenRegistry().Alive(&r), 0u);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
 }
