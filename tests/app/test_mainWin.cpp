@@ -72,6 +72,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   const TCommand commands[] = {
       {w().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
       {w().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
+      {w().aCopyPicture, "Copy picture", {QKeySequence(Qt::CTRL | Qt::Key_C)}},
       {w().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}},
       {w().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}},
       {w().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
@@ -108,7 +109,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
-      {"Image", "Save...", "Export as BMP...", "", "Exit"},
+      {"Image", "Save...", "Export as BMP...", "Copy picture", "", "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
        "Default view", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
