@@ -165,41 +165,43 @@ void TfrmMain::aExportBMPExecute() {
   QString fileName;
   if (!ExecuteSaveDialog(fileName)) return;
   // Shown while the picture is rendered and until its file is written (the window answers
-  // while it is written).
-  if (!FExportProgress) {
-    FExportProgress = new QProgressDialog(this);
-    FExportProgress->setObjectName(QStringLiteral("ExportProgress"));
-    FExportProgress->setWindowTitle(windowTitle());
-    FExportProgress->setCancelButton(nullptr);
-    FExportProgress->setRange(0, 0);  // busy: the steps take no measure of themselves
-    FExportProgress->setMinimumDuration(0);
-  }
-  FExportProgress->setLabelText(
-      QStringLiteral("Rendering %1 × %2 pixels...").arg(width).arg(height));
-  FExportProgress->show();
+  // while it is written). The outcome of an earlier export may close it meanwhile: each step
+  // makes it anew when it is gone.
+  auto showProgress = [this](const QString& Label) {
+    if (!FExportProgress) {
+      FExportProgress = new QProgressDialog(this);
+      FExportProgress->setObjectName(QStringLiteral("ExportProgress"));
+      FExportProgress->setWindowTitle(windowTitle());
+      FExportProgress->setCancelButton(nullptr);
+      FExportProgress->setRange(0, 0);  // busy: the steps take no measure of themselves
+      FExportProgress->setMinimumDuration(0);
+    }
+    FExportProgress->setLabelText(Label);
+    FExportProgress->show();
+  };
+  showProgress(QStringLiteral("Rendering %1 × %2 pixels...").arg(width).arg(height));
   // Shown before the rendering holds the window up: the window system is given a moment to
   // map it.
   QElapsedTimer shown;
   shown.start();
   do {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  } while (!(FExportProgress->windowHandle() && FExportProgress->windowHandle()->isExposed()) &&
-           shown.elapsed() < 250);
+  } while (FExportProgress && FExportProgress->windowHandle() &&
+           !FExportProgress->windowHandle()->isExposed() && shown.elapsed() < 250);
   QImage picture;
   try {
     const TBusyCursor busy;
     const TKvSize size = MakeSize(width, height);
     picture = VisualizationControl2D1->RenderToBitmap(QSize(size.Width, size.Height));
   } catch (...) {
-    if (!PicturesBeingWritten()) {
+    if (FExportProgress && !PicturesBeingWritten()) {
       FExportProgress->hide();
       FExportProgress->deleteLater();
       FExportProgress = nullptr;
     }
     throw;
   }
-  FExportProgress->setLabelText(
-      QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
+  showProgress(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
   WritePictureFile(picture, fileName);
 }
 
