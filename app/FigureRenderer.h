@@ -1,35 +1,45 @@
 // TFigureRenderer: the picture the main window shows, drawn from a point set onto an image of
-// any size without a window or a widget: the window's job list (the axes, the detailed set
-// "henon", the picked orbits "orbit", here none) over the plot's black background, drawn by
-// the plot's painter as the plot control's RenderToBitmap draws it.
+// any size without a window or a widget: the picture's jobs (MainPicture: the axes, the
+// detailed set "henon", the picked orbits "orbit", here none) over the plot's black
+// background, drawn by the plot's painter as the plot control's RenderToBitmap draws it.
 #pragma once
 
 #include <QImage>
 #include <QSize>
-#include <array>
 #include <cstdint>
 
 #include "KvStruct.h"
+#include "MainPicture.h"
 #include "PlotItems.h"
 #include "PlotPainter.h"
 
+// What a picture of the detailed set is made of, besides the map's angle (process-wide, read
+// when a picture is computed).
+struct TRenderSettings {
+  int Length = MainPicture::DefaultHighResLength;  // orbit length of the detailed set
+  std::uint32_t Seed = 0;                          // seed of the orbit colours
+  int Threads = 0;  // threads computing the grid; 0: one per core (the picture is the same)
+  MainPicture::TView View = MainPicture::DefaultView;  // a valid view
+  QSize Size{1920, 1080};
+  bool Axes = true;  // the coordinate axes are drawn
+};
+
 class TFigureRenderer {
  public:
-  explicit TFigureRenderer(bool Axes);
+  explicit TFigureRenderer(const TRenderSettings& Settings);
   TFigureRenderer(const TFigureRenderer&) = delete;
   TFigureRenderer& operator=(const TFigureRenderer&) = delete;
 
-  // The window's default view [−1.5, 1.5]² fitted to Size as the window fits it to its plot:
-  // the x range kept, the y range centred and scaled to the picture's aspect.
-  static std::array<TKvR, 4> DefaultView(QSize Size);
+  const TRenderSettings& Settings() const { return FSettings; }
 
-  // The picture of the detailed set of orbit length Length (the window's worker's grid at the
-  // current angle, colours from Seed) in View (XMIN, XMAX, YMIN, YMAX, a valid view) at Size
-  // (Format_RGB32); a null image when the memory for it cannot be had. The grid assembles its
-  // rows into the set as they complete, so the set and its cells are never held together.
-  QImage Render(int Length, std::uint32_t Seed, const std::array<TKvR, 4>& View, QSize Size);
+  // The picture of the detailed set (the window's worker's grid at the current angle) in the
+  // settings' view at their size (Format_RGB32); a null image when the memory for it cannot be
+  // had. The grid assembles its rows into the set as they complete, so the set and its cells
+  // are never held together.
+  QImage Render();
 
  private:
+  TRenderSettings FSettings;
   TPlotItems FItems;
   TPlotPainter FPainter;
   TKvSet FSet;  // the set of the grid, lent to the painter while it is drawn

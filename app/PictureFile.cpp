@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -9,19 +10,39 @@
 namespace {
 
 [[noreturn]] void WriteFailed(const QString& FileName, const QString& Reason) {
-  throw std::runtime_error(QStringLiteral("Cannot write the file \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(FileName), Reason)
-                               .toStdString());
+  throw std::runtime_error(PictureWriteError(FileName, Reason).toStdString());
 }
 
 }  // namespace
 
-void WritePicture(const QImage& Picture, const QString& FileName, const QByteArray& Format) {
+QString PictureFileTypes() { return QStringLiteral(".bmp or .png"); }
+
+QByteArray PictureFormatOf(const QString& FileName) {
+  const QString suffix = QFileInfo(FileName).suffix().toLower();
+  if (suffix == QLatin1String("bmp")) return "BMP";
+  if (suffix == QLatin1String("png")) return "PNG";
+  return QByteArray();
+}
+
+QString PictureWriteError(const QString& FileName, const QString& Reason) {
+  return QStringLiteral("Cannot write the file \"%1\": %2")
+      .arg(QDir::toNativeSeparators(FileName), Reason);
+}
+
+QString PictureNameError(const QString& FileName) {
+  if (!PictureFormatOf(FileName).isEmpty()) return QString();
+  return PictureWriteError(FileName,
+                           QStringLiteral("the name must end in %1.").arg(PictureFileTypes()));
+}
+
+void WritePicture(const QImage& Picture, const QString& FileName) {
+  const QString nameError = PictureNameError(FileName);
+  if (!nameError.isEmpty()) throw std::runtime_error(nameError.toStdString());
   if (Picture.isNull() || Picture.width() <= 0 || Picture.height() <= 0)
     WriteFailed(FileName, QStringLiteral("the picture is empty (no pixels)."));
   QSaveFile file(FileName);
   if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, file.errorString());
-  QImageWriter writer(&file, Format);
+  QImageWriter writer(&file, PictureFormatOf(FileName));
   if (!writer.write(Picture)) {
     const QString reason =
         file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();

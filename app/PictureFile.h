@@ -1,4 +1,6 @@
-// Writing a picture to a file that other programs open: a Windows bitmap or a PNG image.
+// Writing a picture to a file that other programs open: a Windows bitmap (.bmp) or a PNG image
+// (.png). The file's extension decides the format, so a file never holds another format than
+// its name says. Save, Export and `quadrelle render` all write through here.
 #pragma once
 
 #include <QByteArray>
@@ -6,8 +8,22 @@
 
 class QImage;
 
-// Writes Picture to FileName in Format ("BMP" or "PNG") through a temporary file that replaces
-// the target only when complete, so a failed write leaves an existing file as it was. Raises
-// std::runtime_error naming the file and the reason when the picture is empty or the file
-// cannot be written.
-void WritePicture(const QImage& Picture, const QString& FileName, const QByteArray& Format);
+// The types a picture is written as, for messages: ".bmp or .png".
+QString PictureFileTypes();
+
+// The format of a picture file named FileName, by its extension in any case: "BMP" for .bmp,
+// "PNG" for .png, empty for any other name.
+QByteArray PictureFormatOf(const QString& FileName);
+
+// The failure of writing FileName: "Cannot write the file "<name>": <reason>".
+QString PictureWriteError(const QString& FileName, const QString& Reason);
+
+// Empty when PictureFormatOf has a format for FileName; else the refusal WritePicture raises
+// for it (a caller checks the name before it makes the picture).
+QString PictureNameError(const QString& FileName);
+
+// Writes Picture to FileName in the format of its extension through a temporary file that
+// replaces the target only when complete, so a failed write leaves an existing file as it was.
+// Raises std::runtime_error with PictureWriteError's text when the name has no format of
+// PictureFormatOf, the picture is empty or the file cannot be written.
+void WritePicture(const QImage& Picture, const QString& FileName);

@@ -20,10 +20,10 @@ TPictureWriter::~TPictureWriter() {
     if (!outcome.Error.isEmpty()) ReportError(outcome.Error);
 }
 
-void TPictureWriter::Write(QImage Picture, QString FileName, QByteArray Format) {
+void TPictureWriter::Write(QImage Picture, QString FileName) {
   {
     const std::lock_guard lock(FLock);
-    FQueue.push_back({std::move(Picture), std::move(FileName), std::move(Format)});
+    FQueue.push_back({std::move(Picture), std::move(FileName)});
     ++FUnfinished;
   }
   if (!FThread.joinable()) FThread = std::thread(&TPictureWriter::Run, this);
@@ -46,7 +46,7 @@ void TPictureWriter::Run() {
     lock.unlock();
     QString error;
     try {
-      WritePicture(write.Picture, write.FileName, write.Format);
+      WritePicture(write.Picture, write.FileName);
     } catch (const std::exception& e) {
       error = QString::fromStdString(e.what());
     }

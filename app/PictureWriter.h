@@ -5,7 +5,6 @@
 // owns the writer, from its event loop.
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -29,9 +28,10 @@ class TPictureWriter : public QObject {
   TPictureWriter(const TPictureWriter&) = delete;
   TPictureWriter& operator=(const TPictureWriter&) = delete;
 
-  // Queues Picture for FileName in Format ("BMP" or "PNG") and returns at once. The picture
-  // is shared with the caller (Qt copies it on the caller's next write to it).
-  void Write(QImage Picture, QString FileName, QByteArray Format);
+  // Queues Picture for FileName (its format from the name's extension, see WritePicture) and
+  // returns at once. The picture is shared with the caller (Qt copies it on the caller's next
+  // write to it).
+  void Write(QImage Picture, QString FileName);
   // A write is queued or running, or its outcome has not reached OnWritten yet.
   bool Busy() const;
 
@@ -41,7 +41,6 @@ class TPictureWriter : public QObject {
   struct TWrite {
     QImage Picture;
     QString FileName;
-    QByteArray Format;
   };
   struct TOutcome {
     QString FileName;

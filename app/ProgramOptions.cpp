@@ -1,12 +1,14 @@
 #include "ProgramOptions.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "MainPicture.h"
+#include "PictureFile.h"
 
 namespace {
 
@@ -30,8 +32,9 @@ void AddOptions(QCommandLineParser& parser) {
                       "COUNT frames at evenly spaced angles."),
        QStringLiteral("radians")},
       {QStringLiteral("length"),
-       QStringLiteral("Orbit length of the detailed set, 0 to %1 (default 2000).")
-           .arg(MaxOrbitLength),
+       QStringLiteral("Orbit length of the detailed set, 0 to %1 (default %2).")
+           .arg(MainPicture::MaxOrbitLength)
+           .arg(MainPicture::DefaultHighResLength),
        QStringLiteral("n")},
       {QStringLiteral("seed"),
        QStringLiteral("Seed of the orbit colours, 0 to 4294967295 (default: from the clock)."),
@@ -82,6 +85,11 @@ QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
 // Fills Options from the parser; the first error found, or an empty string.
 QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  // Help and the version come first: whatever else is asked, nothing else is read.
+  options.Help = parser.isSet(QStringLiteral("help"));
+  options.Version = parser.isSet(QStringLiteral("version"));
+  if (options.Help || options.Version) return QString();
+
   const QStringList positional = parser.positionalArguments();
   if (!positional.isEmpty()) {
     if (positional.first() != QLatin1String("render"))
@@ -91,8 +99,6 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
     options.Render = true;
   }
-  options.Help = parser.isSet(QStringLiteral("help"));
-  options.Version = parser.isSet(QStringLiteral("version"));
 
   if (parser.isSet(QStringLiteral("angle"))) {
     const QString text = parser.value(QStringLiteral("angle"));
@@ -127,10 +133,10 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   if (parser.isSet(QStringLiteral("length"))) {
     const QString text = parser.value(QStringLiteral("length"));
     int length = 0;
-    if (!ParseInteger(text, length) || length < 0 || length > MaxOrbitLength)
+    if (!ParseInteger(text, length) || length < 0 || length > MainPicture::MaxOrbitLength)
       return QStringLiteral("--length: %1 is not a whole number from 0 to %2")
           .arg(Quoted(text))
-          .arg(MaxOrbitLength);
+          .arg(MainPicture::MaxOrbitLength);
     options.Length = length;
   }
 
@@ -194,18 +200,16 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
       return QStringLiteral("--size: %1 has no pixels (width and height must be at least 1)")
           .arg(Quoted(text));
     if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
-        std::uint64_t(w) * std::uint64_t(h) * 4 > MaxBitmapBytes)
+        std::uint64_t(w) * std::uint64_t(h) * 4 > MainPicture::MaxPictureBytes)
       return QStringLiteral("--size: %1 is a bitmap above 1 GiB").arg(Quoted(text));
     options.Size = QSize(int(w), int(h));
   }
 
   options.Output = parser.value(QStringLiteral("output"));
   if (options.Output.isEmpty()) return QStringLiteral("render needs an output file: -o FILE");
-  const QString suffix = QFileInfo(options.Output).suffix().toLower();
-  if (suffix != QLatin1String("png") && suffix != QLatin1String("bmp"))
-    return QStringLiteral("-o: the file name must end in .png or .bmp, not %1")
-        .arg(Quoted(options.Output));
-  options.Format = suffix.toLatin1();
+  if (PictureFormatOf(options.Output).isEmpty())
+    return QStringLiteral("-o: the file name must end in %1, not %2")
+        .arg(PictureFileTypes(), Quoted(options.Output));
   const qsizetype directives = options.Output.count(kFrameDirective);
   const qsizetype percents = options.Output.count(QLatin1Char('%'));
   if (directives > 1 || percents != directives)

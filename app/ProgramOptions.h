@@ -12,11 +12,6 @@
 
 #include "KvStruct.h"
 
-// The largest orbit length the program computes (the window's input boxes have the same).
-inline constexpr int MaxOrbitLength = 100000;
-// The largest picture render writes: 1 GiB of 32-bit pixels.
-inline constexpr std::uint64_t MaxBitmapBytes = std::uint64_t(1) << 30;
-
 struct TProgramOptions {
   bool Render = false;   // the render sub-command
   bool Help = false;     // -h, --help
@@ -37,7 +32,6 @@ struct TProgramOptions {
   QSize Size{1920, 1080};                   // --size WxH
   bool Axes = true;                         // --axes / --no-axes
   QString Output;                           // -o FILE (a frame-number pattern for a sweep)
-  QByteArray Format;                        // "png" or "bmp", from Output's extension
 };
 
 struct TProgramArguments {

@@ -3,39 +3,47 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <cstdio>
 #include <exception>
 #include <future>
 
 #include "FigureRenderer.h"
 #include "HenonMap.h"
-#include "OrbitGen.h"
+#include "MainPicture.h"
+#include "PictureFile.h"
 #include "Random.h"
 
 namespace {
-
-constexpr int kDefaultLength = 2000;
 
 void PrintError(const QString& message) {
   std::fprintf(stderr, "quadrelle: %s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
 }
 
-// Writes Picture to Path through a temporary file that replaces Path only when complete; the
-// error, or an empty string.
-QString SavePicture(const QImage& picture, const QString& path, const QByteArray& format) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
-  QImageWriter writer(&file, format);
-  if (!writer.write(picture)) {
-    file.cancelWriting();
-    return QStringLiteral("cannot write '%1': %2").arg(path, writer.errorString());
+// Writes Picture to Path (replaced only when complete); the error, or an empty string.
+QString SavePicture(const QImage& picture, const QString& path) {
+  try {
+    WritePicture(picture, path);
+  } catch (const std::exception& error) {
+    return QString::fromStdString(error.what());
   }
-  if (!file.commit()) return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
   return QString();
+}
+
+// The options' picture; without a seed one is drawn, so that every frame of a sweep has the
+// same colours.
+TRenderSettings RenderSettings(const TProgramOptions& options) {
+  TRenderSettings settings;
+  settings.Length = options.Length.value_or(MainPicture::DefaultHighResLength);
+  settings.Seed = options.Seed ? *options.Seed
+                               : (static_cast<std::uint32_t>(RandomInt(65536)) << 16) |
+                                     static_cast<std::uint32_t>(RandomInt(65536));
+  settings.Threads = options.Threads;
+  settings.Size = options.Size;
+  settings.View =
+      options.View ? *options.View : MainPicture::FitView(MainPicture::DefaultView, options.Size);
+  settings.Axes = options.Axes;
+  return settings;
 }
 
 QString Seconds(double value) { return QString::number(value, 'f', 1); }
@@ -65,15 +73,7 @@ void ReportFrame(int done, int count, const QString& path, double elapsed) {
 
 int RunRender(const TProgramOptions& Options) {
   try {
-    SetOrbitGenThreads(Options.Threads);
-    // Without a seed one is drawn, so that every frame of a sweep has the same colours.
-    const std::uint32_t seed = Options.Seed ? *Options.Seed
-                                            : (static_cast<std::uint32_t>(RandomInt(65536)) << 16) |
-                                                  static_cast<std::uint32_t>(RandomInt(65536));
-    const int length = Options.Length.value_or(kDefaultLength);
-    const std::array<TKvR, 4> view =
-        Options.View ? *Options.View : TFigureRenderer::DefaultView(Options.Size);
-    TFigureRenderer renderer(Options.Axes);
+    TFigureRenderer renderer(RenderSettings(Options));
 
     QElapsedTimer clock;
     clock.start();
@@ -97,7 +97,7 @@ int RunRender(const TProgramOptions& Options) {
 
     for (int frame = 0; frame < Options.FrameCount; ++frame) {
       if (Options.AngleFrom) SetAngle(FrameAngle(Options, frame));
-      QImage picture = renderer.Render(length, seed, view, Options.Size);
+      QImage picture = renderer.Render();
       if (picture.isNull()) {
         finishWriting();
         PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
@@ -107,8 +107,7 @@ int RunRender(const TProgramOptions& Options) {
       }
       if (!finishWriting()) return 1;
       writingPath = FrameFileName(Options.Output, frame);
-      writing = std::async(std::launch::async, SavePicture, std::move(picture), writingPath,
-                           Options.Format);
+      writing = std::async(std::launch::async, SavePicture, std::move(picture), writingPath);
     }
     return finishWriting() ? 0 : 1;
   } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include "ErrorReport.h"
 #include "FileVersion.h"
 #include "HenonMap.h"
+#include "MainPicture.h"
 #include "OrbitGen.h"
 #include "ProgramOptions.h"
 #include "RenderCommand.h"
@@ -44,8 +45,10 @@ int ShowHelpOrVersion(int argc, char* argv[], const TProgramOptions& options) {
   return 0;
 }
 
-// The options that apply to the window and to render alike.
-void ApplyCommonOptions(const TProgramOptions& options) {
+// The window's options that its workers read: they are started through the process-wide
+// worker registry, which takes no settings of its own. Render hands its options to its
+// renderer as values instead.
+void ApplyWindowOptions(const TProgramOptions& options) {
   if (options.AngleFrom) SetAngle(*options.AngleFrom);
   SetOrbitGenThreads(options.Threads);
   SetOrbitColourSeed(options.Seed);
@@ -64,7 +67,6 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   // The picture needs fonts (the axes' labels) but no widget.
   QGuiApplication application(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Quadrelle"));
-  ApplyCommonOptions(options);
   return RunRender(options);
 }
 
@@ -87,13 +89,13 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
       return UsageError(QStringLiteral("render, --help and --version take no options of Qt's"));
     options = arguments.Options;
   }
-  ApplyCommonOptions(options);
+  ApplyWindowOptions(options);
   // Errors that reach no caller (a failing repaint of the plot) end in a message box.
   SetErrorReport(
       [](const QString& message) { ShowErrorBox(QApplication::activeWindow(), message); });
   int result = 0;
   {
-    TfrmMain frmMain(nullptr, options.Length.value_or(2000));
+    TfrmMain frmMain(nullptr, options.Length.value_or(MainPicture::DefaultHighResLength));
     // Hidden until the angle selector command shows it; destroyed with the main window.
     frmMain.SetAngleWindow(new TfrmAngle(&frmMain, &frmMain));
     frmMain.show();

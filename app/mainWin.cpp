@@ -29,14 +29,6 @@ namespace {
 constexpr int kPlotWidth = 1104;
 constexpr int kClientHeight = 598;  // plot and status bar
 
-// The job the window registers at creation: name and kind only, every other field zero.
-TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
-  TDrawJob2D job{};
-  job.Name = Name;
-  job.Kind = Kind;
-  return job;
-}
-
 // Keys of the numeric keypad that are other keys than their look-alikes on the main keyboard
 // (digits, signs, the decimal key). Qt matches a keypad key that has no shortcut of its own
 // against the shortcuts of the main keyboard's key; answering its shortcut-override query
@@ -146,13 +138,19 @@ void TfrmMain::FormCreate() {
   FHaveHighRes = false;
   FMoving = false;
   FOrbitColor = 255;
-  VisualizationControl2D1->AddJob(BareJob(MainPicture::AxesJob, diAxes), 2);
-  VisualizationControl2D1->AddJob(BareJob(MainPicture::HenonJob, diColoredPointSet), 2);
-  VisualizationControl2D1->AddJob(BareJob(MainPicture::OrbitJob, diColoredPointSet), 2);
-  VisualizationControl2D1->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  for (const TDrawJob2D& job : MainPicture::Jobs(true)) VisualizationControl2D1->AddJob(job, 2);
+  const MainPicture::TView& view = MainPicture::DefaultView;
+  VisualizationControl2D1->SetView(view[0], view[1], view[2], view[3]);
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
   StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
+  // The timed message of the status bar ("Saved <file>") goes unless something replaced it.
+  FTimedMessageTimer.setSingleShot(true);
+  FTimedMessageTimer.setInterval(4000);
+  connect(&FTimedMessageTimer, &QTimer::timeout, this, [this] {
+    if (StatusBar1->SimpleText() == FTimedMessage) StatusBar1->SetSimpleText(QString());
+    FTimedMessage.clear();
+  });
 }
 
 void TfrmMain::SetAngleWindow(TfrmAngle* Window) {
@@ -176,6 +174,8 @@ void TfrmMain::CreateActions() {
   aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   aExportBMP = MakeAction("aExportBMP", image, QStringLiteral("&Export as BMP..."));
   aExportBMP->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  aCopyPicture = MakeAction("aCopyPicture", image, QStringLiteral("&Copy picture"));
+  aCopyPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   aExit = MakeAction("aExit", image, QStringLiteral("E&xit"));
   aExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
@@ -236,6 +236,7 @@ void TfrmMain::CreateActions() {
   };
   bind(aSave, &TfrmMain::aSaveExecute);
   bind(aExportBMP, &TfrmMain::aExportBMPExecute);
+  bind(aCopyPicture, &TfrmMain::aCopyPictureExecute);
   bind(aExit, &TfrmMain::aExitExecute);
   bind(aSymmetry, &TfrmMain::aSymmetryExecute);
   bind(aCentre, &TfrmMain::aCentreExecute);
@@ -263,7 +264,7 @@ void TfrmMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
-  image->addActions({aSave, aExportBMP});
+  image->addActions({aSave, aExportBMP, aCopyPicture});
   image->addSeparator();
   image->addAction(aExit);
 

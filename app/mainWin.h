@@ -15,12 +15,14 @@
 
 #include "ColorModels.h"
 #include "KvStruct.h"
+#include "MainPicture.h"
 #include "StatusBar.h"
 #include "angleWin.h"
 
 class QAction;
 class QImage;
 class QProgressBar;
+class QProgressDialog;
 class TOrbitMessageEvent;
 class TPictureWriter;
 class TTessvoldColorDialog;
@@ -32,7 +34,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
  public:
   // The orbit length of the "large" start-up computation is HighResLen (2000 in the program;
   // tests pass smaller lengths to stay fast).
-  explicit TfrmMain(QWidget* Parent = nullptr, int HighResLen = 2000);
+  explicit TfrmMain(QWidget* Parent = nullptr, int HighResLen = MainPicture::DefaultHighResLength);
   // Stops and deletes this window's workers first, so none posts to it afterwards.
   ~TfrmMain() override;
 
@@ -74,6 +76,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aColorExecute();
   void aSaveExecute();
   void aExportBMPExecute();
+  void aCopyPictureExecute();
   void aAboutExecute();
   void aShortcutsExecute();
   // Every command of the window with its menu and shortcuts, in menu order (commands on no
@@ -123,13 +126,16 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The application's standard error report: a modal error box with the message.
   void ReportError(const QString& Message);
   // The file-save dialog of Save and Export: "Windows Bitmap (*.bmp)" first and by default,
-  // then "PNG image (*.png)". On confirmation returns true with the chosen file and the format
-  // to write ("BMP" or "PNG": the file's extension decides, else the chosen filter).
-  bool ExecuteSaveDialog(QString& FileName, QByteArray& Format);
+  // then "PNG image (*.png)", in the folder last chosen, with SuggestedPictureName. On
+  // confirmation returns true with the chosen file, whose extension gives the format (a name
+  // without one gets the chosen type's); a name of another type is refused (raises).
+  bool ExecuteSaveDialog(QString& FileName);
+  // "henon-<angle>.bmp", the map's angle with four decimals and "." whatever the locale.
+  static QString SuggestedPictureName();
   // Hands Picture to the picture writer and returns at once; the window shows the busy cursor
   // until every picture handed over is written. A failure is reported (naming the file and
-  // why) when the writer hands the outcome back.
-  void WritePictureFile(const QImage& Picture, const QString& FileName, const QByteArray& Format);
+  // why) when the writer hands the outcome back, a success by "Saved <file>" on the status bar.
+  void WritePictureFile(const QImage& Picture, const QString& FileName);
   // A picture handed to WritePictureFile is still being written, or its outcome is not yet
   // reported.
   bool PicturesBeingWritten() const;
@@ -154,6 +160,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // ---- Commands ----------------------------------------------------------------------
   QAction* aSave = nullptr;
   QAction* aExportBMP = nullptr;
+  QAction* aCopyPicture = nullptr;
   QAction* aExit = nullptr;
   QAction* aAngleSel = nullptr;
   QAction* aSymmetry = nullptr;
@@ -177,7 +184,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aCancel = nullptr;
 
   // ---- State ---------------------------------------------------------------------------
-  int FHighResLen = 2000;     // orbit length of the "large" computation
+  int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
   bool FMoving = false;       // from a navigation step until EndMove fires
   TKvSet FHighRes;            // the latest "large" set
   TKvSet FLowRes;             // the latest "small" set
@@ -203,7 +210,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The window's last worker is gone, or the modal dialog that held a pending close back: a
   // close refused while workers were alive goes on now, unless a modal dialog is open.
   void ResumePendingClose();
-  void PictureWritten(const QString& Error);
+  void PictureWritten(const QString& FileName, const QString& Error);
+  // Text in the status bar's single message for a few seconds, unless a pick mode's hint holds
+  // the bar (the hint stays, the message is dropped).
+  void ShowTimedMessage(const QString& Text);
   // A command of the user other than closing: a pending close is given up.
   void EndPendingClose();
   QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption);
@@ -217,4 +227,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   bool FClosePending = false;
   TPictureWriter* FPictureWriter = nullptr;  // owned; created with the first picture
   bool FWriteCursor = false;                 // the busy cursor of the picture writer is set
+  QString FPictureFolder;     // the folder of the last picture file chosen; empty: none yet
+  QString FTimedMessage;      // the status bar's timed message, while it is shown
+  QTimer FTimedMessageTimer;  // ends the timed message
+  QProgressDialog* FExportProgress = nullptr;  // shown from an export's rendering to its file
 };

@@ -77,7 +77,8 @@ int TfrmMain::LargestFittingLength() const {
           : std::max<std::uint64_t>(1, FLowRes.RealVectors.size() / MainPicture::LowResLength);
   const std::uint64_t limit = kMemoryLimitMiB << 20, used = MemoryUsed();
   const std::uint64_t free = used < limit ? limit - used : 0;
-  return static_cast<int>(std::min<std::uint64_t>(100000, free / (bounded * kBytesPerPoint)));
+  return static_cast<int>(
+      std::min<std::uint64_t>(MainPicture::MaxOrbitLength, free / (bounded * kBytesPerPoint)));
 }
 
 void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
@@ -108,7 +109,8 @@ void TfrmMain::aHighResLenExecute() {
   int n = FHighResLen;
   if (!TMultiInputBox::InputInteger(
           this, windowTitle(),
-          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
+          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
+          MainPicture::MaxOrbitLength, n))
     return;
   // A detailed set that cannot fit would only trip the memory watchdog, at this angle and at
   // every later one: the length is refused and stays as it was.
@@ -127,7 +129,8 @@ void TfrmMain::aZoomExecute() {
   int n = 20000;
   if (!TMultiInputBox::InputInteger(
           this, windowTitle(),
-          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, 100000, n))
+          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
+          MainPicture::MaxOrbitLength, n))
     return;
   ShowProgress();
   StatusBar1->SetMap(GetAngle(), n);

@@ -1,14 +1,22 @@
-// The main window's file commands: saving the current frame and exporting a rendering of the
-// view at a chosen width.
+// The main window's file commands: saving the current frame, exporting a rendering of the view
+// at a chosen width and copying the frame to the clipboard.
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QWindow>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
+#include "HenonMap.h"
+#include "MainPicture.h"
 #include "MultiInputBox.h"
+#include "PictureFile.h"
 #include "PictureWriter.h"
 #include "Size.h"
 #include "VisualizationControl2D.h"
@@ -18,8 +26,10 @@ namespace {
 
 const QString kBmpFilter = QStringLiteral("Windows Bitmap (*.bmp)");
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
-// The largest rendering an export makes: 1 GiB of 32-bit pixels.
-constexpr long double kMaxExportBytes = 1024.0L * 1024 * 1024;
+
+QString SuffixOfFilter(const QString& Filter) {
+  return Filter == kPngFilter ? QStringLiteral("png") : QStringLiteral("bmp");
+}
 
 // Wait cursor while a picture is rendered (the window does not answer meanwhile).
 class TBusyCursor {
@@ -32,7 +42,11 @@ class TBusyCursor {
 
 }  // namespace
 
-bool TfrmMain::ExecuteSaveDialog(QString& FileName, QByteArray& Format) {
+QString TfrmMain::SuggestedPictureName() {
+  return QStringLiteral("henon-%1.bmp").arg(QString::number(GetAngle(), 'f', 4));
+}
+
+bool TfrmMain::ExecuteSaveDialog(QString& FileName) {
   QFileDialog dialog(this, windowTitle());
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -42,31 +56,38 @@ bool TfrmMain::ExecuteSaveDialog(QString& FileName, QByteArray& Format) {
   dialog.setNameFilters({kBmpFilter, kPngFilter});
   dialog.selectNameFilter(kBmpFilter);
   dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  // A name without an extension gets the one of the chosen type.
+  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  dialog.selectFile(SuggestedPictureName());
+  // A name without an extension gets the one of the chosen type; a name of the other type
+  // written so far (the suggested one, say) takes the chosen type's extension.
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& Filter) {
-    dialog.setDefaultSuffix(Filter == kPngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    const QString suffix = SuffixOfFilter(Filter);
+    dialog.setDefaultSuffix(suffix);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) return;
+    const QString name = edit->text();
+    if (PictureFormatOf(name).isEmpty()) return;
+    const qsizetype oldSuffix = QFileInfo(name).suffix().size();
+    edit->setText(name.left(name.size() - oldSuffix) + suffix);
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().first();
-  const QString suffix = QFileInfo(FileName).suffix().toLower();
-  if (suffix == QStringLiteral("png"))
-    Format = "PNG";
-  else if (suffix == QStringLiteral("bmp"))
-    Format = "BMP";
-  else
-    Format = dialog.selectedNameFilter() == kPngFilter ? "PNG" : "BMP";
+  FPictureFolder = QFileInfo(FileName).absolutePath();
+  // Only what the name says is written: a name of another type is refused before the picture
+  // is made.
+  const QString error = PictureNameError(FileName);
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
   return true;
 }
 
-void TfrmMain::WritePictureFile(const QImage& Picture, const QString& FileName,
-                                const QByteArray& Format) {
+void TfrmMain::WritePictureFile(const QImage& Picture, const QString& FileName) {
   if (!FPictureWriter) {
     FPictureWriter = new TPictureWriter;
-    FPictureWriter->OnWritten = [this](const QString&, const QString& Error) {
-      PictureWritten(Error);
+    FPictureWriter->OnWritten = [this](const QString& Written, const QString& Error) {
+      PictureWritten(Written, Error);
     };
   }
-  FPictureWriter->Write(Picture, FileName, Format);
+  FPictureWriter->Write(Picture, FileName);
   if (!FWriteCursor) {
     // The arrow with the busy sign: the window answers while the file is written.
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -76,20 +97,35 @@ void TfrmMain::WritePictureFile(const QImage& Picture, const QString& FileName,
 
 bool TfrmMain::PicturesBeingWritten() const { return FPictureWriter && FPictureWriter->Busy(); }
 
-void TfrmMain::PictureWritten(const QString& Error) {
-  if (FWriteCursor && !FPictureWriter->Busy()) {
-    QApplication::restoreOverrideCursor();
-    FWriteCursor = false;
+void TfrmMain::PictureWritten(const QString& FileName, const QString& Error) {
+  if (!FPictureWriter->Busy()) {
+    if (FWriteCursor) {
+      QApplication::restoreOverrideCursor();
+      FWriteCursor = false;
+    }
+    if (FExportProgress) {
+      FExportProgress->hide();
+      FExportProgress->deleteLater();
+      FExportProgress = nullptr;
+    }
   }
-  if (!Error.isEmpty()) ReportError(Error);
+  if (!Error.isEmpty())
+    ReportError(Error);
+  else
+    ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(FileName).fileName()));
+}
+
+void TfrmMain::ShowTimedMessage(const QString& Text) {
+  if (StatusBar1->IsSimple() && StatusBar1->SimpleText() != FTimedMessage) return;
+  FTimedMessage = Text;
+  StatusBar1->SetSimpleText(Text);
+  FTimedMessageTimer.start();
 }
 
 void TfrmMain::aSaveExecute() {
   QString fileName;
-  QByteArray format;
-  if (!ExecuteSaveDialog(fileName, format)) return;
-  const QImage frame = VisualizationControl2D1->CopyFrame();
-  WritePictureFile(frame, fileName, format);
+  if (!ExecuteSaveDialog(fileName)) return;
+  WritePictureFile(VisualizationControl2D1->CopyFrame(), fileName);
 }
 
 void TfrmMain::aExportBMPExecute() {
@@ -102,29 +138,75 @@ void TfrmMain::aExportBMPExecute() {
   const long double exactHeight =
       std::nearbyint(static_cast<long double>(width) * plot.ViewHeight / plot.ViewWidth);
   const long double bytes = static_cast<long double>(width) * exactHeight * 4;
-  // The bound is checked before anything is asked of the user or allocated (a view made very
+  // The size is checked before anything is asked of the user or allocated (a view made very
   // tall, or an empty one, gives heights no bitmap can have).
   if (!std::isfinite(exactHeight) || exactHeight < 0)
     throw std::runtime_error("The current view cannot be exported: its height is not a number.");
-  if (bytes > kMaxExportBytes)
+  if (bytes > static_cast<long double>(MainPicture::MaxPictureBytes))
     throw std::runtime_error(
         QStringLiteral("A bitmap %1 pixels wide of this view would be %2 pixels high and need %3 "
-                       "MiB; at most 1024 MiB can be exported. Choose a smaller width or a wider "
+                       "MiB; at most %4 MiB can be exported. Choose a smaller width or a wider "
                        "view.")
             .arg(width)
             .arg(static_cast<double>(exactHeight), 0, 'f', 0)
             .arg(static_cast<double>(bytes / (1024 * 1024)), 0, 'f', 0)
+            .arg(MainPicture::MaxPictureBytes >> 20)
             .toStdString());
   const int height = static_cast<int>(exactHeight);
+  if (width == 0)
+    throw std::runtime_error("A bitmap 0 pixels wide has no pixels: choose a width of 1 or more.");
+  if (height == 0)
+    throw std::runtime_error(
+        QStringLiteral("A bitmap %1 pixels wide of this view would be 0 pixels high: choose a "
+                       "larger width or a less wide view.")
+            .arg(width)
+            .toStdString());
 
   QString fileName;
-  QByteArray format;
-  if (!ExecuteSaveDialog(fileName, format)) return;
+  if (!ExecuteSaveDialog(fileName)) return;
+  // Shown while the picture is rendered and until its file is written (the window answers
+  // while it is written). The outcome of an earlier export may close it meanwhile: each step
+  // makes it anew when it is gone.
+  auto showProgress = [this](const QString& Label) {
+    if (!FExportProgress) {
+      FExportProgress = new QProgressDialog(this);
+      FExportProgress->setObjectName(QStringLiteral("ExportProgress"));
+      FExportProgress->setWindowTitle(windowTitle());
+      FExportProgress->setCancelButton(nullptr);
+      FExportProgress->setRange(0, 0);  // busy: the steps take no measure of themselves
+      FExportProgress->setMinimumDuration(0);
+    }
+    FExportProgress->setLabelText(Label);
+    FExportProgress->show();
+  };
+  showProgress(QStringLiteral("Rendering %1 × %2 pixels...").arg(width).arg(height));
+  // Shown before the rendering holds the window up: the window system is given a moment to
+  // map it.
+  QElapsedTimer shown;
+  shown.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  } while (FExportProgress && FExportProgress->windowHandle() &&
+           !FExportProgress->windowHandle()->isExposed() && shown.elapsed() < 250);
   QImage picture;
-  {
+  try {
     const TBusyCursor busy;
     const TKvSize size = MakeSize(width, height);
     picture = VisualizationControl2D1->RenderToBitmap(QSize(size.Width, size.Height));
+  } catch (...) {
+    if (FExportProgress && !PicturesBeingWritten()) {
+      FExportProgress->hide();
+      FExportProgress->deleteLater();
+      FExportProgress = nullptr;
+    }
+    throw;
   }
-  WritePictureFile(picture, fileName, format);
+  showProgress(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
+  WritePictureFile(picture, fileName);
+}
+
+void TfrmMain::aCopyPictureExecute() {
+  const QImage frame = VisualizationControl2D1->CopyFrame();
+  if (frame.isNull()) throw std::runtime_error("There is no picture to copy.");
+  QGuiApplication::clipboard()->setImage(frame);
 }

@@ -47,16 +47,19 @@ void TfrmMain::FormResize() {
 }
 
 void TfrmMain::VisualizationControl2D1PointSetRequest(const QString& SetName, PKvSet& PointSet) {
-  if (SetName == MainPicture::HenonJob) {
-    if (FMoving || !FHaveHighRes) {
-      PointSet = &FLowRes;
-      SetLowResIndicator(true);
-    } else {
-      PointSet = &FHighRes;
-      SetLowResIndicator(false);
+  switch (MainPicture::SetOfJob(SetName)) {
+    case MainPicture::TPictureSet::Detailed: {
+      // The quick set while the view moves or the detailed one is not there.
+      const bool lowRes = FMoving || !FHaveHighRes;
+      PointSet = lowRes ? &FLowRes : &FHighRes;
+      SetLowResIndicator(lowRes);
+      break;
     }
-  } else if (SetName == MainPicture::OrbitJob) {
-    PointSet = &FOrbits;
+    case MainPicture::TPictureSet::Orbits:
+      PointSet = &FOrbits;
+      break;
+    case MainPicture::TPictureSet::None:
+      break;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "DrawJobs.h"
 #include "HenonMap.h"
+#include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
 #include "TessvoldColorDialog.h"
@@ -50,8 +51,10 @@ void TfrmMain::aZoomOutExecute() {
 
 void TfrmMain::aDefViewExecute() {
   TVisualizationControl2D& plot = *VisualizationControl2D1;
-  plot.SetView(-1.5L, 1.5L, -1.5L, 1.5L);
-  plot.FitAspect(false);
+  // Fitted to the frame's shape as the plot itself would fit it.
+  const MainPicture::TView view =
+      MainPicture::FitView(MainPicture::DefaultView, QSize(plot.FrameWidth(), plot.FrameHeight()));
+  plot.SetView(view[0], view[1], view[2], view[3]);
   plot.Redraw();
   plot.Present();
 }

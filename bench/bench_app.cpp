@@ -136,7 +136,7 @@ void BM_SaveOrExportLargeSet(benchmark::State& State) {
           width == 0 ? plot.CopyFrame()
                      : plot.RenderToBitmap(QSize(
                            width, int(std::nearbyint(width * plot.ViewHeight / plot.ViewWidth))));
-      settled.Window.WritePictureFile(picture, file, format);
+      settled.Window.WritePictureFile(picture, file);
     }
     guiSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     while (settled.Window.PicturesBeingWritten())

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "FigureRenderer.h"
 #include "HenonMap.h"
+#include "MainPicture.h"
 #include "MainWindowProbe.h"
 #include "OrbitGen.h"
 #include "VisualizationControl2D.h"
@@ -22,6 +24,7 @@ namespace {
 struct TRun {
   int Status = -1;
   QString Err;
+  QString Out;
 };
 
 // Runs the program with Arguments in an environment without a display or a platform choice.
@@ -42,6 +45,7 @@ TRun Quadrelle(const QStringList& arguments, const QStringList& extraEnvironment
   }
   run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
   return run;
 }
 
@@ -134,7 +138,22 @@ TEST_F(RenderCommand, PixelsAreThoseOfTheWindowsRenderToBitmap) {
     expected = plot.RenderToBitmap(size);
   }
   SetOrbitColourSeed(std::nullopt);
+
+  // The renderer takes its settings as values: the window's process-wide worker settings,
+  // whatever they are, play no part.
+  SetOrbitColourSeed(99u);
+  SetOrbitGenThreads(3);
+  TRenderSettings settings;
+  settings.Length = length;
+  settings.Seed = seed;
+  settings.Threads = 1;
+  settings.View = {-1.25L, 1.5L, -0.75L, 1.0L};
+  settings.Size = size;
+  const QImage inProcess = TFigureRenderer(settings).Render();
+  SetOrbitGenThreads(0);
+  SetOrbitColourSeed(std::nullopt);
   SetAngle(std::numbers::pi / 2);
+  EXPECT_EQ(inProcess, expected);
 
   ASSERT_EQ(rendered.size(), size);
   int lit = 0, litDiffer = 0;
@@ -206,11 +225,11 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
       {"unknown command", {"draw"}, "unknown command 'draw'", 2},
       {"render option for the window", {"--size", "10x10"}, "applies only to the render", 2},
       {"no output", {"render", "--length", "5"}, "render needs an output file", 2},
-      {"unknown format", {"render", "-o", "out.jpg"}, "must end in .png or .bmp", 2},
+      {"unknown format", {"render", "-o", "out.jpg"}, "must end in .bmp or .png, not", 2},
       {"sweep without a frame number", {"render", "--angle", "0:1:4"}, "needs a frame number", 2},
       {"file that cannot be written",
        {"render", "--length", "5", "--size", "8x8", "-o", missingDir},
-       "cannot write",
+       "Cannot write the file",
        1},
   };
   for (const TCase& c : cases) {
@@ -226,6 +245,47 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot),
               QStringList());
   }
+}
+
+// Help comes before everything render needs: printed, status 0, nothing written.
+TEST_F(RenderCommand, HelpComesFirst) {
+  const QStringList cases[] = {
+      {QStringLiteral("render"), QStringLiteral("--help")},
+      {QStringLiteral("render"), QStringLiteral("-h"), QStringLiteral("--size"),
+       QStringLiteral("0x0")},
+      {QStringLiteral("render"), QStringLiteral("-o"), QStringLiteral("x.jpg"),
+       QStringLiteral("--help")},
+  };
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    const TRun run = Quadrelle(arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("--output"))) << run.Out.toStdString();
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// Render's default view is the window's: [-1.5, 1.5]² fitted to the picture's shape by the
+// same arithmetic as the plot's own fit, to the last bit.
+TEST(MainPicture, FitViewIsThePlotsFitToItsFrame) {
+  TfrmMain window(nullptr, 5);
+  window.show();
+  TVisualizationControl2D& plot = *TMainWindowProbe(window).VisualizationControl2D1;
+  for (const QSize size : {QSize(1104, 579), QSize(333, 1001), QSize(7, 3), QSize(640, 640)}) {
+    window.resize(size.width(), size.height() + window.height() - plot.height());
+    ASSERT_TRUE(WaitUntil([&] { return plot.size() == size; }, std::chrono::seconds(10)));
+    const MainPicture::TView tall{-0.3L, 1.1L, -2.0L, 5.0L};
+    for (const MainPicture::TView& view : {MainPicture::DefaultView, tall}) {
+      plot.SetView(view[0], view[1], view[2], view[3]);
+      plot.FitAspect(false);
+      const MainPicture::TView fitted =
+          MainPicture::FitView(view, QSize(plot.FrameWidth(), plot.FrameHeight()));
+      EXPECT_EQ(fitted, (MainPicture::TView{plot.XMin, plot.XMax, plot.YMin, plot.YMax}))
+          << size.width() << "x" << size.height();
+    }
+  }
+  ASSERT_TRUE(WaitUntil([] { return OrbitGenCount.load() == 0; }));
 }
 
 TEST_F(RenderCommand, VersionIsReadFromTheProgramFile) {

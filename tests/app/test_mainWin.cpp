@@ -72,6 +72,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   const TCommand commands[] = {
       {probe().aSave, "Save...", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
       {probe().aExportBMP, "Export as BMP...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
+      {probe().aCopyPicture, "Copy picture", {QKeySequence(Qt::CTRL | Qt::Key_C)}},
       {probe().aExit, "Exit", {QKeySequence(Qt::ALT | Qt::Key_F4)}},
       {probe().aAngleSel, "Angle selector", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}},
       {probe().aSymmetry, "Line of symmetry", {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
@@ -111,7 +112,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
-      {"Image", "Save...", "Export as BMP...", "", "Exit"},
+      {"Image", "Save...", "Export as BMP...", "Copy picture", "", "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
        "Default view", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",

@@ -2,13 +2,16 @@
 #include <png.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "Dialogs.h"
@@ -168,7 +171,6 @@ TEST_F(FileCommands, SaveWritesTheFrameInTheFormatOfTheFilterOrTheExtension) {
       {"PngFilter", kPngFilter, "frame", "frame.png", "PNG"},
       {"PngExtensionWins", kBmpFilter, "shot.png", "shot.png", "PNG"},
       {"BmpExtensionWins", kPngFilter, "shot.BMP", "shot.BMP", "BMP"},
-      {"OtherExtensionFollowsFilter", kPngFilter, "shot.pic", "shot.pic", "PNG"},
   };
   for (const TCase& c : cases) {
     QStringList filters;
@@ -250,51 +252,191 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
   }
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("missing"))));
 
-  // An export of width 0 is an empty rendering: reported, and the old file stays as it was.
-  const QString old = Path(QStringLiteral("old.bmp"));
-  {
-    QFile file(old);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("old picture");
-  }
-  AnswerInputBox(QStringLiteral("0"));
-  AnswerModalIf(IsFileDialog, [old](QWidget* d) {
-    static_cast<QFileDialog*>(d)->selectFile(old);
-    static_cast<QDialog*>(d)->done(QDialog::Accepted);
-  });
-  const QString message = RunAnsweringMessage(probe().aExportBMP);
-  EXPECT_EQ(message, QStringLiteral("Cannot write the file \"%1\": the picture is empty (no "
-                                    "pixels).")
-                         .arg(QDir::toNativeSeparators(old)));
-  QFile file(old);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("old picture"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(FileCommands, AnExportAboveOneGibibyteIsRefusedBeforeTheFileDialog) {
+// Sizes no export can have are refused with a message, before the file dialog opens.
+TEST_F(FileCommands, AnExportWithoutPixelsOrAboveOneGibibyteIsRefusedBeforeTheFileDialog) {
   CreateWithPicture();
-  plot().SetView(-1.5L, 1.5L, -1000.0L, 1000.0L);  // 10000 wide would be 6666667 high
-  QString kind, message;
-  AnswerInputBox(QStringLiteral("10000"));
-  AnswerModalIf([](QWidget* d) { return !IsInputBox(d); },
-                [&](QWidget* d) {
-                  kind = QString::fromLatin1(d->metaObject()->className());
-                  if (auto* box = qobject_cast<QMessageBox*>(d)) {
-                    message = box->text();
-                    box->buttons().first()->click();
-                  } else {
-                    static_cast<QDialog*>(d)->reject();
-                  }
-                });
-  probe().aExportBMP->trigger();
-  EXPECT_EQ(kind, QStringLiteral("QMessageBox"));
-  EXPECT_EQ(message,
-            QStringLiteral("A bitmap 10000 pixels wide of this view would be 6666667 pixels high "
-                           "and need 254313 MiB; at most 1024 MiB can be exported. Choose a "
-                           "smaller width or a wider view."));
+  struct TCase {
+    const char* Name;
+    TKvR YMin, YMax;  // the view's y range; x is [-1.5, 1.5]
+    const char* Width;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"WidthZero", -0.75L, 0.75L, "0",
+       "A bitmap 0 pixels wide has no pixels: choose a width of 1 or more."},
+      {"HeightZero", -0.0001L, 0.0001L, "1",
+       "A bitmap 1 pixels wide of this view would be 0 pixels high: choose a larger width or a "
+       "less wide view."},
+      // 10000 wide would be 6666667 high.
+      {"AboveOneGibibyte", -1000.0L, 1000.0L, "10000",
+       "A bitmap 10000 pixels wide of this view would be 6666667 pixels high and need 254313 "
+       "MiB; at most 1024 MiB can be exported. Choose a smaller width or a wider view."},
+  };
+  for (const TCase& c : cases) {
+    plot().SetView(-1.5L, 1.5L, c.YMin, c.YMax);
+    QString kind, message;
+    AnswerInputBox(QString::fromUtf8(c.Width));
+    AnswerModalIf([](QWidget* d) { return !IsInputBox(d); },
+                  [&](QWidget* d) {
+                    kind = QString::fromLatin1(d->metaObject()->className());
+                    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+                      message = box->text();
+                      box->buttons().first()->click();
+                    } else {
+                      static_cast<QDialog*>(d)->reject();
+                    }
+                  });
+    probe().aExportBMP->trigger();
+    EXPECT_EQ(kind, QStringLiteral("QMessageBox")) << c.Name;
+    EXPECT_EQ(message, QString::fromUtf8(c.Message)) << c.Name;
+  }
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
   EXPECT_EQ(plot().CopyFrame().size(), plot().size());
+}
+
+// A file holds what its name says: a name of a type the program does not write is refused
+// with the types it writes, and nothing is written.
+TEST_F(FileCommands, ANameOfATypeNotWrittenIsRefusedAndNothingWritten) {
+  CreateWithPicture();
+  struct TCase {
+    const char* Name;
+    QAction* Command;
+    QString Filter;
+    const char* Typed;
+  };
+  const TCase cases[] = {
+      {"SaveJpg", probe().aSave, kBmpFilter, "shot.jpg"},
+      {"SaveOtherExtensionWithPngFilter", probe().aSave, kPngFilter, "shot.pic"},
+      {"SaveDoubleExtension", probe().aSave, kBmpFilter, "shot.png.txt"},
+      {"ExportJpeg", probe().aExportBMP, kPngFilter, "export.JPEG"},
+  };
+  for (const TCase& c : cases) {
+    const QString target = Path(QString::fromUtf8(c.Typed));
+    if (c.Command == probe().aExportBMP) AnswerInputBox(QStringLiteral("300"));
+    AnswerFileDialog(target, c.Filter);
+    const QString message = RunAnsweringMessage(c.Command);
+    EXPECT_EQ(message, QStringLiteral("Cannot write the file \"%1\": the name must end in .bmp or "
+                                      ".png.")
+                           .arg(QDir::toNativeSeparators(target)))
+        << c.Name;
+  }
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Save and Export suggest "henon-<angle>.bmp" ("." whatever the locale), the chosen type's
+// extension follows the filter, the dialog opens where the last file went, and the status bar
+// says what was saved for a few seconds, unless a pick mode's hint holds it.
+TEST_F(FileCommands, TheDialogSuggestsANameInTheLastFolderAndTheBarSaysWhatWasSaved) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  CreateWithPicture();
+  struct TSeen {
+    QString Name;       // the name in the dialog's edit when it opened
+    QString Directory;  // the folder it opened in
+  };
+  // Answers the next file dialog: records what it shows, then accepts the name it holds in
+  // Folder (when given) after choosing Filter (when given).
+  auto answer = [](TSeen* Seen, const QString& Folder, const QString& Filter) {
+    AnswerModalIf(IsFileDialog, [=](QWidget* d) {
+      auto* dialog = static_cast<QFileDialog*>(d);
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      Seen->Name = edit->text();
+      Seen->Directory = dialog->directory().absolutePath();
+      if (Seen->Name.isEmpty()) {  // no name to accept
+        dialog->reject();
+        return;
+      }
+      if (!Filter.isEmpty()) {
+        dialog->selectNameFilter(Filter);
+        emit dialog->filterSelected(Filter);
+      }
+      if (!Folder.isEmpty()) dialog->selectFile(QDir(Folder).filePath(edit->text()));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+  };
+  SetAngle(1.2345678);
+  TSeen first;
+  answer(&first, dir.path(), QString());
+  probe().aSave->trigger();
+  WaitForPictures();
+  EXPECT_EQ(first.Name, QStringLiteral("henon-1.2346.bmp"));
+  EXPECT_EQ(Decode(Path(QStringLiteral("henon-1.2346.bmp"))).Format, QByteArray("BMP"));
+  EXPECT_EQ(probe().StatusBar1->SimpleText(), QStringLiteral("Saved henon-1.2346.bmp"));
+
+  // The export opens in the folder of the save; the PNG filter makes the suggestion a .png.
+  TSeen second;
+  AnswerInputBox(QStringLiteral("200"));
+  answer(&second, QString(), kPngFilter);
+  probe().aExportBMP->trigger();
+  WaitForPictures();
+  EXPECT_EQ(second.Name, QStringLiteral("henon-1.2346.bmp"));
+  EXPECT_EQ(QDir(second.Directory), QDir(dir.path()));
+  EXPECT_EQ(Decode(Path(QStringLiteral("henon-1.2346.png"))).Format, QByteArray("PNG"));
+  EXPECT_EQ(probe().StatusBar1->SimpleText(), QStringLiteral("Saved henon-1.2346.png"));
+  // The message goes by itself.
+  EXPECT_TRUE(WaitUntil([&] { return !probe().StatusBar1->IsSimple(); }, std::chrono::seconds(10)));
+
+  // A pick mode's hint keeps the bar while a save is written.
+  probe().aCentre->trigger();
+  const QString hint = probe().StatusBar1->SimpleText();
+  ASSERT_FALSE(hint.isEmpty());
+  SetAngle(-0.5);
+  TSeen third;
+  answer(&third, QString(), QString());
+  probe().aSave->trigger();
+  WaitForPictures();
+  EXPECT_EQ(third.Name, QStringLiteral("henon--0.5000.bmp"));
+  EXPECT_EQ(QDir(third.Directory), QDir(dir.path()));
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("henon--0.5000.bmp"))));
+  EXPECT_EQ(probe().StatusBar1->SimpleText(), hint);
+  probe().aCancel->trigger();
+  EXPECT_FALSE(probe().StatusBar1->IsSimple());
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// Export shows a progress dialog from the rendering until its file is written.
+TEST_F(FileCommands, ExportShowsItsProgressUntilTheFileIsWritten) {
+  CreateWithPicture();
+  plot().SetView(-1.5L, 1.5L, -0.75L, 0.75L);
+  QStringList labels;  // what the progress dialog said whenever events were handled
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* progress = w().findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
+    if (progress && progress->isVisible() &&
+        (labels.isEmpty() || labels.last() != progress->labelText()))
+      labels << progress->labelText();
+  });
+  watch.start();
+  AnswerInputBox(QStringLiteral("1000"));
+  AnswerFileDialog(Path(QStringLiteral("big.png")));
+  probe().aExportBMP->trigger();
+  auto* progress = w().findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_EQ(progress->labelText(), QStringLiteral("Writing big.png..."));
+  WaitForPictures();
+  watch.stop();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Rendering 1000 × 500 pixels...")))
+      << labels.join(QLatin1Char('|')).toStdString();
+  const QList<QProgressDialog*> left = w().findChildren<QProgressDialog*>();
+  for (QProgressDialog* dialog : left) EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(Decode(Path(QStringLiteral("big.png"))).Width, 1000);
+}
+
+// Ctrl+C puts the frame on the clipboard, as Save would write it.
+TEST_F(FileCommands, CopyPicturePutsTheFrameOnTheClipboard) {
+  CreateWithPicture();
+  QGuiApplication::clipboard()->clear();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32),
+            plot().CopyFrame().convertToFormat(QImage::Format_RGB32));
+  // Ctrl+C is the copy alone: the centre pick (C) is not armed.
+  EXPECT_FALSE(probe().FPickCentre);
 }
 
 TEST(PictureFile, WritesBmpAndPngThatOtherReadersRead) {
@@ -305,13 +447,32 @@ TEST(PictureFile, WritesBmpAndPngThatOtherReadersRead) {
       picture.setPixel(x, y,
                        0x00000000u | std::uint32_t(x * 36) << 16 | std::uint32_t(y * 100) << 8 |
                            std::uint32_t(x * y * 10));
-  for (const char* format : {"BMP", "PNG"}) {
-    const QString name = dir.filePath(QStringLiteral("p.") + QString::fromLatin1(format));
-    WritePicture(picture, name, format);
+  // The extension, in any case, gives the format.
+  for (const char* format : {"BMP", "PNG", "bmp", "Png"}) {
+    const QString name = dir.filePath(QStringLiteral("p-%1.%1").arg(QString::fromLatin1(format)));
+    WritePicture(picture, name);
     const TDecoded file = Decode(name);
-    EXPECT_EQ(file.Format, QByteArray(format));
+    EXPECT_EQ(file.Format, QByteArray(format).toUpper());
     ExpectSamePicture(file, picture, format);
   }
+}
+
+TEST(PictureFile, ANameOfAnotherTypeIsRefusedAndNoFileMade) {
+  QTemporaryDir dir;
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.fill(0);
+  for (const char* name : {"p.jpg", "p", "p.bmp.gz", "p.pngx"}) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    try {
+      WritePicture(picture, path);
+      ADD_FAILURE() << name << " was written";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(QString::fromStdString(error.what()),
+                QStringLiteral("Cannot write the file \"%1\": the name must end in .bmp or .png.")
+                    .arg(QDir::toNativeSeparators(path)));
+    }
+  }
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 }  // namespace
@@ -334,10 +495,10 @@ TEST(PictureWriter, WritesInOrderAndHandsEveryOutcomeBack) {
     names << FileName;
     errors << Error;
   };
-  writer.Write(Filled(300, 200, 0xFF0000), same, "PNG");
-  writer.Write(Filled(3, 2, 0x00FF00), same, "PNG");  // the later picture stays
-  writer.Write(Filled(3, 2, 0), bad, "BMP");
-  writer.Write(QImage(), dir.filePath(QStringLiteral("empty.bmp")), "BMP");
+  writer.Write(Filled(300, 200, 0xFF0000), same);
+  writer.Write(Filled(3, 2, 0x00FF00), same);  // the later picture stays
+  writer.Write(Filled(3, 2, 0), bad);
+  writer.Write(QImage(), dir.filePath(QStringLiteral("empty.bmp")));
   // Outcomes arrive through the event loop only.
   EXPECT_TRUE(writer.Busy());
   EXPECT_TRUE(names.isEmpty());
@@ -365,8 +526,8 @@ TEST(PictureWriter, GoingAwayWritesWhatIsQueuedAndReportsFailuresNotYetHandedBac
     writer.OnWritten = [&](const QString&, const QString&) { handedBack = true; };
     for (int i = 0; i < 3; ++i)
       writer.Write(Filled(400, 300, 0x102030u * QRgb(i + 1)),
-                   dir.filePath(QStringLiteral("p%1.bmp").arg(i)), "BMP");
-    writer.Write(Filled(1, 1, 0), dir.filePath(QStringLiteral("missing/p.bmp")), "BMP");
+                   dir.filePath(QStringLiteral("p%1.bmp").arg(i)));
+    writer.Write(Filled(1, 1, 0), dir.filePath(QStringLiteral("missing/p.bmp")));
   }
   SetErrorReport(nullptr);
   EXPECT_FALSE(handedBack);

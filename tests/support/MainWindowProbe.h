@@ -20,6 +20,7 @@ class TMainWindowProbe {
         TessvoldColorDialog1(Window.TessvoldColorDialog1),
         aSave(Window.aSave),
         aExportBMP(Window.aExportBMP),
+        aCopyPicture(Window.aCopyPicture),
         aExit(Window.aExit),
         aAngleSel(Window.aAngleSel),
         aSymmetry(Window.aSymmetry),
@@ -63,6 +64,7 @@ class TMainWindowProbe {
   TTessvoldColorDialog*& TessvoldColorDialog1;
   QAction*& aSave;
   QAction*& aExportBMP;
+  QAction*& aCopyPicture;
   QAction*& aExit;
   QAction*& aAngleSel;
   QAction*& aSymmetry;
