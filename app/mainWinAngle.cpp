@@ -22,7 +22,7 @@ void TfrmMain::aAngleSelUpdate() {
 void TfrmMain::aAngleExecute() {
   QString text = RealToText15(GetAngle());
   if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"),
-                                 text))
+                                 text, QStringLiteral("radians")))
     return;
   const long double v = TextToReal(text);
   if (v == static_cast<long double>(GetAngle())) return;

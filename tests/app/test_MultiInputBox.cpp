@@ -98,6 +98,31 @@ TEST(MultiInputBox, LaysTheDialogOutOnAWhiteBand) {
   EXPECT_TRUE(okIsDefault);
 }
 
+// A unit stands right of the edit, on its line and within the dialog; the prompt stays.
+TEST(MultiInputBox, AUnitStandsRightOfTheEdit) {
+  QString prompt;
+  QRect edit, unit;
+  QString unitText;
+  AnswerModal([&](QWidget* d) {
+    prompt = d->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+    edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"))->geometry();
+    auto* label = d->findChild<QLabel*>(QStringLiteral("Unit"));
+    ASSERT_NE(label, nullptr);
+    unit = label->geometry();
+    unitText = label->text();
+    d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+  });
+  QString value = QStringLiteral("1.5");
+  TMultiInputBox::InputText(nullptr, QStringLiteral("Quadrelle"),
+                            QStringLiteral("Please enter the new angle:"), value,
+                            QStringLiteral("radians"));
+  EXPECT_EQ(prompt, QStringLiteral("Please enter the new angle:"));
+  EXPECT_EQ(unitText, QStringLiteral("radians"));
+  EXPECT_EQ(unit.top(), edit.top());
+  EXPECT_GT(unit.left(), edit.right());
+  EXPECT_LE(unit.right(), 512 - 8);
+}
+
 TEST(MultiInputBox, InputTextReturnsAnyTextOnOKAndKeepsTheValueOnCancel) {
   QString value = QStringLiteral("1.5");
   AnswerInputBox(QStringLiteral("not a number"));
