@@ -198,6 +198,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   bool FPickAnimOrbit = false;
 
   void FormCreate();
+  // Runs Handler from the event loop, once for any number of calls before it runs; Pending
+  // tells that it is on its way.
+  void PostOnce(bool& Pending, void (TfrmMain::*Handler)());
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();

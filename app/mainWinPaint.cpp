@@ -7,17 +7,19 @@
 
 // ---- Painting, sizes, navigation -----------------------------------------------------------
 
-void TfrmMain::Invalidate() {
-  if (FPaintPending) return;
-  FPaintPending = true;
+void TfrmMain::PostOnce(bool& Pending, void (TfrmMain::*Handler)()) {
+  if (Pending) return;
+  Pending = true;
   QMetaObject::invokeMethod(
       this,
-      [this] {
-        FPaintPending = false;
-        RunGuarded([this] { FormPaint(); });
+      [this, &Pending, Handler] {
+        Pending = false;
+        RunGuarded([this, Handler] { (this->*Handler)(); });
       },
       Qt::QueuedConnection);
 }
+
+void TfrmMain::Invalidate() { PostOnce(FPaintPending, &TfrmMain::FormPaint); }
 
 void TfrmMain::FormPaint() {
   VisualizationControl2D1->Redraw();
@@ -28,15 +30,7 @@ void TfrmMain::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
   // Handled once the layout has given the plot its new size (the control fits the view to
   // its frame).
-  if (FResizePending) return;
-  FResizePending = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        FResizePending = false;
-        RunGuarded([this] { FormResize(); });
-      },
-      Qt::QueuedConnection);
+  PostOnce(FResizePending, &TfrmMain::FormResize);
 }
 
 void TfrmMain::FormResize() {
