@@ -1,12 +1,17 @@
 // TVisualizationControl2D: construction, view, conversions, navigation and input.
 #include "VisualizationControl2D.h"
 
+#include <QBrush>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "PixelRounding.h"
 
@@ -130,6 +135,59 @@ void TVisualizationControl2D::NavigationStep(TKvR xMin, TKvR xMax, TKvR yMin, TK
   FireEndMove();
 }
 
+// ---- The right button's box -----------------------------------------------------------
+
+void TVisualizationControl2D::TrackBox(QPoint P) {
+  FBoxEnd = P;
+  const int threshold = DevicePixels(kDragThreshold);
+  if (FBoxState == TBoxState::Pressed && (std::abs(P.x() - FBoxStart.x()) >= threshold ||
+                                          std::abs(P.y() - FBoxStart.y()) >= threshold))
+    FBoxState = TBoxState::Drawing;
+  if (FBoxState == TBoxState::Drawing) RepaintBand();
+}
+
+void TVisualizationControl2D::CancelBox() {
+  const bool drawn = FBoxState == TBoxState::Drawing;
+  FBoxState = TBoxState::None;
+  if (drawn) RepaintBand();
+}
+
+QRect TVisualizationControl2D::BoxRect() const {
+  const int w = ClientWidth(), h = ClientHeight();
+  const int left = std::clamp(std::min(FBoxStart.x(), FBoxEnd.x()), 0, w);
+  const int right = std::clamp(std::max(FBoxStart.x(), FBoxEnd.x()), 0, w);
+  const int top = std::clamp(std::min(FBoxStart.y(), FBoxEnd.y()), 0, h);
+  const int bottom = std::clamp(std::max(FBoxStart.y(), FBoxEnd.y()), 0, h);
+  return QRect(left, top, right - left, bottom - top);
+}
+
+void TVisualizationControl2D::RepaintBand() {
+  // Nothing new to render: the repaint shows the presented picture as it is.
+  FPresentPending = true;
+  update();
+}
+
+void TVisualizationControl2D::PaintBand() {
+  const QRect box = BoxRect();
+  if (box.isEmpty()) return;
+  // Dashes from a checkerboard: along any row or column of the outline its squares alternate.
+  const int dash = DevicePixels(kDragThreshold);
+  QImage squares(2 * dash, 2 * dash, QImage::Format_RGB32);
+  squares.fill(Qt::white);
+  for (int y = 0; y < 2 * dash; ++y)
+    for (int x = 0; x < 2 * dash; ++x)
+      if ((x < dash) != (y < dash)) squares.setPixel(x, y, 0xFF000000u);
+  const QBrush dashes(squares);
+  const int line = std::max(DevicePixels(1), 1);
+  QPainter painter(this);
+  // Device pixels, as the box is.
+  painter.setTransform(QTransform::fromScale(1 / FPixelRatio, 1 / FPixelRatio));
+  painter.fillRect(QRect(box.left(), box.top(), box.width(), line), dashes);
+  painter.fillRect(QRect(box.left(), box.bottom() + 1 - line, box.width(), line), dashes);
+  painter.fillRect(QRect(box.left(), box.top(), line, box.height()), dashes);
+  painter.fillRect(QRect(box.right() + 1 - line, box.top(), line, box.height()), dashes);
+}
+
 void TVisualizationControl2D::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                                         int Y) {
   if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
@@ -228,6 +286,40 @@ void TVisualizationControl2D::ZoomAboutCentre(TKvR factor) {
   SetView(x1, x2, y1, y2);
 }
 
+bool TVisualizationControl2D::ZoomToBox(QRect Box) {
+  const std::optional<TViewState2D> view = BoxView(Box);
+  if (!view) return false;
+  SetView(view->XMin, view->XMax, view->YMin, view->YMax);
+  return true;
+}
+
+std::optional<TViewState2D> TVisualizationControl2D::BoxView(QRect Box) const {
+  const int minSide = DevicePixels(kDragThreshold);
+  if (Box.width() < minSide && Box.height() < minSide) return std::nullopt;
+  const int w = FFrameWidth, h = FFrameHeight;
+  if (w <= 0 || h <= 0 || !IsViewValid()) return std::nullopt;
+  // One factor for both axes: the box's larger share of its axis.
+  const TKvR factor =
+      std::max(static_cast<TKvR>(Box.width()) / w, static_cast<TKvR>(Box.height()) / h);
+  // The box's centre in the world (the conversions' formulas at a half-pixel position).
+  const TKvR cx = ((Box.left() + static_cast<TKvR>(Box.width()) / 2) / w - OriginFracX) * ViewWidth;
+  const TKvR cy =
+      (OriginFracYFlipped - (Box.top() + static_cast<TKvR>(Box.height()) / 2) / h) * ViewHeight;
+  const TKvR halfWidth = ViewWidth * factor / 2;
+  const TKvR halfHeight = ViewHeight * factor / 2;
+  const TKvR x1 = cx - halfWidth, x2 = cx + halfWidth, y1 = cy - halfHeight, y2 = cy + halfHeight;
+  if (!(x1 < x2 && y1 < y2)) return std::nullopt;
+  if (!ScaledBy(ViewWidth, x2 - x1, factor) || !ScaledBy(ViewHeight, y2 - y1, factor))
+    return std::nullopt;
+  auto largest = [](TKvR a, TKvR b, TKvR c, TKvR d) {
+    return std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
+  };
+  const TKvR largestEdge = largest(x1, x2, y1, y2);
+  if (!(largestEdge < kZoomOutLimit) && largestEdge > largest(XMin, XMax, YMin, YMax))
+    return std::nullopt;
+  return MakeViewState2D(x1, x2, y1, y2);
+}
+
 void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
                                         bool&) {
   FireStartMove();
@@ -246,19 +338,49 @@ bool TVisualizationControl2D::event(QEvent* event) {
   if (event->type() == QEvent::DevicePixelRatioChange) update();
 #endif
   // The arrow keys belong to the control while it has the focus, even where a window
-  // would otherwise take them as shortcuts.
+  // would otherwise take them as shortcuts; so does Escape while a box is drawn.
   if (event->type() == QEvent::ShortcutOverride) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
+        (key == Qt::Key_Escape && FBoxState == TBoxState::Drawing)) {
       event->accept();
       return true;
     }
   }
+  // The band goes over what paintEvent shows, on the window only.
+  if (event->type() == QEvent::Paint) {
+    const bool result = QWidget::event(event);
+    if (FBoxState == TBoxState::Drawing) PaintBand();
+    return result;
+  }
   return QWidget::event(event);
+}
+
+void TVisualizationControl2D::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (FBoxState == TBoxState::Drawing) CancelBox();
 }
 
 void TVisualizationControl2D::mousePressEvent(QMouseEvent* event) {
   const QPoint p = DevicePixelAt(event->position());
+  // Another button pressed while the right one is held ends the box: a click so far is
+  // delivered as one now, a box being drawn is dropped.
+  if (FBoxState == TBoxState::Pressed) {
+    FBoxState = TBoxState::None;
+    MouseDown(Qt::RightButton, FBoxShift, FBoxStart.x(), FBoxStart.y());
+  } else if (FBoxState == TBoxState::Drawing) {
+    CancelBox();
+  }
+  if (event->button() == Qt::RightButton && event->buttons() == Qt::RightButton) {
+    // Click or box: the release, or a move past the threshold, tells.
+    FBoxState = TBoxState::Pressed;
+    FBoxStart = FBoxEnd = p;
+    FBoxShift = event->modifiers();
+    if (TabStop() && isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
+    LastMouseX = p.x();
+    LastMouseY = p.y();
+    return;
+  }
   if (event->button() == Qt::LeftButton) FLeftDown = true;
   MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
@@ -266,16 +388,45 @@ void TVisualizationControl2D::mousePressEvent(QMouseEvent* event) {
 void TVisualizationControl2D::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) FLeftDown = false;
   const QPoint p = DevicePixelAt(event->position());
+  if (FBoxState != TBoxState::None) {
+    if (event->buttons() & Qt::RightButton)
+      TrackBox(p);
+    else
+      CancelBox();  // the release went elsewhere
+  }
   MouseMove(event->modifiers(), p.x(), p.y());
 }
 
 void TVisualizationControl2D::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) FLeftDown = false;
   const QPoint p = DevicePixelAt(event->position());
+  if (event->button() == Qt::RightButton && FBoxState != TBoxState::None) {
+    if (FBoxState == TBoxState::Pressed) {
+      FBoxState = TBoxState::None;
+      MouseDown(Qt::RightButton, FBoxShift, FBoxStart.x(), FBoxStart.y());
+    } else {
+      FBoxEnd = p;
+      const QRect box = BoxRect();
+      FBoxState = TBoxState::None;
+      if (const std::optional<TViewState2D> view = BoxView(box)) {
+        FireStartMove();
+        SetView(view->XMin, view->XMax, view->YMin, view->YMax);
+        Redraw();
+        Present();
+      } else {
+        RepaintBand();
+      }
+    }
+  }
   MouseUp(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TVisualizationControl2D::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && FBoxState == TBoxState::Drawing) {
+    CancelBox();
+    event->accept();  // taken: no owner's handler sees this Escape
+    return;
+  }
   int key = event->key();
   KeyDown(key, event->modifiers());
   // The key is not consumed: the owner's handlers still see it.

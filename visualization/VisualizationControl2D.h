@@ -20,15 +20,25 @@
 // device pixels. Lengths of the picture given in pixels (pen widths, tick lengths, pixel font
 // sizes) are drawn r times as long; points and pixels of data are single device pixels. At
 // r = 1 device and logical pixels are the same.
+//
+// Navigation: dragging with the left button pans, the arrow keys step, the wheel zooms about
+// the view centre, and dragging with the right button draws a box the view becomes on release
+// (ZoomToBox). A right press that moves less than kDragThreshold logical pixels is a click: its
+// OnMouseDown fires on release, with the position and modifier keys of the press, just before
+// the release's OnMouseUp and OnEndMove; a right drag fires no OnMouseDown. While the box is
+// drawn, Escape or the loss of the focus drops it. Its band is drawn over the presented picture
+// on the window only: the frame, PresentedImage and every export never hold it.
 #pragma once
 
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "AccessViolation.h"
@@ -79,6 +89,18 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // fits a 64-bit integer. A view beyond it (set by SetView, or panned there) is drawn all the
   // same, the axes at a cost bounded by the frame, but zooming out does not take it further.
   static constexpr TKvR kZoomOutLimit = 0x1p63L;
+  // Makes the view the one that shows Box (frame pixels; its edges are pixel positions as
+  // PixelToWorld takes them) with the frame's shape: the box keeps its centre and grows on the
+  // axis it is short of, to width : height = W : H, so both axes scale by one factor and the
+  // whole box stays visible (SetView; no redraw). Changes nothing and returns false when the
+  // box is below kDragThreshold logical pixels both ways, when the view is invalid or would
+  // become so, when the new extents cannot follow the factor (the precision limit where
+  // ZoomAboutCentre stops zooming in), or when an edge would reach kZoomOutLimit beyond the
+  // largest edge of the current view.
+  bool ZoomToBox(QRect Box);
+  // How far (logical pixels, either axis) a right press must move to draw a box instead of
+  // clicking; also the least side of a box that zooms.
+  static constexpr int kDragThreshold = 4;
   // XMin < XMax and YMin < YMax (false when any is NaN).
   bool IsViewValid() const;
   // PixelSizeX := ViewWidth / client width, PixelSizeY := ViewHeight / client height.
@@ -180,6 +202,7 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
                  bool& handled);
 
   bool event(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -203,12 +226,28 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   void NavigationStep(TKvR xMin, TKvR xMax, TKvR yMin, TKvR yMax);
   void FireStartMove();
   void FireEndMove();
+  // The right button's box, from its press to its release: a click so far, or a box being
+  // drawn (the band shown).
+  enum class TBoxState { None, Pressed, Drawing };
+  // Follows the mouse at P (device pixels) while the right button is held.
+  void TrackBox(QPoint P);
+  // Drops the box without zooming; its band leaves the window.
+  void CancelBox();
+  // The view ZoomToBox makes of Box, or none where it changes nothing.
+  std::optional<TViewState2D> BoxView(QRect Box) const;
+  // The box from the press to the last position, clamped to the frame.
+  QRect BoxRect() const;
+  // Repaints the window from the presented picture, with the band while a box is drawn.
+  void RepaintBand();
+  // Draws the band over what the window shows: a dashed outline of the box, black and white,
+  // kDragThreshold logical pixels a dash, visible over any colour.
+  void PaintBand();
 
   // The map of the current view over the frame.
   TPlotMap FrameMap() const { return TPlotMap(*this, FFrameWidth, FFrameHeight, FPixelRatio); }
 
   QImage FFrame;                  // Format_RGB32, always the client size in device pixels
-  QImage FPresented;              // what the window shows
+  QImage FPresented;              // what the window shows (under the band of a box)
   bool FPresentPending = false;   // the next paint event comes from Present
   QString FReportedPaintError;    // the last error of a platform repaint sent to the report
   bool FLeftDown = false;         // left button pressed on this control and not released
@@ -216,4 +255,10 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   int FFrameHeight = 0;           // H
   double FPixelRatio = 1;         // device pixels per logical pixel of the frame
   mutable TPlotPainter FPainter;  // draws the frame and the exports
+
+  // The right button's box.
+  TBoxState FBoxState = TBoxState::None;
+  QPoint FBoxStart;                 // the right press (device pixels)
+  QPoint FBoxEnd;                   // the last position while the right button is held
+  Qt::KeyboardModifiers FBoxShift;  // the modifier keys of the right press
 };

@@ -142,6 +142,75 @@ TEST_F(ViewCommands, CentreAtMakesTheClickedPointTheCentre) {
   EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), double(y), 1e-15);
 }
 
+// A right drag makes the view the box drawn, grown about its centre to the plot's shape, as a
+// navigation step: the quick set at once, the detailed one with the end-of-move timer.
+TEST_F(ViewCommands, ARightDragZoomsToTheBoxAndRedrawsTheDetailedSetAfterwards) {
+  CreateFocused();
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  plot().FitAspect(false);
+  ASSERT_EQ(Panel(3), QString());
+  // 300 x 100 pixels: wider than the plot's 1104 x 579, so its x range is the new view's.
+  const TKvR left = plot().PixelToWorldX(100), right = plot().PixelToWorldX(400);
+  const TKvR middleY = -plot().PixelToWorldY(150);
+  SendMouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::RightButton, Qt::RightButton);
+  SendMouse(QEvent::MouseMove, QPoint(250, 160), Qt::NoButton, Qt::RightButton);
+  SendMouse(QEvent::MouseMove, QPoint(400, 200), Qt::NoButton, Qt::RightButton);
+  EXPECT_FALSE(probe().FMoving);  // drawing the box moves nothing
+  SendMouse(QEvent::MouseButtonRelease, QPoint(400, 200), Qt::RightButton, Qt::NoButton);
+  EXPECT_TRUE(probe().FMoving);
+  EXPECT_TRUE(probe().EndMove.isActive());
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  EXPECT_NEAR(double(plot().XMin), double(left), 1e-15);
+  EXPECT_NEAR(double(plot().XMax), double(right), 1e-15);
+  EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), double(middleY), 1e-15);
+  // One world unit as long on both axes, as before.
+  EXPECT_NEAR(double(plot().ViewWidth / plot().ViewHeight), 1104.0 / 579, 1e-12);
+  w().EndMoveTimer();
+  EXPECT_FALSE(probe().FMoving);
+  EXPECT_EQ(Panel(3), QString());
+}
+
+// The pick modes take a right click as they take a left one; a right drag zooms instead and
+// leaves the mode armed for the click that follows.
+TEST_F(ViewCommands, ARightClickServesThePickModesAndARightDragZoomsInstead) {
+  CreateFocused();
+  plot().SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  auto rightClick = [&](QPoint pressed, QPoint released) {
+    SendMouse(QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
+    SendMouse(QEvent::MouseMove, released, Qt::NoButton, Qt::RightButton);
+    SendMouse(QEvent::MouseButtonRelease, released, Qt::RightButton, Qt::NoButton);
+  };
+  probe().aCentre->trigger();
+  const QPoint pixel(100, 400);
+  const TKvR x = plot().PixelToWorldX(pixel.x()), y = -plot().PixelToWorldY(pixel.y());
+  rightClick(pixel, pixel + QPoint(2, -1));  // a hand's wobble is still a click
+  EXPECT_FALSE(probe().FPickCentre);
+  EXPECT_EQ(plot().ViewWidth, 3.0L);
+  EXPECT_NEAR(double((plot().XMin + plot().XMax) / 2), double(x), 1e-15);
+  EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), double(y), 1e-15);
+
+  probe().aSpecificOrbit->trigger();
+  rightClick(QPoint(100, 100), QPoint(400, 200));
+  EXPECT_TRUE(probe().FPickOrbit);
+  EXPECT_TRUE(probe().FOrbits.RealVectors.empty());
+  EXPECT_LT(plot().ViewWidth, 1.0L);
+  const QPoint centre(plot().width() / 2, plot().height() / 2);
+  rightClick(centre, centre);
+  EXPECT_FALSE(probe().FPickOrbit);
+  ASSERT_FALSE(probe().FOrbits.RealVectors.empty());
+  // The orbit of the point under the click, in the zoomed view: it holds that point's image.
+  TKvSet expected;
+  const TKvRArray start = plot().PixelToWorld(centre);
+  ComputeOrbit(TMapPoint{double(start[0]), double(-start[1])}, 1, 255, expected);
+  const TKvRArray image = expected.RealVectors.Get(0);
+  bool found = false;
+  for (std::size_t i = 0; i < probe().FOrbits.RealVectors.size(); ++i) {
+    const TKvRArray p = probe().FOrbits.RealVectors.Get(i);
+    found = found || (p[0] == image[0] && p[1] == image[1]);
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ViewCommands, AspectRatioTwoMakesThePlotHalfAsHighAsWide) {
   CreateFocused();
   QString shown;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "ControlFixture.h"
 #include "Wait.h"
@@ -156,6 +158,13 @@ struct EventLog {
   }
 };
 
+// A mouse event at logical position Pos, sent straight to W (also where Pos is outside it).
+void SendMouse(QWidget& W, QEvent::Type Type, QPointF Pos, Qt::MouseButton Button,
+               Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QMouseEvent Event(Type, Pos, W.mapToGlobal(Pos), Button, Buttons, Modifiers);
+  QApplication::sendEvent(&W, &Event);
+}
+
 void SendWheel(QWidget& W, int Delta) {
   const QPointF Pos(10, 10);
   QWheelEvent Event(Pos, W.mapToGlobal(Pos), QPoint(), QPoint(0, Delta), Qt::NoButton,
@@ -202,21 +211,22 @@ TEST(Navigation, MovingWithoutButtonOnlyReportsCoordinates) {
   EXPECT_EQ(C->LastMouseY, 100);
 }
 
-TEST(Navigation, AnyButtonReleaseEndsAMoveAndOtherButtonsDoNotDrag) {
+TEST(Navigation, AnyButtonReleaseEndsAMoveAndTheMiddleButtonDoesNotDrag) {
   auto C = MakeControl(400, 400);
   EventLog Log(*C);
   int Downs = 0;
   C->OnMouseDown = [&](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
                        int Y) {
     EXPECT_EQ(Sender, C.get());
-    EXPECT_EQ(Button, Qt::RightButton);
+    EXPECT_EQ(Button, Qt::MiddleButton);
     EXPECT_EQ(X, 50);
     EXPECT_EQ(Y, 60);
     ++Downs;
   };
-  QTest::mousePress(C.get(), Qt::RightButton, Qt::NoModifier, QPoint(50, 60));
+  QTest::mousePress(C.get(), Qt::MiddleButton, Qt::NoModifier, QPoint(50, 60));
+  EXPECT_EQ(Downs, 1);  // on the press
   QTest::mouseMove(C.get(), QPoint(80, 90));
-  QTest::mouseRelease(C.get(), Qt::RightButton, Qt::NoModifier, QPoint(80, 90));
+  QTest::mouseRelease(C.get(), Qt::MiddleButton, Qt::NoModifier, QPoint(80, 90));
   EXPECT_EQ(Downs, 1);
   C->OnMouseDown = nullptr;
   EXPECT_EQ(Log.FStartMoves, 0);
@@ -441,6 +451,240 @@ TEST(Navigation, ZeroSizeClientMakesStepsInvalidWithoutFailing) {
   C->Present();
 }
 
+// ---- Zoom box ----------------------------------------------------------------------------
+
+namespace {
+
+// A right-button drag from From over Via to To, released there.
+void RightDrag(QWidget& W, QPoint From, std::initializer_list<QPoint> Via, QPoint To) {
+  SendMouse(W, QEvent::MouseButtonPress, From, Qt::RightButton, Qt::RightButton);
+  for (QPoint P : Via) SendMouse(W, QEvent::MouseMove, P, Qt::NoButton, Qt::RightButton);
+  SendMouse(W, QEvent::MouseMove, To, Qt::NoButton, Qt::RightButton);
+  SendMouse(W, QEvent::MouseButtonRelease, To, Qt::RightButton, Qt::NoButton);
+}
+
+}  // namespace
+
+// On 400 x 200 pixels showing [-10, 10] x [-5, 5] (0.05 a pixel both ways) the box keeps its
+// centre and grows on its short axis to the plot's 2 : 1, clamped to the plot first; a drag
+// that came back to a box under 4 pixels both ways zooms nothing and clicks nothing.
+TEST(ZoomBox, ARightDragMakesTheViewTheBoxInThePlotsShape) {
+  struct Case {
+    const char* Name;
+    QPoint From;
+    std::initializer_list<QPoint> Via;
+    QPoint To;
+    bool Zooms;
+    TKvR XMin, XMax, YMin, YMax;
+  } Cases[] = {
+      {"wider than the plot", {100, 50}, {}, {300, 100}, true, -5, 5, -1.25L, 3.75L},
+      {"up and to the left", {300, 100}, {}, {100, 50}, true, -5, 5, -1.25L, 3.75L},
+      {"taller than the plot", {100, 20}, {}, {140, 180}, true, -12, 4, -4, 4},
+      {"a flat line", {100, 100}, {}, {300, 102}, true, -5, 5, -2.55L, 2.45L},
+      {"out past the bottom right", {300, 150}, {}, {500, 250}, true, 5, 10, -5, -2.5L},
+      {"out past the top left", {100, 50}, {}, {-50, -30}, true, -10, -5, 2.5L, 5},
+      {"back to a tiny box", {200, 100}, {{220, 120}}, {203, 97}, false, -10, 10, -5, 5},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    auto C = MakeControl(400, 200);
+    C->SetView(-10, 10, -5, 5);
+    EventLog Log(*C);
+    int Downs = 0;
+    C->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++Downs; };
+    RightDrag(*C, K.From, K.Via, K.To);
+    EXPECT_NEAR(double(C->XMin), double(K.XMin), 1e-15);
+    EXPECT_NEAR(double(C->XMax), double(K.XMax), 1e-15);
+    EXPECT_NEAR(double(C->YMin), double(K.YMin), 1e-15);
+    EXPECT_NEAR(double(C->YMax), double(K.YMax), 1e-15);
+    EXPECT_EQ(Log.FStartMoves, K.Zooms ? 1 : 0);
+    EXPECT_EQ(Log.FEndMoves, 1);
+    EXPECT_EQ(Downs, 0);
+    EXPECT_EQ(C->PresentedImage().isNull(), !K.Zooms);  // a zoom redraws and presents
+  }
+}
+
+// A right press that moves less than 4 pixels either way is a click: OnMouseDown comes with
+// the release, with the press's position and modifier keys, before OnEndMove.
+TEST(ZoomBox, ARightClickWithoutADragReachesOnMouseDown) {
+  auto C = MakeControl(400, 200);
+  std::vector<std::string> Events;
+  C->OnMouseDown = [&](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y) {
+    EXPECT_EQ(Sender, C.get());
+    EXPECT_EQ(Button, Qt::RightButton);
+    EXPECT_EQ(Shift, Qt::ShiftModifier);
+    EXPECT_EQ(X, 100);
+    EXPECT_EQ(Y, 50);
+    Events.push_back("down");
+  };
+  C->OnStartMove = [&](QObject*) { Events.push_back("start"); };
+  C->OnEndMove = [&](QObject*) { Events.push_back("end"); };
+  SendMouse(*C, QEvent::MouseButtonPress, QPoint(100, 50), Qt::RightButton, Qt::RightButton,
+            Qt::ShiftModifier);
+  SendMouse(*C, QEvent::MouseMove, QPoint(103, 47), Qt::NoButton, Qt::RightButton);
+  SendMouse(*C, QEvent::MouseButtonRelease, QPoint(103, 47), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(Events, (std::vector<std::string>{"down", "end"}));
+  EXPECT_EQ(C->XMin, -10);
+  EXPECT_EQ(C->YMin, -10);
+  // The left button pressed during a right press makes that press a click at once.
+  Events.clear();
+  SendMouse(*C, QEvent::MouseButtonPress, QPoint(100, 50), Qt::RightButton, Qt::RightButton,
+            Qt::ShiftModifier);
+  C->OnMouseDown = [&](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
+    Events.push_back(Button == Qt::RightButton ? "right" : "left");
+  };
+  SendMouse(*C, QEvent::MouseButtonPress, QPoint(300, 150), Qt::LeftButton,
+            Qt::LeftButton | Qt::RightButton);
+  SendMouse(*C, QEvent::MouseButtonRelease, QPoint(300, 150), Qt::RightButton, Qt::LeftButton);
+  SendMouse(*C, QEvent::MouseButtonRelease, QPoint(300, 150), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Events, (std::vector<std::string>{"right", "left", "end", "end"}));
+}
+
+// The band is drawn over the picture on the window while the box is drawn, in black and white
+// dashes that show on any background; the frame, the presented picture and exports never hold
+// it, and it leaves the window with the release.
+TEST(ZoomBox, TheBandIsOnTheWindowOnlyAndShowsOnAnyBackground) {
+  for (const std::uint32_t Background : {0x000000u, 0xFFFFFFu, 0x0000FFu}) {
+    SCOPED_TRACE(Background);
+    auto C = MakeControl(400, 200);
+    C->XAxis.Visible = C->YAxis.Visible = false;
+    C->BgColor = Background;  // BGR
+    C->Redraw();
+    C->Present();
+    const std::uint32_t Bg = RGBAt(C->Frame(), 0, 0);
+    auto Plain = [&](const QImage& Image) {
+      return CountColour(Image, Bg) == Image.width() * Image.height();
+    };
+    SendMouse(*C, QEvent::MouseButtonPress, QPoint(100, 50), Qt::RightButton, Qt::RightButton);
+    SendMouse(*C, QEvent::MouseMove, QPoint(300, 150), Qt::NoButton, Qt::RightButton);
+    QImage Screen = C->grab().toImage();
+    // The outline of the box's pixels, columns 100 to 299 and rows 50 to 149: half its pixels
+    // white, half black, in dashes of 4.
+    const int Outline = 2 * 200 + 2 * 98;
+    const int White = CountColour(Screen, 0xFFFFFFu, 100, 50, 299, 50) +
+                      CountColour(Screen, 0xFFFFFFu, 100, 149, 299, 149) +
+                      CountColour(Screen, 0xFFFFFFu, 100, 51, 100, 148) +
+                      CountColour(Screen, 0xFFFFFFu, 299, 51, 299, 148);
+    const int Black = CountColour(Screen, 0x000000u, 100, 50, 299, 50) +
+                      CountColour(Screen, 0x000000u, 100, 149, 299, 149) +
+                      CountColour(Screen, 0x000000u, 100, 51, 100, 148) +
+                      CountColour(Screen, 0x000000u, 299, 51, 299, 148);
+    EXPECT_EQ(White + Black, Outline);
+    EXPECT_NEAR(White, Outline / 2, 8);
+    EXPECT_NE(RGBAt(Screen, 100, 50), RGBAt(Screen, 104, 50));
+    // Nothing else on the window changes.
+    EXPECT_EQ(CountColour(Screen, Bg, 101, 51, 298, 148), 198 * 98);
+    EXPECT_EQ(CountColour(Screen, Bg, 0, 0, 399, 49), 400 * 50);
+    EXPECT_TRUE(Plain(C->Frame()));
+    EXPECT_TRUE(Plain(C->CopyFrame()));
+    EXPECT_TRUE(Plain(C->PresentedImage()));
+    EXPECT_TRUE(Plain(C->RenderToBitmap(QSize(400, 200))));
+    // The band follows the mouse.
+    SendMouse(*C, QEvent::MouseMove, QPoint(200, 100), Qt::NoButton, Qt::RightButton);
+    Screen = C->grab().toImage();
+    EXPECT_EQ(CountColour(Screen, Bg, 101, 51, 198, 98), 98 * 48);
+    EXPECT_TRUE(Plain(Screen.copy(200, 100, 200, 100)));
+    EXPECT_FALSE(Plain(Screen.copy(100, 50, 100, 1)));
+    SendMouse(*C, QEvent::MouseButtonRelease, QPoint(200, 100), Qt::RightButton, Qt::NoButton);
+    EXPECT_NEAR(double(C->XMax), 0, 1e-15);
+    EXPECT_TRUE(Plain(C->grab().toImage()));
+  }
+}
+
+// Escape while the box is drawn drops it and stays with the control (a window's Escape
+// shortcut does not fire); without a box Escape is the window's. Losing the focus drops the
+// box too.
+TEST(ZoomBox, EscapeOrTheLossOfTheFocusDropsTheBox) {
+  QWidget Window;
+  Window.resize(500, 200);
+  auto* C = new TVisualizationControl2D(&Window);
+  C->SetTabStop(true);
+  C->setGeometry(0, 0, 400, 200);
+  auto* Other = new QWidget(&Window);
+  Other->setFocusPolicy(Qt::StrongFocus);
+  Other->setGeometry(400, 0, 100, 200);
+  int Cancels = 0;
+  auto* Cancel = new QAction(&Window);
+  Cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  Window.addAction(Cancel);
+  QObject::connect(Cancel, &QAction::triggered, [&] { ++Cancels; });
+  Window.show();
+  QApplication::setActiveWindow(&Window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+  C->XAxis.Visible = C->YAxis.Visible = false;
+  C->Redraw();
+  C->Present();
+  EventLog Log(*C);
+  for (const bool ByEscape : {true, false}) {
+    SCOPED_TRACE(ByEscape ? "Escape" : "focus");
+    Log.FStartMoves = Log.FEndMoves = 0;
+    SendMouse(*C, QEvent::MouseButtonPress, QPoint(100, 50), Qt::RightButton, Qt::RightButton);
+    ASSERT_TRUE(C->hasFocus());  // the press takes it, so that Escape reaches the box
+    SendMouse(*C, QEvent::MouseMove, QPoint(300, 150), Qt::NoButton, Qt::RightButton);
+    ASSERT_GT(CountColour(C->grab().toImage(), 0xFFFFFFu), 0);
+    if (ByEscape)
+      QTest::keyClick(C, Qt::Key_Escape);
+    else
+      Other->setFocus();
+    EXPECT_EQ(CountColour(C->grab().toImage(), 0xFFFFFFu), 0);
+    SendMouse(*C, QEvent::MouseMove, QPoint(350, 180), Qt::NoButton, Qt::RightButton);
+    SendMouse(*C, QEvent::MouseButtonRelease, QPoint(350, 180), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(CountColour(C->grab().toImage(), 0xFFFFFFu), 0);
+    EXPECT_EQ(C->XMin, -10);
+    EXPECT_EQ(C->XMax, 10);
+    EXPECT_EQ(Log.FStartMoves, 0);
+    EXPECT_EQ(Log.FEndMoves, 1);
+    EXPECT_EQ(Cancels, 0);
+  }
+  C->setFocus();
+  QTest::keyClick(C, Qt::Key_Escape);
+  EXPECT_EQ(Cancels, 1);
+}
+
+// A box the numbers cannot show changes nothing: extents below the precision of the edges
+// (where zooming in stops too), or edges taken to the limit of zooming out. On 400 x 200
+// pixels; a box at the plot's right edge nearly as tall as the plot grows to nearly the plot's
+// width, centred on the box, so about half of it lies beyond the old view.
+TEST(ZoomBox, ABoxTheNumbersCannotShowChangesNothing) {
+  const TKvR Ulp = std::nextafter(0.5L, 1.0L) - 0.5L;
+  const TKvR Limit = TVisualizationControl2D::kZoomOutLimit;
+  struct Case {
+    const char* Name;
+    TKvR XMin, XMax, YMin, YMax;
+    QRect Box;
+    bool Zooms;
+  } Cases[] = {
+      {"within the precision", 0.5L, 0.5L + 0x1p24L * Ulp, -1e-20L, 1e-20L, {0, 0, 40, 20}, true},
+      {"below the precision", 0.5L, 0.5L + 8 * Ulp, -1e-20L, 1e-20L, {0, 0, 40, 20}, false},
+      {"short of the limit", 0, Limit / 2, 0, Limit / 4, {380, 0, 20, 190}, true},
+      {"up to the limit", 0, Limit * 0.9L, 0, Limit * 0.45L, {380, 0, 20, 190}, false},
+      // Inside a view already beyond the limit a box zooms in.
+      {"beyond the limit", -1e30L, 1e30L, -5e29L, 5e29L, {100, 50, 200, 100}, true},
+      {"an invalid view", 1, 1, 0, 1, {100, 50, 200, 100}, false},
+      {"under 4 pixels", -10, 10, -5, 5, {100, 50, 3, 3}, false},
+      {"4 pixels wide", -10, 10, -5, 5, {100, 50, 4, 0}, true},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    auto C = MakeControl(400, 200);
+    C->SetView(K.XMin, K.XMax, K.YMin, K.YMax);
+    EXPECT_EQ(C->ZoomToBox(K.Box), K.Zooms);
+    if (K.Zooms) {
+      EXPECT_TRUE(C->IsViewValid());
+      EXPECT_LT(C->ViewWidth, K.XMax - K.XMin);
+      // The shape kept (to the precision the edges have).
+      EXPECT_NEAR(double(C->ViewWidth / C->ViewHeight / ((K.XMax - K.XMin) / (K.YMax - K.YMin))), 1,
+                  1e-5);
+    } else {
+      EXPECT_EQ(C->XMin, K.XMin);
+      EXPECT_EQ(C->XMax, K.XMax);
+      EXPECT_EQ(C->YMin, K.YMin);
+      EXPECT_EQ(C->YMax, K.YMax);
+    }
+  }
+}
+
 // ---- Device pixel ratio ------------------------------------------------------------------
 // These run at the ratio of the test's screen: 1 in the plain run, and again in runs with
 // QT_SCALE_FACTOR 1.25, 1.5 and 2 (QUADRELLE_TEST_PIXEL_RATIO names the ratio such a run
@@ -454,12 +698,6 @@ double ScreenRatio(const QWidget& W) {
     EXPECT_EQ(Ratio, std::atof(Expected)) << "the run did not get its device pixel ratio";
   }
   return Ratio;
-}
-
-void SendMouse(QWidget& W, QEvent::Type Type, QPointF Pos, Qt::MouseButton Button,
-               Qt::MouseButtons Buttons) {
-  QMouseEvent Event(Type, Pos, W.mapToGlobal(Pos), Button, Buttons, Qt::NoModifier);
-  QApplication::sendEvent(&W, &Event);
 }
 
 }  // namespace
@@ -522,10 +760,16 @@ TEST(PixelRatio, MousePositionsAreTheDevicePixelsUnderTheCursor) {
     DownX = X;
     DownY = Y;
   };
-  SendMouse(*C, QEvent::MouseButtonPress, QPointF(40 / R, 30 / R), Qt::RightButton,
-            Qt::RightButton);
+  SendMouse(*C, QEvent::MouseButtonPress, QPointF(40 / R, 30 / R), Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(DownX, 40);
   EXPECT_EQ(DownY, 30);
+  SendMouse(*C, QEvent::MouseButtonRelease, QPointF(40 / R, 30 / R), Qt::LeftButton, Qt::NoButton);
+  // A right click gives the pixel of its press, with the release.
+  SendMouse(*C, QEvent::MouseButtonPress, QPointF(50 / R, 20 / R), Qt::RightButton,
+            Qt::RightButton);
+  SendMouse(*C, QEvent::MouseButtonRelease, QPointF(51 / R, 20 / R), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(DownX, 50);
+  EXPECT_EQ(DownY, 20);
 }
 
 TEST(PixelRatio, ADragFollowsTheMouse) {
@@ -540,6 +784,42 @@ TEST(PixelRatio, ADragFollowsTheMouse) {
   const TKvRArray Under = C->PixelToWorld(C->DevicePixelAt(To));
   EXPECT_NEAR(double(Under[0]), double(Grabbed[0]), 1e-12);
   EXPECT_NEAR(double(Under[1]), double(Grabbed[1]), 1e-12);
+}
+
+TEST(PixelRatio, ARightDragZoomsToTheBoxUnderTheCursor) {
+  auto C = MakeControl(200, 100);
+  const double R = ScreenRatio(*C);
+  C->XAxis.Visible = C->YAxis.Visible = false;
+  C->Redraw();
+  C->Present();
+  EventLog Log(*C);
+  int Downs = 0;
+  C->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++Downs; };
+  // Three logical pixels are a click, whatever the ratio.
+  RightDrag(*C, QPoint(50, 25), {}, QPoint(53, 28));
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(C->XMin, -10);
+  // The band stands on the device pixels under the cursor; the frame never holds it.
+  SendMouse(*C, QEvent::MouseButtonPress, QPoint(50, 25), Qt::RightButton, Qt::RightButton);
+  SendMouse(*C, QEvent::MouseMove, QPoint(150, 75), Qt::NoButton, Qt::RightButton);
+  const QPoint TopLeft = C->DevicePixelAt(QPoint(50, 25));
+  const QPoint BottomRight = C->DevicePixelAt(QPoint(150, 75));
+  const QImage Screen = C->grab().toImage();
+  ASSERT_EQ(Screen.size(), C->Frame().size());
+  EXPECT_GT(
+      CountColour(Screen, 0xFFFFFFu, TopLeft.x(), TopLeft.y(), BottomRight.x() - 1, TopLeft.y()),
+      (BottomRight.x() - TopLeft.x()) / 3);
+  EXPECT_EQ(CountColour(Screen, 0xFFFFFFu, 0, 0, Screen.width() - 1, TopLeft.y() - 1), 0);
+  EXPECT_EQ(CountColour(C->Frame(), 0xFFFFFFu), 0);
+  SendMouse(*C, QEvent::MouseButtonRelease, QPoint(150, 75), Qt::RightButton, Qt::NoButton);
+  // The middle half of the plot both ways, to within a device pixel.
+  const double Pixel = 20 / (100 * R);
+  EXPECT_NEAR(double(C->XMin), -5, Pixel);
+  EXPECT_NEAR(double(C->XMax), 5, Pixel);
+  EXPECT_NEAR(double(C->YMin), -5, Pixel);
+  EXPECT_NEAR(double(C->YMax), 5, Pixel);
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Log.FStartMoves, 1);
 }
 
 TEST(PixelRatio, ArrowKeysMoveTheLogicalStep) {
