@@ -55,15 +55,28 @@ class TIndexRaster {
   }
 
  private:
+  // In blocks: first the pixels of a block's points, each pixel's buffer line fetched ahead,
+  // then the updates, whose memory accesses then overlap instead of waiting one by one.
   template <bool CountHits, typename TPoint>
   void PutPoints(std::int32_t Number, const TPoint* Points, std::size_t Count) {
-    for (std::size_t k = 0; k < Count; ++k) {
-      int col, row;
-      if (!FMap.PixelOf(Points[k].X, Points[k].Y, col, row)) continue;
-      const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(FWidth) +
-                             static_cast<std::size_t>(col);
-      if (FIndex[at] < Number) FIndex[at] = Number;
-      if (CountHits) FHits[at] += FHits[at] != UINT32_MAX;
+    constexpr std::size_t kBlock = 128;
+    std::size_t at[kBlock];
+    for (std::size_t first = 0; first < Count; first += kBlock) {
+      const std::size_t last = first + kBlock < Count ? first + kBlock : Count;
+      std::size_t n = 0;
+      for (std::size_t k = first; k < last; ++k) {
+        int col, row;
+        if (!FMap.PixelOf(Points[k].X, Points[k].Y, col, row)) continue;
+        const std::size_t pixel = static_cast<std::size_t>(row) * static_cast<std::size_t>(FWidth) +
+                                  static_cast<std::size_t>(col);
+        __builtin_prefetch(FIndex + pixel, 1);
+        if (CountHits) __builtin_prefetch(FHits + pixel, 1);
+        at[n++] = pixel;
+      }
+      for (std::size_t j = 0; j < n; ++j) {
+        if (FIndex[at[j]] < Number) FIndex[at[j]] = Number;
+        if (CountHits) FHits[at[j]] += FHits[at[j]] != UINT32_MAX;
+      }
     }
   }
 
