@@ -77,17 +77,12 @@ std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
 
 // ---- Writing ---------------------------------------------------------------------------
 
-TNpzWriter::TNpzWriter(const std::string& Path) {
-  FFile = std::fopen(Path.c_str(), "wb");
+TNpzWriter::TNpzWriter(const std::string& Path) : FFile(std::fopen(Path.c_str(), "wb")) {
   if (FFile == nullptr) Fail("cannot create '" + Path + "': " + std::strerror(errno));
 }
 
-TNpzWriter::~TNpzWriter() {
-  if (FFile != nullptr) std::fclose(FFile);
-}
-
 void TNpzWriter::Put(const void* Data, std::size_t Size) {
-  if (Size > 0 && std::fwrite(Data, 1, Size, FFile) != Size)
+  if (Size > 0 && std::fwrite(Data, 1, Size, FFile.get()) != Size)
     Fail(std::string("cannot write: ") + std::strerror(errno));
   FOffset += Size;
 }
@@ -163,22 +158,19 @@ void TNpzWriter::Finish() {
   end.U16(0);  // comment
   Put(central.Bytes().data(), central.Bytes().size());
   Put(end.Bytes().data(), end.Bytes().size());
-  const int closed = std::fclose(FFile);
-  FFile = nullptr;
-  if (closed != 0) Fail(std::string("cannot write: ") + std::strerror(errno));
+  if (std::fclose(FFile.release()) != 0) Fail(std::string("cannot write: ") + std::strerror(errno));
 }
 
 // ---- Reading ---------------------------------------------------------------------------
 
-TNpzReader::TNpzReader(const std::string& Path) {
-  FFile = std::fopen(Path.c_str(), "rb");
+TNpzReader::TNpzReader(const std::string& Path) : FFile(std::fopen(Path.c_str(), "rb")) {
   if (FFile == nullptr) Fail("cannot open '" + Path + "': " + std::strerror(errno));
   // The end record lies within the last 22 + 65535 bytes (a comment may follow it).
-  if (fseeko(FFile, 0, SEEK_END) != 0) Fail("cannot read the file");
-  const off_t size = ftello(FFile);
+  if (fseeko(FFile.get(), 0, SEEK_END) != 0) Fail("cannot read the file");
+  const off_t size = ftello(FFile.get());
   const off_t tail = std::min<off_t>(size, off_t(kEndSize) + 0xFFFF);
   std::string bytes(static_cast<std::size_t>(tail), '\0');
-  if (fseeko(FFile, size - tail, SEEK_SET) != 0) Fail("cannot read the file");
+  if (fseeko(FFile.get(), size - tail, SEEK_SET) != 0) Fail("cannot read the file");
   Get(bytes.data(), bytes.size());
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t at = bytes.size() >= kEndSize ? bytes.size() - kEndSize + 1 : 0;
@@ -196,7 +188,7 @@ TNpzReader::TNpzReader(const std::string& Path) {
   if (std::uint64_t(directoryOffset) + directorySize > std::uint64_t(size))
     Fail("a damaged ZIP directory");
   std::string directory(directorySize, '\0');
-  if (fseeko(FFile, directoryOffset, SEEK_SET) != 0) Fail("cannot read the file");
+  if (fseeko(FFile.get(), directoryOffset, SEEK_SET) != 0) Fail("cannot read the file");
   Get(directory.data(), directory.size());
   const auto* d = reinterpret_cast<const unsigned char*>(directory.data());
   std::size_t p = 0;
@@ -219,12 +211,8 @@ TNpzReader::TNpzReader(const std::string& Path) {
   }
 }
 
-TNpzReader::~TNpzReader() {
-  if (FFile != nullptr) std::fclose(FFile);
-}
-
 void TNpzReader::Get(void* Data, std::size_t Size) {
-  if (Size > 0 && std::fread(Data, 1, Size, FFile) != Size) Fail("the file ends too soon");
+  if (Size > 0 && std::fread(Data, 1, Size, FFile.get()) != Size) Fail("the file ends too soon");
 }
 
 bool TNpzReader::Has(const std::string& Name) const {
@@ -241,12 +229,12 @@ const TNpzReader::TEntry& TNpzReader::Entry(const std::string& Name) const {
 
 void TNpzReader::SeekData(const TEntry& Entry) {
   unsigned char local[kLocalSize];
-  if (fseeko(FFile, Entry.Offset, SEEK_SET) != 0) Fail("cannot read the file");
+  if (fseeko(FFile.get(), Entry.Offset, SEEK_SET) != 0) Fail("cannot read the file");
   Get(local, sizeof local);
   if (U32At(local) != kLocalSignature) Fail("member '" + Entry.Name + "' is damaged");
   const off_t data =
       off_t(Entry.Offset) + off_t(kLocalSize) + U16At(local + 26) + U16At(local + 28);
-  if (fseeko(FFile, data, SEEK_SET) != 0) Fail("cannot read the file");
+  if (fseeko(FFile.get(), data, SEEK_SET) != 0) Fail("cannot read the file");
 }
 
 std::string TNpzReader::ReadBytes(const std::string& Name, std::size_t MaxSize) {

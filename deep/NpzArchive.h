@@ -7,9 +7,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// An open file, closed when it goes.
+struct TFileCloser {
+  void operator()(std::FILE* File) const { std::fclose(File); }
+};
+using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 // The CRC-32 of ZIP (polynomial 0xEDB88320, reflected, initial and final XOR 0xFFFFFFFF),
 // continued from Crc (0 for a new sum).
@@ -19,7 +26,6 @@ std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc = 0);
 class TNpzWriter {
  public:
   explicit TNpzWriter(const std::string& Path);
-  ~TNpzWriter();
   TNpzWriter(const TNpzWriter&) = delete;
   TNpzWriter& operator=(const TNpzWriter&) = delete;
 
@@ -43,7 +49,7 @@ class TNpzWriter {
                  const std::vector<std::string_view>& Pieces);
   void Put(const void* Data, std::size_t Size);
 
-  std::FILE* FFile = nullptr;
+  TFileHandle FFile;
   std::uint64_t FOffset = 0;
   std::vector<TEntry> FEntries;
 };
@@ -53,7 +59,6 @@ class TNpzWriter {
 class TNpzReader {
  public:
   explicit TNpzReader(const std::string& Path);
-  ~TNpzReader();
   TNpzReader(const TNpzReader&) = delete;
   TNpzReader& operator=(const TNpzReader&) = delete;
 
@@ -78,6 +83,6 @@ class TNpzReader {
   void SeekData(const TEntry& Entry);
   void Get(void* Data, std::size_t Size);
 
-  std::FILE* FFile = nullptr;
+  TFileHandle FFile;
   std::vector<TEntry> FEntries;
 };
