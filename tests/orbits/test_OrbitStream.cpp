@@ -88,50 +88,57 @@ struct TStreamCase {
 
 class OrbitStreamTest : public ::testing::TestWithParam<TStreamCase> {};
 
-// Orbit by orbit in grid order, the streamed points with the drawn colours are the stored set.
+// Orbit by orbit in grid order, the streamed points with the drawn colours are the stored set;
+// a subset's orbits are the single-orbit generators' ones.
 TEST_P(OrbitStreamTest, GivesTheStoredSetsPointsAndColours) {
   const TStreamCase& c = GetParam();
   const TMapPoint clip[2] = {{-0.6, 0.9}, {1.1, -0.4}};
   const TMapPoint* clipOrNull = c.Clipped ? clip : nullptr;
   constexpr std::uint32_t kSeed = 17;
-
-  TOrbitGrid grid(c.Length, clipOrNull);
-  grid.SetColourSeed(kSeed);
-  TKvRealVectorList stored;
-  ASSERT_TRUE(grid.Run(
-      2, [] { return false; }, [](int) {}, stored));
+  const std::vector<int> colours = TOrbitGrid::DrawColours(kSeed);
 
   std::vector<int> cells;
   for (int k = 0; k < TOrbitGrid::Cells; k += c.Every) cells.push_back(k);
   const TStreamed streamed = Stream(cells, c.Length, clipOrNull, c.Threads);
-  const std::vector<int> colours = TOrbitGrid::DrawColours(kSeed);
 
-  // The stored set's orbits follow each other in grid order: walk it alongside.
-  std::size_t at = 0;
+  TKvRealVectorList stored;
+  if (c.Every == 1) {
+    TOrbitGrid grid(c.Length, clipOrNull);
+    grid.SetColourSeed(kSeed);
+    ASSERT_TRUE(grid.Run(
+        2, [] { return false; }, [](int) {}, stored));
+  }
+  std::size_t at = 0;  // the stored set's orbits follow each other in grid order
   std::uint64_t points = 0;
-  TKvSet single;
   for (int cell = 0; cell < TOrbitGrid::Cells; ++cell) {
-    if (c.Clipped)
-      ComputeOrbitClipped(TOrbitGrid::Start(cell), c.Length, colours[cell], clip[0], clip[1],
-                          single);
-    else
-      ComputeOrbit(TOrbitGrid::Start(cell), c.Length, colours[cell], single);
-    const std::size_t n = single.RealVectors.size();
-    if (cell % c.Every == 0) {
-      ASSERT_TRUE(streamed.Done[cell]) << "cell " << cell;
-      const std::vector<TMapPoint>& orbit = streamed.Orbits[cell];
-      ASSERT_EQ(orbit.size(), n) << "cell " << cell;
-      for (std::size_t k = 0; k < n; ++k) {
-        const TKvRealVectorList::Record& r = stored.Records()[at + k];
-        ASSERT_TRUE(SameBits(orbit[k].X, r.v[0]) && SameBits(orbit[k].Y, r.v[1]) &&
-                    r.v[2] == colours[cell])
-            << "cell " << cell << ", point " << k;
-      }
-      points += n;
-    } else {
+    if (cell % c.Every != 0) {
       EXPECT_FALSE(streamed.Done[cell]) << "cell " << cell;
+      continue;
     }
-    at += n;
+    ASSERT_TRUE(streamed.Done[cell]) << "cell " << cell;
+    const std::vector<TMapPoint>& orbit = streamed.Orbits[cell];
+    if (c.Every != 1) {
+      TKvSet single;
+      if (c.Clipped)
+        ComputeOrbitClipped(TOrbitGrid::Start(cell), c.Length, colours[cell], clip[0], clip[1],
+                            single);
+      else
+        ComputeOrbit(TOrbitGrid::Start(cell), c.Length, colours[cell], single);
+      stored = std::move(single.RealVectors);
+      at = 0;
+    }
+    ASSERT_LE(at + orbit.size(), stored.size()) << "cell " << cell;
+    for (std::size_t k = 0; k < orbit.size(); ++k) {
+      const TKvRealVectorList::Record& r = stored.Records()[at + k];
+      ASSERT_TRUE(SameBits(orbit[k].X, r.v[0]) && SameBits(orbit[k].Y, r.v[1]) &&
+                  r.v[2] == colours[cell])
+          << "cell " << cell << ", point " << k;
+    }
+    at += orbit.size();
+    points += orbit.size();
+    if (c.Every != 1) {
+      EXPECT_EQ(at, stored.size()) << "cell " << cell;
+    }
   }
   EXPECT_EQ(at, stored.size());
   // Every step of a whole-plane orbit is kept, the escaping one included.
