@@ -39,9 +39,9 @@ constexpr int kLongLength = 1000000;
 
 struct {
   double DeepSeconds = 0, ShadedSeconds = 0, StoredSeconds = 0;
-  double DeepCpu = 0, StoredCpu = 0, LongCpu = 0;  // process CPU seconds
-  double DeepBuffersSeconds = 0;                   // of DeepSeconds, the buffers alone
-  std::uint64_t Steps = 0;                         // of the whole-plane picture
+  double DeepCpu = 0, ShadedCpu = 0, StoredCpu = 0, LongCpu = 0;  // process CPU seconds
+  double DeepBuffersSeconds = 0;  // of DeepSeconds, the buffers alone
+  std::uint64_t Steps = 0;        // of the whole-plane picture
   double LongStepsPerSecond = 0;
   std::uint64_t LongSteps = 0;
   long DeepPeakKiB = 0, StoredPeakKiB = 0;
@@ -80,60 +80,69 @@ TDeepParams Params(int Length) {
   return p;
 }
 
+// One render's figures: wall and CPU seconds, the buffers' seconds, the steps it took.
+struct TTimedRender {
+  TDeepPart Part;
+  double Seconds = 0, BufferSeconds = 0, Cpu = 0;
+  std::uint64_t Steps = 0;
+};
+
+// Renders Params; with Picture, also the picture with axes into *Picture.
+TTimedRender RenderTimed(const TDeepParams& Params, QImage* Picture) {
+  TTimedRender r;
+  TDeepRunOptions options;
+  options.Progress = [&](const TDeepProgress& p) { r.Steps = p.Steps; };
+  const double cpu = ProcessCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  RenderDeep(Params, options, r.Part);
+  r.BufferSeconds = Since(start);
+  if (Picture != nullptr) *Picture = DeepPicture(r.Part, true);
+  r.Seconds = Since(start);
+  r.Cpu = ProcessCpuSeconds() - cpu;
+  figures.DeepPeakKiB = std::max(figures.DeepPeakKiB, PeakRssKiB());
+  return r;
+}
+
 void BM_DeepPicture(benchmark::State& State) {
   const bool shaded = State.range(0) != 0;
   TDeepParams params = Params(kLength);
   params.Shading = shaded;
-  TDeepProgress last;
-  TDeepRunOptions options;
-  options.Progress = [&](const TDeepProgress& p) { last = p; };
+  std::uint64_t steps = 0;
   for (auto _ : State) {
-    const double cpu = ProcessCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    TDeepPart part;
-    RenderDeep(params, options, part);
-    const double buffers = Since(start);
-    QImage picture = DeepPicture(part, true);
-    const double seconds = Since(start);
-    State.SetIterationTime(seconds);
-    if (!shaded) KeepBest(figures.DeepCpu, ProcessCpuSeconds() - cpu);
+    QImage picture;
+    const TTimedRender r = RenderTimed(params, &picture);
+    State.SetIterationTime(r.Seconds);
+    steps = r.Steps;
     if (shaded) {
-      KeepBest(figures.ShadedSeconds, seconds);
-    } else {
-      if (figures.DeepSeconds == 0 || seconds < figures.DeepSeconds)
-        figures.DeepBuffersSeconds = buffers;
-      KeepBest(figures.DeepSeconds, seconds);
-      figures.DeepPicture = picture;
+      KeepBest(figures.ShadedSeconds, r.Seconds);
+      KeepBest(figures.ShadedCpu, r.Cpu);
+      continue;
     }
+    if (figures.DeepSeconds == 0 || r.Seconds < figures.DeepSeconds) {
+      figures.DeepSeconds = r.Seconds;
+      figures.DeepBuffersSeconds = r.BufferSeconds;
+    }
+    KeepBest(figures.DeepCpu, r.Cpu);
+    figures.DeepPicture = picture;
+    figures.Steps = r.Steps;
   }
-  figures.Steps = last.Steps;
-  figures.DeepPeakKiB = std::max(figures.DeepPeakKiB, PeakRssKiB());
   State.counters["steps/s"] =
-      benchmark::Counter(double(last.Steps) * State.iterations(), benchmark::Counter::kIsRate);
+      benchmark::Counter(double(steps) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_DeepLongOrbits(benchmark::State& State) {
   TDeepParams params = Params(kLongLength);
   params.Shard = 1176;  // eight starts near the centre
   params.Shards = 1212;
-  TDeepProgress last;
-  TDeepRunOptions options;
-  options.Progress = [&](const TDeepProgress& p) { last = p; };
   for (auto _ : State) {
-    const double cpu = ProcessCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    TDeepPart part;
-    RenderDeep(params, options, part);
-    const double seconds = Since(start);
-    State.SetIterationTime(seconds);
-    KeepBest(figures.LongCpu, ProcessCpuSeconds() - cpu);
-    const double rate = double(last.Steps) / seconds;
-    if (rate > figures.LongStepsPerSecond) figures.LongStepsPerSecond = rate;
+    const TTimedRender r = RenderTimed(params, nullptr);
+    State.SetIterationTime(r.Seconds);
+    KeepBest(figures.LongCpu, r.Cpu);
+    figures.LongStepsPerSecond = std::max(figures.LongStepsPerSecond, double(r.Steps) / r.Seconds);
+    figures.LongSteps = r.Steps;
   }
-  figures.LongSteps = last.Steps;
-  figures.DeepPeakKiB = std::max(figures.DeepPeakKiB, PeakRssKiB());
-  State.counters["steps/s"] =
-      benchmark::Counter(double(last.Steps) * State.iterations(), benchmark::Counter::kIsRate);
+  State.counters["steps/s"] = benchmark::Counter(double(figures.LongSteps) * State.iterations(),
+                                                 benchmark::Counter::kIsRate);
 }
 
 TDrawJob2D Job(const char* Name, TDrawItemKind Kind) {
@@ -214,7 +223,8 @@ int main(int argc, char** argv) {
       figures.StoredSeconds / figures.DeepSeconds);
   std::printf("    CPU time of all threads: deep %.0f ms, stored %.0f ms\n", figures.DeepCpu * 1e3,
               figures.StoredCpu * 1e3);
-  std::printf("(b) the same, shaded by density: %.0f ms\n", figures.ShadedSeconds * 1e3);
+  std::printf("(b) the same, shaded by density: %.0f ms, CPU %.0f ms\n",
+              figures.ShadedSeconds * 1e3, figures.ShadedCpu * 1e3);
   std::printf(
       "(c) length %d, 8 orbits (%.0f million steps): %.0f million steps/s; %.0f million steps "
       "per CPU second\n",

@@ -20,7 +20,10 @@ class TShade {
   std::uint32_t Apply(std::uint32_t Pixel, std::uint32_t Count) const {
     const double f = Count < FCache.size() ? FCache[Count] : Factor(Count);
     auto channel = [f](std::uint32_t c) {
-      return static_cast<std::uint32_t>(std::nearbyint(static_cast<double>(c) * f));
+      // c · f lies in [0, 255]: adding and taking away 1.5 · 2^52 rounds it to an integer,
+      // to nearest with ties to even (the process's rounding mode), with no library call.
+      constexpr double kRound = 6755399441055744.0;
+      return static_cast<std::uint32_t>((static_cast<double>(c) * f + kRound) - kRound);
     };
     return 0xFF000000u | channel((Pixel >> 16) & 0xFF) << 16 | channel((Pixel >> 8) & 0xFF) << 8 |
            channel(Pixel & 0xFF);

@@ -1,9 +1,12 @@
-// Parameters of the deep pictures the tests draw.
+// Parameters of the deep pictures the tests draw, and drawing them.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 
 #include "DeepPart.h"
+#include "DeepRenderer.h"
 #include "HenonMap.h"
 
 // The main window's default view [−1.5, 1.5]² fitted to a Width x Height picture: the x range
@@ -28,3 +31,13 @@ inline TDeepParams DeepParams(double Angle, int Length, int Width, int Height) {
 }
 
 inline constexpr double kHalfPi = 1.5707963267948966;
+
+// The buffers of a render on Threads threads, which must complete.
+inline TDeepPart Render(const TDeepParams& Params, int Threads) {
+  TDeepRunOptions options;
+  options.Threads = Threads;
+  TDeepPart part;
+  EXPECT_EQ(RenderDeep(Params, options, part), TDeepStatus::Done);
+  EXPECT_TRUE(part.Complete);
+  return part;
+}

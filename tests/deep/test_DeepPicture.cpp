@@ -75,10 +75,7 @@ TEST_P(DeepPictureTest, IsTheStoredSetsPicture) {
   TDeepParams params = DeepParams(c.Angle, c.Length, c.Width, c.Height);
   if (c.View != std::array<TKvR, 4>{}) params.View = c.View;
   if (c.Clipped) params.Clip = TDeepClip{{-0.5, 0.8}, {0.9, -0.3}};
-  TDeepRunOptions options;
-  options.Threads = 3;
-  TDeepPart part;
-  ASSERT_EQ(RenderDeep(params, options, part), TDeepStatus::Done);
+  const TDeepPart part = Render(params, 3);
   const QImage deep = DeepPicture(part, c.Axes);
   const QImage stored = StoredPicture(params, c.Axes);
 

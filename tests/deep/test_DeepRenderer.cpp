@@ -13,15 +13,6 @@
 
 namespace {
 
-TDeepPart Render(const TDeepParams& Params, int Threads) {
-  TDeepRunOptions options;
-  options.Threads = Threads;
-  TDeepPart part;
-  EXPECT_EQ(RenderDeep(Params, options, part), TDeepStatus::Done);
-  EXPECT_TRUE(part.Complete);
-  return part;
-}
-
 TEST(DeepRenderer, BuffersDoNotDependOnTheThreads) {
   TDeepParams whole = DeepParams(kHalfPi, 300, 160, 90);
   whole.Shading = true;

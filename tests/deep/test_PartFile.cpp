@@ -38,9 +38,7 @@ TDeepPart SamplePart() {
   params.Shard = 2;
   params.Shards = 5;
   params.Seed = 4000000000u;
-  TDeepPart part;
-  EXPECT_EQ(RenderDeep(params, {}, part), TDeepStatus::Done);
-  return part;
+  return Render(params, 0);
 }
 
 TEST(PartFile, ReadsBackWhatWasWritten) {

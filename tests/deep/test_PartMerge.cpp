@@ -12,14 +12,6 @@
 
 namespace {
 
-TDeepPart Render(const TDeepParams& Params, int Threads) {
-  TDeepRunOptions options;
-  options.Threads = Threads;
-  TDeepPart part;
-  EXPECT_EQ(RenderDeep(Params, options, part), TDeepStatus::Done);
-  return part;
-}
-
 // Three shards, computed on different numbers of threads and passed through part files, merge
 // in any order into exactly the buffers of one render of all orbits.
 TEST(PartMerge, ThreeShardsMakeTheSingleRender) {
