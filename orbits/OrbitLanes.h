@@ -20,6 +20,21 @@ namespace OrbitLanes {
 constexpr int kLanes = 4;
 constexpr int kChunk = 64;
 
+// Steps lanes 0 … Busy − 1 Steps times, into Chunk. A function of its own, whatever inlines
+// around it: its loop keeps sin α and cos α in registers across the lanes' steps.
+template <typename TLane>
+[[gnu::noinline]] void StepChunk(TLane* Lanes, int Busy, int Steps,
+                                 TMapPoint (&Chunk)[kLanes][kChunk]) {
+  for (int k = 0; k < Steps; ++k) {
+    const HenonKernel::TSinCos sc = HenonKernel::ReadSinCos();
+    for (int l = 0; l < Busy; ++l) {
+      // After an escape the lane steps on from the marker; those steps are dropped later.
+      Lanes[l].P = HenonKernel::Step(Lanes[l].P, sc.Sin, sc.Cos);
+      Chunk[l][k] = Lanes[l].P;
+    }
+  }
+}
+
 // Steps orbits until Feed has none left. TLane holds `TMapPoint P` (the orbit's state) and
 // `int Left` (steps still to take) beside whatever the caller keeps per orbit; a lane is copied
 // whole when the busy lanes are moved together.
@@ -32,30 +47,27 @@ constexpr int kChunk = 64;
 //     the orbit escaped.
 //   Chunk(std::uint64_t Steps) -> bool: after every chunk, with the map steps it took (escaped
 //     orbits' steps beyond the marker not counted); false returns at once, orbits unfinished.
-// Lanes: MaxLanes (1 … kLanes) lanes, their caller's parts already set up.
+// Lanes: kLanes lanes with their caller's parts set up; MaxLanes (1 … kLanes) of them are used.
 template <bool Clipped, typename TLane, typename TFeed, typename TEmit, typename TFinish,
           typename TChunk>
-void Run(TLane* Lanes, int MaxLanes, TMapPoint TopLeft, TMapPoint BottomRight, TFeed&& Feed,
+void Run(const TLane* Lanes, int MaxLanes, TMapPoint TopLeft, TMapPoint BottomRight, TFeed&& Feed,
          TEmit&& Emit, TFinish&& Finish, TChunk&& Chunk) {
+  // The lanes are the engine's own (a local array the compiler can keep apart from the
+  // caller's data); they start as the caller set them up.
+  TLane lanes[kLanes];
+  std::copy(Lanes, Lanes + kLanes, lanes);
   TMapPoint chunk[kLanes][kChunk];
   int busy = 0;  // lanes 0 … busy − 1 have an orbit
-  while (busy < MaxLanes && Feed(Lanes[busy])) ++busy;
+  while (busy < MaxLanes && Feed(lanes[busy])) ++busy;
   while (busy > 0) {
     int steps = kChunk;
-    for (int l = 0; l < busy; ++l) steps = std::min(steps, Lanes[l].Left);
+    for (int l = 0; l < busy; ++l) steps = std::min(steps, lanes[l].Left);
 
-    for (int k = 0; k < steps; ++k) {
-      const HenonKernel::TSinCos sc = HenonKernel::ReadSinCos();
-      for (int l = 0; l < busy; ++l) {
-        // After an escape the lane steps on from the marker; those steps are dropped below.
-        Lanes[l].P = HenonKernel::Step(Lanes[l].P, sc.Sin, sc.Cos);
-        chunk[l][k] = Lanes[l].P;
-      }
-    }
+    StepChunk(lanes, busy, steps, chunk);
 
     std::uint64_t taken = 0;
     for (int l = 0; l < busy;) {
-      TLane& lane = Lanes[l];
+      TLane& lane = lanes[l];
       bool escaped = false;
       int used = 0;
       while (used < steps && !escaped) {
@@ -77,7 +89,7 @@ void Run(TLane* Lanes, int MaxLanes, TMapPoint TopLeft, TMapPoint BottomRight, T
         // points, which it has not handed on yet).
         --busy;
         if (l < busy) {
-          Lanes[l] = Lanes[busy];
+          lanes[l] = lanes[busy];
           std::copy(chunk[busy], chunk[busy] + steps, chunk[l]);
         }
       }
