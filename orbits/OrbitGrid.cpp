@@ -16,13 +16,28 @@ TOrbitGrid::TOrbitGrid(int Length, const TMapPoint* Clip)
   }
 }
 
+TMapPoint TOrbitGrid::Start(int Cell) {
+  const int row = Cell / Side, column = Cell % Side;
+  return TMapPoint{static_cast<double>(static_cast<TKvR>(column - Half) / 50),
+                   static_cast<double>(static_cast<TKvR>(row - Half) / 50)};
+}
+
+std::vector<int> TOrbitGrid::DrawColours(std::optional<std::uint32_t> Seed) {
+  std::vector<int> draws(2 * Cells);
+  if (Seed)
+    SeededRandomInts(*Seed, 255, draws.data(), draws.size());
+  else
+    RandomInts(255, draws.data(), draws.size());
+  std::vector<int> colours(Cells);
+  for (int k = 0; k < Cells; ++k) colours[k] = draws[2 * k] * 256 + draws[2 * k + 1] * 65536;
+  return colours;
+}
+
 void TOrbitGrid::ComputeRow(int Row) {
-  const TKvR y = static_cast<double>(static_cast<TKvR>(Row - Half) / 50);
   TOrbitJob jobs[Side];
   for (int c = 0; c < Side; ++c) {
     const int cell = Row * Side + c;
-    jobs[c].Start =
-        TMapPoint{static_cast<double>(static_cast<TKvR>(c - Half) / 50), static_cast<double>(y)};
+    jobs[c].Start = Start(cell);
     jobs[c].Color = FColours[cell];
     jobs[c].Points = &FCells[cell];
   }
@@ -41,13 +56,7 @@ void TOrbitGrid::AppendRow(int Row, TKvRealVectorList& Points) {
 bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
                      const std::function<void(int Rows)>& RowsStarted, TKvRealVectorList& Points) {
   if (Stop()) return false;
-  std::vector<int> draws(2 * Cells);
-  if (FColourSeed)
-    SeededRandomInts(*FColourSeed, 255, draws.data(), draws.size());
-  else
-    RandomInts(255, draws.data(), draws.size());
-  FColours.resize(Cells);
-  for (int k = 0; k < Cells; ++k) FColours[k] = draws[2 * k] * 256 + draws[2 * k + 1] * 65536;
+  FColours = DrawColours(FColourSeed);
   FCells.resize(Cells);
   RowsStarted(0);
 

@@ -21,6 +21,14 @@ class TOrbitGrid {
   // Clip == nullptr: whole-plane orbits; else Clip[0] = TopLeft, Clip[1] = BottomRight.
   TOrbitGrid(int Length, const TMapPoint* Clip);
 
+  // The start of cell Cell (0 … Cells − 1, row-major from row i = −50): (j/50, i/50), each
+  // quotient in extended precision rounded to double.
+  static TMapPoint Start(int Cell);
+  // The colours of all cells in grid order, drawn in one run of the random generator (green,
+  // then blue, for each cell): from the process-wide generator, or with a seed from a generator
+  // of their own seeded with it (SeededRandomInts).
+  static std::vector<int> DrawColours(std::optional<std::uint32_t> Seed);
+
   // With a seed, Run draws the colours from a generator of their own seeded with it
   // (SeededRandomInts) instead of the process-wide one.
   void SetColourSeed(std::optional<std::uint32_t> Seed) { FColourSeed = Seed; }

@@ -1,0 +1,18 @@
+// Deep pictures as images: the buffers of a deep part painted the way the main window's
+// picture is drawn (TFigureRenderer): the plot's black background, the coordinate axes, then
+// the detailed set, each pixel in the colour of the highest orbit reaching it.
+#pragma once
+
+#include <QImage>
+
+#include "DeepPart.h"
+
+// Paints the part's orbits over Frame (Format_RGB32 of the part's size, already holding the
+// jobs drawn before the set): ComposeIndexPicture with the part's colours, shaded when the
+// part counts hits (Params.Shading).
+void ComposeDeepPart(const TDeepPart& Part, QImage& Frame);
+
+// The whole picture of the part (Format_RGB32): black, the default coordinate axes when Axes
+// (drawn by the plot's painter; needs a GUI application object), then ComposeDeepPart. A null
+// image when the memory for it cannot be had.
+QImage DeepPicture(const TDeepPart& Part, bool Axes);

@@ -1,0 +1,205 @@
+#include "DeepRenderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "OrbitGrid.h"
+#include "OrbitStream.h"
+#include "PointPixelMap.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// What the threads of one render share.
+struct TShared {
+  const TDeepRunOptions& Options;
+  std::atomic<bool> Abort{false};  // the calling thread is leaving by an exception
+  std::atomic<std::uint64_t> Steps{0};
+  std::atomic<std::size_t> OrbitsDone{0};
+  std::size_t Orbits = 0;
+  TClock::time_point Begin = TClock::now();
+
+  bool StopAsked() const {
+    return Abort.load(std::memory_order_relaxed) ||
+           (Options.Stop != nullptr && Options.Stop->load(std::memory_order_relaxed));
+  }
+
+  TDeepProgress Progress() const {
+    TDeepProgress p;
+    p.OrbitsDone = OrbitsDone.load(std::memory_order_relaxed);
+    p.Orbits = Orbits;
+    p.Steps = Steps.load(std::memory_order_relaxed);
+    p.Seconds = std::chrono::duration<double>(TClock::now() - Begin).count();
+    p.StepsPerSecond = p.Seconds > 0 ? double(p.Steps) / p.Seconds : 0;
+    return p;
+  }
+};
+
+// One thread's sink: its points into its buffers. The calling thread's sink also reports
+// progress while it computes.
+class TRasterSink : public TOrbitStreamSink {
+ public:
+  TRasterSink(TShared& Shared, const TPointPixelMap& Map, TIndexBuffers& Buffers, bool Reports)
+      : FShared(Shared), FRaster(Map, Buffers), FReports(Reports) {
+    FNextReport = FShared.Begin + Interval();
+  }
+
+  void Points(int Orbit, const TMapPoint* Points, std::size_t Count) override {
+    FRaster.Put(Orbit, Points, Count);
+  }
+
+  void OrbitDone(int) override { FShared.OrbitsDone.fetch_add(1, std::memory_order_relaxed); }
+
+  bool KeepGoing(std::uint64_t Steps) override {
+    FShared.Steps.fetch_add(Steps, std::memory_order_relaxed);
+    if (FShared.StopAsked()) {
+      FStopped = true;
+      return false;
+    }
+    // The clock is read every 16th round (a round is some hundreds of steps).
+    if (FReports && FShared.Options.Progress && (++FRounds & 15) == 0) {
+      const TClock::time_point now = TClock::now();
+      if (now >= FNextReport) {
+        FNextReport = now + Interval();
+        FShared.Options.Progress(FShared.Progress());
+      }
+    }
+    return true;
+  }
+
+  bool Stopped() const { return FStopped; }
+
+ private:
+  TClock::duration Interval() const {
+    return std::chrono::duration_cast<TClock::duration>(
+        std::chrono::duration<double>(std::max(FShared.Options.ProgressSeconds, 0.0)));
+  }
+
+  TShared& FShared;
+  TIndexRaster FRaster;
+  bool FReports;
+  bool FStopped = false;
+  unsigned FRounds = 0;
+  TClock::time_point FNextReport;
+};
+
+// Helper threads of one render: joined on every way out.
+class THelpers {
+ public:
+  ~THelpers() { Join(); }
+
+  // Starts Work on a thread of its own; false when no thread can be had.
+  template <typename TWork>
+  bool Start(TWork Work) {
+    try {
+      FThreads.emplace_back([this, Work] {
+        Work();
+        std::lock_guard<std::mutex> lock(FLock);
+        ++FFinished;
+        FChanged.notify_all();
+      });
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  // Waits until every helper has finished, calling Tick about every Seconds meanwhile.
+  template <typename TTick>
+  void Wait(double Seconds, TTick Tick) {
+    std::unique_lock<std::mutex> lock(FLock);
+    const auto interval = std::chrono::duration<double>(std::max(Seconds, 0.001));
+    while (FFinished < FThreads.size()) {
+      if (FChanged.wait_for(lock, interval, [this] { return FFinished == FThreads.size(); })) break;
+      lock.unlock();
+      Tick();
+      lock.lock();
+    }
+  }
+
+  void Join() {
+    for (std::thread& thread : FThreads)
+      if (thread.joinable()) thread.join();
+  }
+
+ private:
+  std::vector<std::thread> FThreads;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::size_t FFinished = 0;
+};
+
+void Check(const TDeepParams& Params) {
+  if (std::bit_cast<std::uint64_t>(Params.Angle) != std::bit_cast<std::uint64_t>(GetAngle()))
+    throw std::invalid_argument("the picture's angle is not the map's angle");
+  if (Params.Length < 0) throw std::invalid_argument("negative orbit length");
+  if (Params.Width < 0 || Params.Height < 0) throw std::invalid_argument("negative picture size");
+  if (Params.Shards < 1 || Params.Shard < 0 || Params.Shard >= Params.Shards)
+    throw std::invalid_argument("no such shard");
+}
+
+}  // namespace
+
+TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options, TDeepPart& Part) {
+  Check(Params);
+  Part.Params = Params;
+  Part.Complete = false;
+  Part.Buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading);
+
+  std::vector<int> orbits;
+  for (int k = Params.Shard; k < TOrbitGrid::Cells; k += Params.Shards) orbits.push_back(k);
+  const TMapPoint clip[2] = {Params.Clip ? Params.Clip->TopLeft : TMapPoint{},
+                             Params.Clip ? Params.Clip->BottomRight : TMapPoint{}};
+  TOrbitStream stream(orbits, Params.Length, Params.Clip ? clip : nullptr);
+  const TPointPixelMap map(
+      MakeViewState2D(Params.View[0], Params.View[1], Params.View[2], Params.View[3]), Params.Width,
+      Params.Height);
+
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = std::clamp(Options.Threads > 0 ? Options.Threads : cores, 1,
+                                 std::max(1, static_cast<int>(orbits.size())));
+  TShared shared{Options};
+  shared.Orbits = orbits.size();
+  // Thread 0 (this one) draws into the result, every other thread into buffers of its own.
+  std::vector<TIndexBuffers> own(static_cast<std::size_t>(threads - 1));
+  for (TIndexBuffers& buffers : own)
+    buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading);
+  std::vector<std::unique_ptr<TRasterSink>> sinks;
+  sinks.push_back(std::make_unique<TRasterSink>(shared, map, Part.Buffers, true));
+  for (TIndexBuffers& buffers : own)
+    sinks.push_back(std::make_unique<TRasterSink>(shared, map, buffers, false));
+
+  {
+    THelpers helpers;
+    try {
+      int started = 1;
+      while (started < threads && helpers.Start([&stream, &sinks, started, threads] {
+        stream.Run(*sinks[started], threads);
+      }))
+        ++started;
+      stream.Run(*sinks[0], threads);
+      helpers.Wait(Options.ProgressSeconds, [&] {
+        if (Options.Progress) Options.Progress(shared.Progress());
+      });
+    } catch (...) {
+      shared.Abort = true;
+      throw;  // the helpers are joined on the way out
+    }
+  }
+  for (TIndexBuffers& buffers : own) {
+    MergeIndexBuffers(Part.Buffers, buffers);
+    buffers = {};
+  }
+  Part.Complete = shared.OrbitsDone.load() == orbits.size();
+  if (Part.Complete && Options.Progress) Options.Progress(shared.Progress());
+  return Part.Complete ? TDeepStatus::Done : TDeepStatus::Stopped;
+}

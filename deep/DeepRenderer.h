@@ -1,0 +1,43 @@
+// Computing a deep picture's buffers: the orbits of one shard streamed (TOrbitStream) over
+// several threads into per-thread index buffers, merged at the end. The result does not depend
+// on the number of threads or their timing; a thread holds a few batches of points, whatever
+// the orbit length.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "DeepPart.h"
+
+struct TDeepProgress {
+  std::size_t OrbitsDone = 0;  // orbits of the shard finished
+  std::size_t Orbits = 0;      // orbits of the shard
+  std::uint64_t Steps = 0;     // map steps taken so far
+  double Seconds = 0;          // since the render began
+  double StepsPerSecond = 0;   // Steps / Seconds (0 at first)
+};
+
+struct TDeepRunOptions {
+  // Threads computing, the calling one included; 0 means one per core. Each thread beyond
+  // the first takes Width × Height × (4, or 8 with shading) bytes of buffers.
+  int Threads = 0;
+  // Set from any thread (or a signal handler) to stop: every thread stops within one round of
+  // at most 64 steps of its orbits, and RenderDeep returns Stopped with a partial picture.
+  const std::atomic<bool>* Stop = nullptr;
+  // Called on the calling thread about every ProgressSeconds while the render runs, and once
+  // at the end (when it is Done, with every orbit done). It may set Stop; an exception it
+  // throws stops the render and leaves RenderDeep.
+  std::function<void(const TDeepProgress&)> Progress;
+  double ProgressSeconds = 0.5;
+};
+
+enum class TDeepStatus { Done, Stopped };
+
+// Computes the buffers of Params's shard into Part (Part.Params := Params; Part.Complete tells
+// whether the result is Done). Params.Angle must be the process-wide angle (GetAngle(), bit for
+// bit), and stay it until the render returns; Length ≥ 0, Width and Height ≥ 0,
+// 0 ≤ Shard < Shards: else std::invalid_argument. std::bad_alloc when the buffers cannot be
+// had.
+TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options, TDeepPart& Part);

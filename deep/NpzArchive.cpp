@@ -1,0 +1,286 @@
+#include "NpzArchive.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+static_assert(std::endian::native == std::endian::little, "the arrays are written as they lie");
+
+namespace {
+
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint16_t kVersion = 20;  // ZIP 2.0
+constexpr std::uint16_t kDosDate =
+    0x0021;  // 1980-01-01, 00:00: archives of equal content are equal
+constexpr std::size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22;
+
+const std::array<std::uint32_t, 256> kCrcTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+// Little-endian fields of a header.
+class TFields {
+ public:
+  void U16(std::uint16_t V) {
+    FBytes += static_cast<char>(V & 0xFF);
+    FBytes += static_cast<char>(V >> 8);
+  }
+  void U32(std::uint32_t V) {
+    U16(static_cast<std::uint16_t>(V & 0xFFFF));
+    U16(static_cast<std::uint16_t>(V >> 16));
+  }
+  void Text(const std::string& S) { FBytes += S; }
+  const std::string& Bytes() const { return FBytes; }
+
+ private:
+  std::string FBytes;
+};
+
+std::uint16_t U16At(const unsigned char* P) { return static_cast<std::uint16_t>(P[0] | P[1] << 8); }
+std::uint32_t U32At(const unsigned char* P) {
+  return static_cast<std::uint32_t>(U16At(P)) | static_cast<std::uint32_t>(U16At(P + 2)) << 16;
+}
+
+// The .npy header of a 2-D C-order array: magic, version 1.0, the dictionary padded with
+// spaces and a newline so that the data starts at a multiple of 64 bytes.
+std::string NpyHeader(const char* Descr, std::size_t Rows, std::size_t Cols) {
+  std::string dict = std::string("{'descr': '") + Descr + "', 'fortran_order': False, 'shape': (" +
+                     std::to_string(Rows) + ", " + std::to_string(Cols) + "), }";
+  const std::size_t total = (10 + dict.size() + 1 + 63) / 64 * 64;
+  dict.append(total - 10 - dict.size() - 1, ' ');
+  dict += '\n';
+  std::string header("\x93NUMPY\x01\x00", 8);
+  header += static_cast<char>(dict.size() & 0xFF);
+  header += static_cast<char>(dict.size() >> 8);
+  return header + dict;
+}
+
+[[noreturn]] void Fail(const std::string& What) { throw std::runtime_error(What); }
+
+}  // namespace
+
+std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
+  const auto* p = static_cast<const unsigned char*>(Data);
+  std::uint32_t c = ~Crc;
+  for (std::size_t k = 0; k < Size; ++k) c = kCrcTable[(c ^ p[k]) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+TNpzWriter::TNpzWriter(const std::string& Path) : FFile(std::fopen(Path.c_str(), "wb")) {
+  if (FFile == nullptr) Fail("cannot create '" + Path + "': " + std::strerror(errno));
+}
+
+void TNpzWriter::Put(const void* Data, std::size_t Size) {
+  if (Size > 0 && std::fwrite(Data, 1, Size, FFile.get()) != Size)
+    Fail(std::string("cannot write: ") + std::strerror(errno));
+  FOffset += Size;
+}
+
+void TNpzWriter::AddMember(const std::string& Name, std::uint32_t Crc, std::uint64_t Size,
+                           const std::vector<std::string_view>& Pieces) {
+  if (Size >= 0xFFFFFFFFu || FOffset + kLocalSize + Name.size() + Size >= 0xFFFFFFFFu)
+    Fail("the archive would reach 4 GiB");
+  FEntries.push_back(
+      {Name, Crc, static_cast<std::uint32_t>(Size), static_cast<std::uint32_t>(FOffset)});
+  TFields local;
+  local.U32(kLocalSignature);
+  local.U16(kVersion);
+  local.U16(0);  // flags
+  local.U16(0);  // stored
+  local.U16(0);  // time
+  local.U16(kDosDate);
+  local.U32(Crc);
+  local.U32(static_cast<std::uint32_t>(Size));  // compressed
+  local.U32(static_cast<std::uint32_t>(Size));
+  local.U16(static_cast<std::uint16_t>(Name.size()));
+  local.U16(0);  // extra field
+  local.Text(Name);
+  Put(local.Bytes().data(), local.Bytes().size());
+  for (std::string_view piece : Pieces) Put(piece.data(), piece.size());
+}
+
+void TNpzWriter::AddBytes(const std::string& Name, std::string_view Bytes) {
+  AddMember(Name, Crc32(Bytes.data(), Bytes.size()), Bytes.size(), {Bytes});
+}
+
+void TNpzWriter::AddArray(const std::string& Name, const char* Descr, std::size_t ElementSize,
+                          std::size_t Rows, std::size_t Cols, const void* Data) {
+  const std::string header = NpyHeader(Descr, Rows, Cols);
+  const std::size_t bytes = Rows * Cols * ElementSize;
+  const std::uint32_t crc = Crc32(Data, bytes, Crc32(header.data(), header.size()));
+  AddMember(Name, crc, header.size() + bytes,
+            {header, std::string_view(static_cast<const char*>(Data), bytes)});
+}
+
+void TNpzWriter::Finish() {
+  const std::uint64_t directory = FOffset;
+  TFields central;
+  for (const TEntry& e : FEntries) {
+    central.U32(kCentralSignature);
+    central.U16(kVersion);  // made by
+    central.U16(kVersion);  // needed
+    central.U16(0);
+    central.U16(0);
+    central.U16(0);
+    central.U16(kDosDate);
+    central.U32(e.Crc);
+    central.U32(e.Size);
+    central.U32(e.Size);
+    central.U16(static_cast<std::uint16_t>(e.Name.size()));
+    central.U16(0);  // extra field
+    central.U16(0);  // comment
+    central.U16(0);  // disk
+    central.U16(0);  // internal attributes
+    central.U32(0);  // external attributes
+    central.U32(e.Offset);
+    central.Text(e.Name);
+  }
+  if (directory + central.Bytes().size() >= 0xFFFFFFFFu) Fail("the archive would reach 4 GiB");
+  TFields end;
+  end.U32(kEndSignature);
+  end.U16(0);
+  end.U16(0);
+  end.U16(static_cast<std::uint16_t>(FEntries.size()));
+  end.U16(static_cast<std::uint16_t>(FEntries.size()));
+  end.U32(static_cast<std::uint32_t>(central.Bytes().size()));
+  end.U32(static_cast<std::uint32_t>(directory));
+  end.U16(0);  // comment
+  Put(central.Bytes().data(), central.Bytes().size());
+  Put(end.Bytes().data(), end.Bytes().size());
+  if (std::fclose(FFile.release()) != 0) Fail(std::string("cannot write: ") + std::strerror(errno));
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+TNpzReader::TNpzReader(const std::string& Path) : FFile(std::fopen(Path.c_str(), "rb")) {
+  if (FFile == nullptr) Fail("cannot open '" + Path + "': " + std::strerror(errno));
+  // The end record lies within the last 22 + 65535 bytes (a comment may follow it).
+  if (fseeko(FFile.get(), 0, SEEK_END) != 0) Fail("cannot read the file");
+  const off_t size = ftello(FFile.get());
+  const off_t tail = std::min<off_t>(size, off_t(kEndSize) + 0xFFFF);
+  std::string bytes(static_cast<std::size_t>(tail), '\0');
+  if (fseeko(FFile.get(), size - tail, SEEK_SET) != 0) Fail("cannot read the file");
+  Get(bytes.data(), bytes.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t at = bytes.size() >= kEndSize ? bytes.size() - kEndSize + 1 : 0;
+  bool found = false;
+  while (at-- > 0)
+    if (U32At(b + at) == kEndSignature) {
+      found = true;
+      break;
+    }
+  if (!found) Fail("not a ZIP archive");
+  const std::uint16_t count = U16At(b + at + 10);
+  const std::uint32_t directorySize = U32At(b + at + 12);
+  const std::uint32_t directoryOffset = U32At(b + at + 16);
+  if (directoryOffset == 0xFFFFFFFFu || count == 0xFFFF) Fail("a ZIP64 archive");
+  if (std::uint64_t(directoryOffset) + directorySize > std::uint64_t(size))
+    Fail("a damaged ZIP directory");
+  std::string directory(directorySize, '\0');
+  if (fseeko(FFile.get(), directoryOffset, SEEK_SET) != 0) Fail("cannot read the file");
+  Get(directory.data(), directory.size());
+  const auto* d = reinterpret_cast<const unsigned char*>(directory.data());
+  std::size_t p = 0;
+  for (std::uint16_t k = 0; k < count; ++k) {
+    if (p + kCentralSize > directory.size() || U32At(d + p) != kCentralSignature)
+      Fail("a damaged ZIP directory");
+    const std::uint16_t method = U16At(d + p + 10);
+    const std::uint32_t crc = U32At(d + p + 16);
+    const std::uint32_t packed = U32At(d + p + 20), unpacked = U32At(d + p + 24);
+    const std::size_t nameSize = U16At(d + p + 28), extra = U16At(d + p + 30),
+                      comment = U16At(d + p + 32);
+    const std::uint32_t offset = U32At(d + p + 42);
+    if (p + kCentralSize + nameSize > directory.size()) Fail("a damaged ZIP directory");
+    std::string name(directory, p + kCentralSize, nameSize);
+    if (method != 0) Fail("member '" + name + "' is compressed");
+    if (packed != unpacked || packed == 0xFFFFFFFFu || offset == 0xFFFFFFFFu)
+      Fail("member '" + name + "' has unusual sizes");
+    FEntries.push_back({std::move(name), crc, unpacked, offset});
+    p += kCentralSize + nameSize + extra + comment;
+  }
+}
+
+void TNpzReader::Get(void* Data, std::size_t Size) {
+  if (Size > 0 && std::fread(Data, 1, Size, FFile.get()) != Size) Fail("the file ends too soon");
+}
+
+bool TNpzReader::Has(const std::string& Name) const {
+  for (const TEntry& e : FEntries)
+    if (e.Name == Name) return true;
+  return false;
+}
+
+const TNpzReader::TEntry& TNpzReader::Entry(const std::string& Name) const {
+  for (const TEntry& e : FEntries)
+    if (e.Name == Name) return e;
+  Fail("no member '" + Name + "'");
+}
+
+void TNpzReader::SeekData(const TEntry& Entry) {
+  unsigned char local[kLocalSize];
+  if (fseeko(FFile.get(), Entry.Offset, SEEK_SET) != 0) Fail("cannot read the file");
+  Get(local, sizeof local);
+  if (U32At(local) != kLocalSignature) Fail("member '" + Entry.Name + "' is damaged");
+  const off_t data =
+      off_t(Entry.Offset) + off_t(kLocalSize) + U16At(local + 26) + U16At(local + 28);
+  if (fseeko(FFile.get(), data, SEEK_SET) != 0) Fail("cannot read the file");
+}
+
+std::string TNpzReader::ReadBytes(const std::string& Name, std::size_t MaxSize) {
+  const TEntry& e = Entry(Name);
+  if (e.Size > MaxSize) Fail("member '" + Name + "' is too large");
+  SeekData(e);
+  std::string bytes(e.Size, '\0');
+  Get(bytes.data(), bytes.size());
+  if (Crc32(bytes.data(), bytes.size()) != e.Crc) Fail("member '" + Name + "' fails its CRC");
+  return bytes;
+}
+
+void TNpzReader::ReadArray(const std::string& Name, const char* Descr, std::size_t ElementSize,
+                           std::size_t Rows, std::size_t Cols, void* Data) {
+  const TEntry& e = Entry(Name);
+  SeekData(e);
+  // The magic, the version and the header's length, then the header.
+  unsigned char start[12];
+  if (e.Size < 10) Fail("member '" + Name + "' is not an array");
+  Get(start, 10);
+  if (std::memcmp(start, "\x93NUMPY", 6) != 0) Fail("member '" + Name + "' is not an array");
+  std::size_t prefix = 10, length = U16At(start + 8);
+  if (start[6] >= 2) {  // versions 2 and 3: a 4-byte length
+    if (e.Size < 12) Fail("member '" + Name + "' is not an array");
+    Get(start + 10, 2);
+    prefix = 12;
+    length = U32At(start + 8);
+  }
+  if (length > 65536 || prefix + length > e.Size) Fail("member '" + Name + "' is not an array");
+  std::string header(length, '\0');
+  Get(header.data(), header.size());
+  std::uint32_t crc = Crc32(header.data(), header.size(), Crc32(start, prefix));
+  // The dictionary as NumPy writes it, spaces aside.
+  std::string dict;
+  for (char c : header)
+    if (c != ' ' && c != '\n') dict += c;
+  auto has = [&](const std::string& piece) { return dict.find(piece) != std::string::npos; };
+  if (!has("'descr':'" + std::string(Descr) + "'"))
+    Fail("array '" + Name + "' is not of type " + Descr);
+  if (!has("'fortran_order':False")) Fail("array '" + Name + "' is not in C order");
+  if (!has("'shape':(" + std::to_string(Rows) + "," + std::to_string(Cols) + ")"))
+    Fail("array '" + Name + "' is not of shape (" + std::to_string(Rows) + ", " +
+         std::to_string(Cols) + ")");
+  const std::size_t bytes = Rows * Cols * ElementSize;
+  if (prefix + length + bytes != e.Size) Fail("array '" + Name + "' has the wrong size");
+  Get(Data, bytes);
+  crc = Crc32(Data, bytes, crc);
+  if (crc != e.Crc) Fail("member '" + Name + "' fails its CRC");
+}

@@ -1,0 +1,96 @@
+// The deep renderer: its buffers do not depend on the threads, it stops when asked, reports
+// progress on the calling thread and refuses parameters it cannot draw.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "DeepRenderer.h"
+#include "DeepTestSupport.h"
+#include "OrbitGrid.h"
+
+namespace {
+
+TEST(DeepRenderer, BuffersDoNotDependOnTheThreads) {
+  TDeepParams whole = DeepParams(kHalfPi, 300, 160, 90);
+  whole.Shading = true;
+  TDeepParams clipped = DeepParams(1.3284, 300, 160, 90);
+  clipped.Clip = TDeepClip{{-0.4, 0.6}, {0.7, -0.2}};
+  for (const TDeepParams& params : {whole, clipped}) {
+    SetAngle(params.Angle);
+    const TDeepPart one = Render(params, 1);
+    EXPECT_EQ(one.Buffers.Width, 160);
+    EXPECT_EQ(one.Buffers.CountsHits, params.Shading);
+    std::size_t reached = 0;
+    for (std::int32_t k : one.Buffers.Index) reached += k >= 0;
+    EXPECT_GT(reached, 1000u);
+    for (int threads : {2, 5})
+      EXPECT_TRUE(Render(params, threads).Buffers == one.Buffers) << threads;
+  }
+}
+
+TEST(DeepRenderer, ReportsProgressOnTheCallingThreadUpToEveryOrbitOfTheShard) {
+  TDeepParams params = DeepParams(kHalfPi, 2000, 64, 36);
+  params.Shard = 1;
+  params.Shards = 4;
+  std::vector<TDeepProgress> reports;
+  bool elsewhere = false;
+  const std::thread::id caller = std::this_thread::get_id();
+  TDeepRunOptions options;
+  options.Threads = 3;
+  options.ProgressSeconds = 0;
+  options.Progress = [&](const TDeepProgress& p) {
+    elsewhere |= std::this_thread::get_id() != caller;
+    reports.push_back(p);
+  };
+  TDeepPart part;
+  EXPECT_EQ(RenderDeep(params, options, part), TDeepStatus::Done);
+  EXPECT_FALSE(elsewhere);
+  ASSERT_GE(reports.size(), 2u);
+  for (std::size_t k = 1; k < reports.size(); ++k) {
+    EXPECT_GE(reports[k].OrbitsDone, reports[k - 1].OrbitsDone);
+    EXPECT_GE(reports[k].Steps, reports[k - 1].Steps);
+  }
+  const TDeepProgress& last = reports.back();
+  EXPECT_EQ(last.Orbits, 2550u);  // k = 1, 5, …, 10197
+  EXPECT_EQ(last.OrbitsDone, 2550u);
+  EXPECT_GT(last.Steps, 2550u * 100);
+  EXPECT_GT(last.StepsPerSecond, 0);
+}
+
+// However long the orbits, a stop ends the render within a round of steps; the part is then
+// marked incomplete.
+TEST(DeepRenderer, StopsWhenAsked) {
+  const TDeepParams params = DeepParams(kHalfPi, 100000000, 32, 18);
+  std::atomic<bool> stop{false};
+  TDeepRunOptions options;
+  options.Threads = 2;
+  options.Stop = &stop;
+  options.ProgressSeconds = 0;
+  options.Progress = [&](const TDeepProgress&) { stop = true; };
+  TDeepPart part;
+  EXPECT_EQ(RenderDeep(params, options, part), TDeepStatus::Stopped);
+  EXPECT_FALSE(part.Complete);
+
+  // An exception from the progress report stops the helpers and leaves the render.
+  options.Stop = nullptr;
+  options.Progress = [](const TDeepProgress&) { throw std::runtime_error("report failed"); };
+  EXPECT_THROW(RenderDeep(params, options, part), std::runtime_error);
+}
+
+TEST(DeepRenderer, RefusesParametersItCannotDraw) {
+  const TDeepParams good = DeepParams(kHalfPi, 10, 8, 8);
+  TDeepParams otherAngle = good, negative = good, noShard = good, smaller = good;
+  otherAngle.Angle = 1.0;
+  negative.Length = -1;
+  noShard.Shard = 3;
+  noShard.Shards = 3;
+  smaller.Width = -2;
+  TDeepPart part;
+  for (const TDeepParams& p : {otherAngle, negative, noShard, smaller})
+    EXPECT_THROW(RenderDeep(p, {}, part), std::invalid_argument);
+}
+
+}  // namespace
