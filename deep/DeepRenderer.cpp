@@ -1,19 +1,18 @@
 #include "DeepRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
-#include <condition_variable>
+#include <exception>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "OrbitGrid.h"
 #include "OrbitStream.h"
 #include "PointPixelMap.h"
+#include "Workers.h"
 
 namespace {
 
@@ -92,52 +91,6 @@ class TRasterSink : public TOrbitStreamSink {
   TClock::time_point FNextReport;
 };
 
-// Helper threads of one render: joined on every way out.
-class THelpers {
- public:
-  ~THelpers() { Join(); }
-
-  // Starts Work on a thread of its own; false when no thread can be had.
-  template <typename TWork>
-  bool Start(TWork Work) {
-    try {
-      FThreads.emplace_back([this, Work] {
-        Work();
-        std::lock_guard<std::mutex> lock(FLock);
-        ++FFinished;
-        FChanged.notify_all();
-      });
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-
-  // Waits until every helper has finished, calling Tick about every Seconds meanwhile.
-  template <typename TTick>
-  void Wait(double Seconds, TTick Tick) {
-    std::unique_lock<std::mutex> lock(FLock);
-    const auto interval = std::chrono::duration<double>(std::max(Seconds, 0.001));
-    while (FFinished < FThreads.size()) {
-      if (FChanged.wait_for(lock, interval, [this] { return FFinished == FThreads.size(); })) break;
-      lock.unlock();
-      Tick();
-      lock.lock();
-    }
-  }
-
-  void Join() {
-    for (std::thread& thread : FThreads)
-      if (thread.joinable()) thread.join();
-  }
-
- private:
-  std::vector<std::thread> FThreads;
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  std::size_t FFinished = 0;
-};
-
 void Check(const TDeepParams& Params) {
   if (std::bit_cast<std::uint64_t>(Params.Angle) != std::bit_cast<std::uint64_t>(GetAngle()))
     throw std::invalid_argument("the picture's angle is not the map's angle");
@@ -164,8 +117,7 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
       MakeViewState2D(Params.View[0], Params.View[1], Params.View[2], Params.View[3]), Params.Width,
       Params.Height);
 
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int threads = std::clamp(Options.Threads > 0 ? Options.Threads : cores, 1,
+  const int threads = std::clamp(Options.Threads > 0 ? Options.Threads : CoreCount(), 1,
                                  std::max(1, static_cast<int>(orbits.size())));
   TShared shared{Options};
   shared.Orbits = orbits.size();
@@ -178,23 +130,18 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
   for (TIndexBuffers& buffers : own)
     sinks.push_back(std::make_unique<TRasterSink>(shared, map, buffers, false));
 
-  {
-    THelpers helpers;
+  // Thread 0 is this one: its sink reports the progress. An exception of the progress stops
+  // the other threads and leaves here once they have stopped.
+  std::exception_ptr failure;
+  RunOnThreads(threads, [&](int index) {
     try {
-      int started = 1;
-      while (started < threads && helpers.Start([&stream, &sinks, started, threads] {
-        stream.Run(*sinks[started], threads);
-      }))
-        ++started;
-      stream.Run(*sinks[0], threads);
-      helpers.Wait(Options.ProgressSeconds, [&] {
-        if (Options.Progress) Options.Progress(shared.Progress());
-      });
+      stream.Run(*sinks[static_cast<std::size_t>(index)], threads);
     } catch (...) {
+      failure = std::current_exception();
       shared.Abort = true;
-      throw;  // the helpers are joined on the way out
     }
-  }
+  });
+  if (failure) std::rethrow_exception(failure);
   for (TIndexBuffers& buffers : own) {
     MergeIndexBuffers(Part.Buffers, buffers);
     buffers = {};
