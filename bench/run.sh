@@ -6,6 +6,8 @@
 #   app            the main window: start-up to the detailed picture, one drag step with the
 #                  small set, the redraw of the large set, Save and Export as BMP and PNG
 #   colourdialog   the colour dialog: the SV gradient against a per-pixel baseline, drag events
+#   deep           deep pictures: the 1920x1080 picture at length 2000 against the stored set's,
+#                  shaded, and the map steps per second of long orbits
 # Arguments after the build dir go to the benchmark, e.g. --benchmark_filter=SaveOrExport.
 # Usage: bench/run.sh <benchmark> [build dir] [benchmark arguments]
 #        (build dir: default, or when empty, build/bench-<benchmark>)
@@ -13,9 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:-}
 case $name in
-  orbits | visualization | app | colourdialog) ;;
+  orbits | visualization | app | colourdialog | deep) ;;
   *)
-    echo "usage: bench/run.sh orbits|visualization|app|colourdialog [build dir] [benchmark arguments]" >&2
+    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep [build dir] [benchmark arguments]" >&2
     exit 2
     ;;
 esac
@@ -23,4 +25,5 @@ dir=${2:-build/bench-$name}
 bash scripts/setup.sh
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUADRELLE_BENCH=ON > /dev/null
 cmake --build "$dir" -j "${QUADRELLE_JOBS:-2}" --target "bench_$name"
+echo "load: $(uptime | sed 's/.*load average: //') on $(nproc) cores"
 QT_QPA_PLATFORM=offscreen "$dir/bench/bench_$name" "${@:3}"
