@@ -45,9 +45,9 @@ struct TInputDialog {
 
 // Keys: Tab goes edit → "OK" → "Cancel"; Enter presses the focused button, elsewhere "OK" (when
 // enabled); Esc presses "Cancel".
-// A non-empty Unit stands right of the edit, which gives it the room.
+// A non-empty unit stands right of the edit, which gives it the room.
 TInputDialog BuildDialog(QWidget* Owner, const QString& Caption, const QString& Prompt,
-                         const QString& Unit = QString()) {
+                         const QString& unit = QString()) {
   TInputDialog d;
   d.FWindow = std::make_unique<QDialog>(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                                    Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -74,13 +74,13 @@ TInputDialog BuildDialog(QWidget* Owner, const QString& Caption, const QString& 
   d.FEdit = new QLineEdit(w);
   d.FEdit->setObjectName(QStringLiteral("Edit"));
   int editWidth = clientWidth - 16;
-  if (!Unit.isEmpty()) {
-    auto* unit = new QLabel(Unit, w);
-    unit->setObjectName(QStringLiteral("Unit"));
-    const int unitWidth = unit->sizeHint().width();
+  if (!unit.isEmpty()) {
+    auto* unitLabel = new QLabel(unit, w);
+    unitLabel->setObjectName(QStringLiteral("Unit"));
+    const int unitWidth = unitLabel->sizeHint().width();
     editWidth -= unitWidth + 6;
-    unit->setGeometry(8 + editWidth + 6, d.FLabel->y() + d.FLabel->height() + 8, unitWidth,
-                      d.FEdit->sizeHint().height());
+    unitLabel->setGeometry(8 + editWidth + 6, d.FLabel->y() + d.FLabel->height() + 8, unitWidth,
+                           d.FEdit->sizeHint().height());
   }
   d.FEdit->setGeometry(8, d.FLabel->y() + d.FLabel->height() + 8, editWidth,
                        d.FEdit->sizeHint().height());
@@ -137,8 +137,8 @@ bool TMultiInputBox::IntegerTextAccepted(const QString& Text, int Min, int Max) 
 }
 
 bool TMultiInputBox::InputText(QWidget* Owner, const QString& Caption, const QString& Prompt,
-                               QString& Value, const QString& Unit) {
-  TInputDialog d = BuildDialog(Owner, Caption, Prompt, Unit);
+                               QString& Value, const QString& unit) {
+  TInputDialog d = BuildDialog(Owner, Caption, Prompt, unit);
   d.FEdit->setText(Value);
   d.FEdit->selectAll();
   if (d.FWindow->exec() != QDialog::Accepted) return false;

@@ -12,10 +12,10 @@ class TMultiInputBox {
   TMultiInputBox() = delete;
 
   // Shows Value for editing. On "OK" stores the edited text in Value and returns true; on
-  // "Cancel", Esc or the close box returns false and leaves Value unchanged. A non-empty Unit
+  // "Cancel", Esc or the close box returns false and leaves Value unchanged. A non-empty unit
   // (the value's unit, "radians") is shown right of the edit.
   static bool InputText(QWidget* Owner, const QString& Caption, const QString& Prompt,
-                        QString& Value, const QString& Unit = QString());
+                        QString& Value, const QString& unit = QString());
 
   // The same for an integer in Min..Max (inclusive). Only the digits 0-9 can be typed; "OK"
   // starts enabled and, after the first edit, is enabled exactly while the text is a decimal

@@ -22,8 +22,8 @@ constexpr int kTextMargin = 3;  // between a panel's text and its edges
 
 const QString kLowResText = QStringLiteral("Low-res");
 
-QString OutcomeText(TStatusBar::TOutcome Outcome) {
-  switch (Outcome) {
+QString OutcomeText(TStatusBar::TOutcome outcome) {
+  switch (outcome) {
     case TStatusBar::TOutcome::Aborted:
       return QStringLiteral("Aborted");
     case TStatusBar::TOutcome::OutOfMemory:
@@ -74,20 +74,20 @@ void TStatusBar::PlaceProgressBar() {
   FProgressBar->setGeometry(panel.left(), 1, panel.width() - 1, kHeight - 2);
 }
 
-void TStatusBar::SetMemory(std::uint64_t Megabytes, int Workers) {
-  SetPanelText(kMemoryPanel, QStringLiteral("%1 MB (%2)").arg(Megabytes).arg(Workers));
+void TStatusBar::SetMemory(std::uint64_t megabytes, int workers) {
+  SetPanelText(kMemoryPanel, QStringLiteral("%1 MB (%2)").arg(megabytes).arg(workers));
 }
 
-void TStatusBar::SetCoordinates(double X, double Y) {
+void TStatusBar::SetCoordinates(double x, double y) {
   SetPanelText(kCoordinatesPanel,
-               QStringLiteral("(%1, %2)").arg(RealToTextFixed(X, 4), RealToTextFixed(Y, 4)));
+               QStringLiteral("(%1, %2)").arg(RealToTextFixed(x, 4), RealToTextFixed(y, 4)));
 }
 
-void TStatusBar::SetMap(double Angle, int Length) {
-  const double degrees = Angle * 180 / std::numbers::pi;
+void TStatusBar::SetMap(double angle, int length) {
+  const double degrees = angle * 180 / std::numbers::pi;
   SetPanelText(kMapPanel, QStringLiteral("α = %1 rad (%2°), orbit length %3")
-                              .arg(RealToTextFixed(Angle, 4), RealToTextFixed(degrees, 2),
-                                   QLocale().toString(Length)));
+                              .arg(RealToTextFixed(angle, 4), RealToTextFixed(degrees, 2),
+                                   QLocale().toString(length)));
 }
 
 void TStatusBar::SetPanelText(int Panel, const QString& Text) {
@@ -117,15 +117,15 @@ void TStatusBar::ShowProgress() {
   update();
 }
 
-void TStatusBar::SetProgress(int Position, int Maximum) {
-  FProgressBar->setMaximum(Maximum);
-  FProgressBar->setValue(Position);
+void TStatusBar::SetProgress(int position, int maximum) {
+  FProgressBar->setMaximum(maximum);
+  FProgressBar->setValue(position);
 }
 
-void TStatusBar::HideProgress(TOutcome Outcome) {
+void TStatusBar::HideProgress(TOutcome outcome) {
   FProgressShown = false;
   UpdateProgressVisibility();
-  SetPanelText(kProgressPanel, OutcomeText(Outcome));
+  SetPanelText(kProgressPanel, OutcomeText(outcome));
 }
 
 void TStatusBar::SetProgressError() {

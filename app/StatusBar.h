@@ -34,11 +34,11 @@ class TStatusBar : public QStatusBar {
   explicit TStatusBar(QWidget* Parent = nullptr);
 
   // Panel 0: "<Megabytes> MB (<Workers>)".
-  void SetMemory(std::uint64_t Megabytes, int Workers);
+  void SetMemory(std::uint64_t megabytes, int workers);
   // Panel 1: "(<X>, <Y>)" with four decimals in the locale's format.
-  void SetCoordinates(double X, double Y);
+  void SetCoordinates(double x, double y);
   // Panel 5: the angle in radians and degrees and the detailed set's orbit length.
-  void SetMap(double Angle, int Length);
+  void SetMap(double angle, int length);
 
   // Panel is 0..5; the text as the panel shows it.
   QString PanelText(int Panel) const { return FPanelTexts.at(std::size_t(Panel)); }
@@ -52,11 +52,11 @@ class TStatusBar : public QStatusBar {
 
   // The bar over panel 2: normal look, 0 of 100, panel 2 without text.
   void ShowProgress();
-  // The bar shows Position of Maximum.
-  void SetProgress(int Position, int Maximum);
+  // The bar shows position of maximum.
+  void SetProgress(int position, int maximum);
   // Hides the bar; panel 2 tells the outcome: "Done", "Aborted", "Stopped: not enough memory"
   // or "Cleared".
-  void HideProgress(TOutcome Outcome = TOutcome::Done);
+  void HideProgress(TOutcome outcome = TOutcome::Done);
 
   // The bar's error look, painted at once.
   void SetProgressError();

@@ -102,14 +102,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // ---- Helpers -----------------------------------------------------------------------
   void ShowProgress();
   void HideProgress();
-  // Starts the whole-plane detailed set of orbit length Length, with its progress.
-  void StartLargeSet(int Length);
+  // Starts the whole-plane detailed set of orbit length length, with its progress.
+  void StartLargeSet(int length);
   // The largest orbit length of a whole-plane detailed set that surely fits the memory the
   // watchdog allows, at the current angle and with the memory now in use.
   int LargestFittingLength() const;
   void SetLowResIndicator(bool LowRes);
-  // Stops the animated orbit; with RemoveDisk its disk leaves the picture too.
-  void StopAnimation(bool RemoveDisk);
+  // Stops the animated orbit; with removeDisk its disk leaves the picture too.
+  void StopAnimation(bool removeDisk);
   void BeginPickCentre();
   void EndPickCentre();
   void BeginPickOrbit();
@@ -198,9 +198,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   bool FPickAnimOrbit = false;
 
   void FormCreate();
-  // Runs Handler from the event loop, once for any number of calls before it runs; Pending
+  // Runs handler from the event loop, once for any number of calls before it runs; pending
   // tells that it is on its way.
-  void PostOnce(bool& Pending, void (TfrmMain::*Handler)());
+  void PostOnce(bool& pending, void (TfrmMain::*handler)());
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();

@@ -59,10 +59,10 @@ void TfrmMain::ShowProgress() { StatusBar1->ShowProgress(); }
 
 void TfrmMain::HideProgress() { StatusBar1->HideProgress(); }
 
-void TfrmMain::StartLargeSet(int Length) {
+void TfrmMain::StartLargeSet(int length) {
   ShowProgress();
-  StatusBar1->SetMap(GetAngle(), Length);
-  StartOrbitGen(this, Length, MainPicture::LargeSet);
+  StatusBar1->SetMap(GetAngle(), length);
+  StartOrbitGen(this, length, MainPicture::LargeSet);
 }
 
 int TfrmMain::LargestFittingLength() const {

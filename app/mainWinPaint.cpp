@@ -7,14 +7,14 @@
 
 // ---- Painting, sizes, navigation -----------------------------------------------------------
 
-void TfrmMain::PostOnce(bool& Pending, void (TfrmMain::*Handler)()) {
-  if (Pending) return;
-  Pending = true;
+void TfrmMain::PostOnce(bool& pending, void (TfrmMain::*handler)()) {
+  if (pending) return;
+  pending = true;
   QMetaObject::invokeMethod(
       this,
-      [this, &Pending, Handler] {
-        Pending = false;
-        RunGuarded([this, Handler] { (this->*Handler)(); });
+      [this, &pending, handler] {
+        pending = false;
+        RunGuarded([this, handler] { (this->*handler)(); });
       },
       Qt::QueuedConnection);
 }

@@ -114,8 +114,8 @@ void TfrmMain::aCancelExecute() {
   StopAnimation(false);
 }
 
-void TfrmMain::StopAnimation(bool RemoveDisk) {
+void TfrmMain::StopAnimation(bool removeDisk) {
   AnimTimer.stop();
   ClearSet(FAnimOrbit);
-  if (RemoveDisk) VisualizationControl2D1->RemoveJob(kAnimDiskJob, 1);
+  if (removeDisk) VisualizationControl2D1->RemoveJob(kAnimDiskJob, 1);
 }
