@@ -198,6 +198,27 @@ TEST_F(RenderCommand, SweepWritesNumberedFramesAtEvenlySpacedAngles) {
             QImage(Path(QStringLiteral("frame-0001.png"))));
 }
 
+// A shard of a sweep writes its own frames, i mod N = K, as finished pictures.
+TEST_F(RenderCommand, ShardOfASweepWritesEveryNthFrame) {
+  const QStringList sweep = kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("3"),
+                                                 QStringLiteral("--angle=0.5:1.5:5")};
+  QDir(dir.path()).mkdir(QStringLiteral("all"));
+  ASSERT_EQ(
+      Quadrelle(sweep + QStringList{QStringLiteral("-o"), Path(QStringLiteral("all/frame-%d.png"))})
+          .Status,
+      0);
+  const TRun run =
+      Quadrelle(sweep + QStringList{QStringLiteral("--shard"), QStringLiteral("1/2"),
+                                    QStringLiteral("-o"), Path(QStringLiteral("frame-%d.png"))});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("frame-1.png"), QStringLiteral("frame-3.png")}));
+  for (const char* name : {"frame-1.png", "frame-3.png"})
+    EXPECT_EQ(FileBytes(Path(QString::fromLatin1(name))),
+              FileBytes(Path(QStringLiteral("all/") + QString::fromLatin1(name))))
+        << name;
+}
+
 TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
   struct TCase {
     const char* Name;
