@@ -109,7 +109,7 @@ QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& opti
   options.Merge = true;
   for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard"})
     if (parser.isSet(QString::fromLatin1(name)))
-      return QStringLiteral("--%1 does not apply to merge (the parts carry it)")
+      return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
   if (parser.isSet(QStringLiteral("axes")) && parser.isSet(QStringLiteral("no-axes")))
     return QStringLiteral("--axes and --no-axes exclude each other");
