@@ -74,8 +74,11 @@ inline const QString LargeSet = QString::fromUtf16(kLargeSetName);
 inline constexpr int LowResLength = 100;
 inline constexpr int DefaultHighResLength = 2000;
 
-// The largest orbit length the program computes.
+// The largest orbit length the window computes (its set is stored, point by point).
 inline constexpr int MaxOrbitLength = 100000;
+// The largest orbit length `quadrelle render` computes: its orbits are drawn as they are
+// computed and never stored, so the length costs time, not memory.
+inline constexpr int MaxRenderOrbitLength = 100000000;
 // The largest picture the program makes: 1 GiB of 32-bit pixels.
 inline constexpr std::uint64_t MaxPictureBytes = std::uint64_t(1) << 30;
 

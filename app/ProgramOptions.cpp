@@ -18,11 +18,15 @@ void AddOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
       "An explorer of Hénon's area-preserving quadratic map.\n"
       "Without a command the window opens; `render` writes the picture to a file without a "
-      "window or a display."));
+      "window or a display; `merge` joins the part files of `render --shard` into the picture.\n"
+      "Ctrl+C (SIGINT) or SIGTERM stops render and merge cleanly: no file is left behind and "
+      "the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.addPositionalArgument(QStringLiteral("command"),
-                               QStringLiteral("render: write the picture to -o FILE."),
-                               QStringLiteral("[render]"));
+  parser.addPositionalArgument(
+      QStringLiteral("command"),
+      QStringLiteral("render: write the picture to -o FILE. merge PART.npz...: join the part "
+                     "files of every shard into the picture -o FILE."),
+      QStringLiteral("[render | merge PART...]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
@@ -32,8 +36,10 @@ void AddOptions(QCommandLineParser& parser) {
                       "COUNT frames at evenly spaced angles."),
        QStringLiteral("radians")},
       {QStringLiteral("length"),
-       QStringLiteral("Orbit length of the detailed set, 0 to %1 (default %2).")
+       QStringLiteral("Orbit length of the detailed set, 0 to %1 for the window, 0 to %2 for "
+                      "render (default %3).")
            .arg(MainPicture::MaxOrbitLength)
+           .arg(MainPicture::MaxRenderOrbitLength)
            .arg(MainPicture::DefaultHighResLength),
        QStringLiteral("n")},
       {QStringLiteral("seed"),
@@ -48,11 +54,24 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("XMIN,XMAX,YMIN,YMAX")},
       {QStringLiteral("size"), QStringLiteral("render: picture size (default 1920x1080)."),
        QStringLiteral("WxH")},
-      {QStringLiteral("axes"), QStringLiteral("render: draw the coordinate axes (the default).")},
-      {QStringLiteral("no-axes"), QStringLiteral("render: leave the coordinate axes out.")},
+      {QStringLiteral("axes"),
+       QStringLiteral("render, merge: draw the coordinate axes (the default).")},
+      {QStringLiteral("no-axes"),
+       QStringLiteral("render, merge: leave the coordinate axes out (merge: pass what the "
+                      "render of the parts had).")},
+      {QStringLiteral("shade"),
+       QStringLiteral("render: none (the default), or density: each pixel's colour dimmed by "
+                      "how few points reach it."),
+       QStringLiteral("none|density")},
+      {QStringLiteral("shard"),
+       QStringLiteral("render: compute shard K of N (0 <= K < N): for one picture the orbits "
+                      "with index mod N = K, written as a part file -o PART.npz for merge (needs "
+                      "--seed); for a sweep the frames i with i mod N = K."),
+       QStringLiteral("K/N")},
       {{QStringLiteral("o"), QStringLiteral("output")},
-       QStringLiteral("render: the picture file, .png or .bmp; for a sweep a name with a "
-                      "frame number such as frame-%04d.png (frames count from 0)."),
+       QStringLiteral("render, merge: the picture file, .png or .bmp; for a sweep a name with a "
+                      "frame number such as frame-%04d.png (frames count from 0); a part file "
+                      ".npz for render --shard of one picture."),
        QStringLiteral("FILE")},
   });
 }
@@ -83,6 +102,28 @@ bool ParseInteger(const QString& text, TInt& value) {
 
 QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
+constexpr int kMaxShards = 1000000;
+
+// The merge command's options: part files, -o and the axes; the first error, or empty.
+QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  options.Merge = true;
+  for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard"})
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
+          .arg(QString::fromLatin1(name));
+  if (parser.isSet(QStringLiteral("axes")) && parser.isSet(QStringLiteral("no-axes")))
+    return QStringLiteral("--axes and --no-axes exclude each other");
+  options.Axes = !parser.isSet(QStringLiteral("no-axes"));
+  options.Parts = parser.positionalArguments().mid(1);
+  if (options.Parts.isEmpty()) return QStringLiteral("merge needs part files: merge PART.npz...");
+  options.Output = parser.value(QStringLiteral("output"));
+  if (options.Output.isEmpty()) return QStringLiteral("merge needs an output file: -o FILE");
+  if (PictureFormatOf(options.Output).isEmpty())
+    return QStringLiteral("-o: the file name must end in %1, not %2")
+        .arg(PictureFileTypes(), Quoted(options.Output));
+  return QString();
+}
+
 // Fills Options from the parser; the first error found, or an empty string.
 QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   // Help and the version come first: whatever else is asked, nothing else is read.
@@ -92,8 +133,9 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
 
   const QStringList positional = parser.positionalArguments();
   if (!positional.isEmpty()) {
+    if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
     if (positional.first() != QLatin1String("render"))
-      return QStringLiteral("unknown command %1 (the one command is 'render')")
+      return QStringLiteral("unknown command %1 (the commands are 'render' and 'merge')")
           .arg(Quoted(positional.first()));
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
@@ -133,10 +175,12 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   if (parser.isSet(QStringLiteral("length"))) {
     const QString text = parser.value(QStringLiteral("length"));
     int length = 0;
-    if (!ParseInteger(text, length) || length < 0 || length > MainPicture::MaxOrbitLength)
+    const int limit =
+        options.Render ? MainPicture::MaxRenderOrbitLength : MainPicture::MaxOrbitLength;
+    if (!ParseInteger(text, length) || length < 0 || length > limit)
       return QStringLiteral("--length: %1 is not a whole number from 0 to %2")
           .arg(Quoted(text))
-          .arg(MainPicture::MaxOrbitLength);
+          .arg(limit);
     options.Length = length;
   }
 
@@ -160,7 +204,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   const bool axes = parser.isSet(QStringLiteral("axes"));
   const bool noAxes = parser.isSet(QStringLiteral("no-axes"));
   if (!options.Render) {
-    for (const char* name : {"view", "size", "axes", "no-axes", "output"})
+    for (const char* name : {"view", "size", "axes", "no-axes", "output", "shade", "shard"})
       if (parser.isSet(QString::fromLatin1(name)))
         return QStringLiteral("--%1 applies only to the render command")
             .arg(QString::fromLatin1(name));
@@ -205,8 +249,39 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.Size = QSize(int(w), int(h));
   }
 
+  if (parser.isSet(QStringLiteral("shade"))) {
+    const QString text = parser.value(QStringLiteral("shade"));
+    if (text != QLatin1String("none") && text != QLatin1String("density"))
+      return QStringLiteral("--shade: %1 is neither 'none' nor 'density'").arg(Quoted(text));
+    options.ShadeDensity = text == QLatin1String("density");
+  }
+
+  if (parser.isSet(QStringLiteral("shard"))) {
+    const QString text = parser.value(QStringLiteral("shard"));
+    const QStringList parts = text.split(QLatin1Char('/'));
+    int shard = 0, shards = 0;
+    if (parts.size() != 2 || !ParseInteger(parts[0], shard) || !ParseInteger(parts[1], shards))
+      return QStringLiteral("--shard: %1 is not K/N with two whole numbers").arg(Quoted(text));
+    if (shards < 1 || shards > kMaxShards || shard < 0 || shard >= shards)
+      return QStringLiteral("--shard: %1 needs 0 <= K < N <= %2").arg(Quoted(text)).arg(kMaxShards);
+    options.Shard = shard;
+    options.Shards = shards;
+    options.Sharded = true;
+  }
+
   options.Output = parser.value(QStringLiteral("output"));
   if (options.Output.isEmpty()) return QStringLiteral("render needs an output file: -o FILE");
+  if (options.Sharded && !options.Sweep) {
+    if (!options.Output.endsWith(QLatin1String(".npz"), Qt::CaseInsensitive))
+      return QStringLiteral(
+                 "-o: a shard of one picture is a part file: the name must end in .npz, not %1")
+          .arg(Quoted(options.Output));
+    if (!options.Seed)
+      return QStringLiteral("--shard: the shards of one picture need the same --seed");
+    if (options.Output.contains(QLatin1Char('%')))
+      return QStringLiteral("-o: %1 may hold no '%' for one picture").arg(Quoted(options.Output));
+    return QString();
+  }
   if (PictureFormatOf(options.Output).isEmpty())
     return QStringLiteral("-o: the file name must end in %1, not %2")
         .arg(PictureFileTypes(), Quoted(options.Output));
@@ -233,6 +308,7 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     result.UnknownOption = !parser.unknownOptionNames().isEmpty();
     // The command is still known, so a caller can tell render's errors from the window's.
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
+    result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");
     return result;
   }
   result.Error = ReadOptions(parser, result.Options);

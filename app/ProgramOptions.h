@@ -14,6 +14,7 @@
 
 struct TProgramOptions {
   bool Render = false;   // the render sub-command
+  bool Merge = false;    // the merge sub-command
   bool Help = false;     // -h, --help
   bool Version = false;  // -v, --version
 
@@ -32,6 +33,15 @@ struct TProgramOptions {
   QSize Size{1920, 1080};                   // --size WxH
   bool Axes = true;                         // --axes / --no-axes
   QString Output;                           // -o FILE (a frame-number pattern for a sweep)
+  bool ShadeDensity = false;                // --shade density (else none)
+  // --shard K/N: Shard K of Shards N; a single picture becomes a part file (.npz), a sweep
+  // renders the frames i with i mod N = K.
+  int Shard = 0;
+  int Shards = 1;
+  bool Sharded = false;
+
+  // merge only: the part files, in the order given
+  QStringList Parts;
 };
 
 struct TProgramArguments {

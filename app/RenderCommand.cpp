@@ -3,13 +3,17 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <future>
 
-#include "FigureRenderer.h"
+#include "DeepPicture.h"
+#include "DeepRenderer.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "PartFile.h"
 #include "PictureFile.h"
 #include "Random.h"
 
@@ -30,20 +34,25 @@ QString SavePicture(const QImage& picture, const QString& path) {
   return QString();
 }
 
-// The options' picture; without a seed one is drawn, so that every frame of a sweep has the
-// same colours.
-TRenderSettings RenderSettings(const TProgramOptions& options) {
-  TRenderSettings settings;
-  settings.Length = options.Length.value_or(MainPicture::DefaultHighResLength);
-  settings.Seed = options.Seed ? *options.Seed
-                               : (static_cast<std::uint32_t>(RandomInt(65536)) << 16) |
-                                     static_cast<std::uint32_t>(RandomInt(65536));
-  settings.Threads = options.Threads;
-  settings.Size = options.Size;
-  settings.View =
+std::atomic<bool> gStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a signal handler");
+
+extern "C" void SetStopFlag(int) { gStop.store(true, std::memory_order_relaxed); }
+
+// What every frame of the options shares; without a seed one is drawn, so that every frame of
+// a sweep has the same colours. The angle is set per frame.
+TDeepParams RenderParams(const TProgramOptions& options) {
+  TDeepParams params;
+  params.Length = options.Length.value_or(MainPicture::DefaultHighResLength);
+  params.Seed = options.Seed ? *options.Seed
+                             : (static_cast<std::uint32_t>(RandomInt(65536)) << 16) |
+                                   static_cast<std::uint32_t>(RandomInt(65536));
+  params.View =
       options.View ? *options.View : MainPicture::FitView(MainPicture::DefaultView, options.Size);
-  settings.Axes = options.Axes;
-  return settings;
+  params.Width = options.Size.width();
+  params.Height = options.Size.height();
+  params.Shading = options.ShadeDensity;
+  return params;
 }
 
 QString Seconds(double value) { return QString::number(value, 'f', 1); }
@@ -69,11 +78,93 @@ void ReportFrame(int done, int count, const QString& path, double elapsed) {
   std::fflush(stderr);
 }
 
+// The progress of one long picture on a terminal: orbits done, the rate and the time left, on
+// one line rewritten in place; nothing in the first second. Ends the line when asked to.
+class TProgressLine {
+ public:
+  void Show(const TDeepProgress& progress) {
+    if (progress.Seconds < 1 || progress.Orbits == 0) return;
+    const double left = progress.OrbitsDone == 0
+                            ? 0
+                            : progress.Seconds / double(progress.OrbitsDone) *
+                                  double(progress.Orbits - progress.OrbitsDone);
+    const QString line =
+        QStringLiteral("\rorbits %1/%2  %3 M steps/s  %4 s elapsed  %5 s left   ")
+            .arg(progress.OrbitsDone)
+            .arg(progress.Orbits)
+            .arg(QString::number(progress.StepsPerSecond / 1e6, 'f', 1), Seconds(progress.Seconds),
+                 progress.OrbitsDone == 0 ? QStringLiteral("?") : Seconds(left));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    FShown = true;
+  }
+  void End() {
+    if (FShown) std::fputc('\n', stderr);
+    FShown = false;
+  }
+
+ private:
+  bool FShown = false;
+};
+
+int Stopped() {
+  PrintError(QStringLiteral("stopped; the picture being computed was not written"));
+  return StoppedStatus;
+}
+
+// One picture as a part file: shard K of N of its orbits.
+int RenderPart(const TProgramOptions& options, TDeepParams params,
+               const TDeepRunOptions& runOptions) {
+  params.Shard = options.Shard;
+  params.Shards = options.Shards;
+  TDeepPart part;
+  if (RenderDeep(params, runOptions, part) == TDeepStatus::Stopped) return Stopped();
+  try {
+    WriteDeepPart(QFile::encodeName(options.Output).toStdString(), part);
+  } catch (const std::exception& error) {
+    PrintError(QString::fromLocal8Bit(error.what()));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+const std::atomic<bool>& CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = SetStopFlag;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  return gStop;
+}
 
 int RunRender(const TProgramOptions& Options) {
   try {
-    TFigureRenderer renderer(RenderSettings(Options));
+    const std::atomic<bool>& stop = CatchStopSignals();
+    TDeepParams params = RenderParams(Options);
+    TProgressLine progressLine;
+    TDeepRunOptions runOptions;
+    runOptions.Threads = Options.Threads;
+    runOptions.Stop = &stop;
+    // The progress of a single picture (a sweep reports its frames instead).
+    if (!Options.Sweep && isatty(STDERR_FILENO))
+      runOptions.Progress = [&progressLine](const TDeepProgress& progress) {
+        progressLine.Show(progress);
+      };
+    if (Options.AngleFrom) SetAngle(FrameAngle(Options, 0));
+    params.Angle = GetAngle();
+    if (Options.Sharded && !Options.Sweep) {
+      const int status = RenderPart(Options, params, runOptions);
+      progressLine.End();
+      return status;
+    }
+
+    // The frames of this shard of the sweep (every frame when not sharded).
+    std::vector<int> frames;
+    for (int frame = Options.Shard; frame < Options.FrameCount; frame += Options.Shards)
+      frames.push_back(frame);
+    const int count = int(frames.size());
 
     QElapsedTimer clock;
     clock.start();
@@ -90,14 +181,22 @@ int RunRender(const TProgramOptions& Options) {
         return false;
       }
       ++written;
-      if (Options.Sweep)
-        ReportFrame(written, Options.FrameCount, writingPath, clock.elapsed() / 1000.0);
+      if (Options.Sweep) ReportFrame(written, count, writingPath, clock.elapsed() / 1000.0);
       return true;
     };
 
-    for (int frame = 0; frame < Options.FrameCount; ++frame) {
+    for (const int frame : frames) {
       if (Options.AngleFrom) SetAngle(FrameAngle(Options, frame));
-      QImage picture = renderer.Render();
+      params.Angle = GetAngle();
+      TDeepPart part;
+      const TDeepStatus status = RenderDeep(params, runOptions, part);
+      progressLine.End();
+      if (status == TDeepStatus::Stopped) {
+        if (!finishWriting()) return 1;
+        if (Options.Sweep && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+        return Stopped();
+      }
+      QImage picture = DeepPicture(part, Options.Axes);
       if (picture.isNull()) {
         finishWriting();
         PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
@@ -110,6 +209,11 @@ int RunRender(const TProgramOptions& Options) {
       writing = std::async(std::launch::async, SavePicture, std::move(picture), writingPath);
     }
     return finishWriting() ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
+                   .arg(Options.Size.width())
+                   .arg(Options.Size.height()));
+    return 1;
   } catch (const std::exception& error) {
     PrintError(QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(error.what())));
     return 1;

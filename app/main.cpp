@@ -12,6 +12,7 @@
 #include "FileVersion.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "MergeCommand.h"
 #include "OrbitGen.h"
 #include "ProgramOptions.h"
 #include "RenderCommand.h"
@@ -67,7 +68,7 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   // The picture needs fonts (the axes' labels) but no widget.
   QGuiApplication application(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Quadrelle"));
-  return RunRender(options);
+  return options.Merge ? RunMerge(options) : RunRender(options);
 }
 
 int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& checked) {
@@ -85,8 +86,10 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     // arguments; what is left must be ours.
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
-    if (arguments.Options.Render || arguments.Options.Help || arguments.Options.Version)
-      return UsageError(QStringLiteral("render, --help and --version take no options of Qt's"));
+    if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Help ||
+        arguments.Options.Version)
+      return UsageError(
+          QStringLiteral("render, merge, --help and --version take no options of Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -115,7 +118,8 @@ int main(int argc, char* argv[]) {
   const TProgramArguments arguments = ParseProgramArguments(rawArguments);
   // An unknown option of the window may be one of Qt's own: the window's application object
   // takes those out and the rest is parsed again.
-  const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render;
+  const bool reparseInWindow =
+      arguments.UnknownOption && !arguments.Options.Render && !arguments.Options.Merge;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -127,7 +131,7 @@ int main(int argc, char* argv[]) {
   int result = 0;
   if (!reparseInWindow && (arguments.Options.Help || arguments.Options.Version))
     result = ShowHelpOrVersion(argc, argv, arguments.Options);
-  else if (!reparseInWindow && arguments.Options.Render)
+  else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else
     result = RunWindow(argc, argv,

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 #include "FigureRenderer.h"
 #include "HenonMap.h"
@@ -196,6 +198,27 @@ TEST_F(RenderCommand, SweepWritesNumberedFramesAtEvenlySpacedAngles) {
             QImage(Path(QStringLiteral("frame-0001.png"))));
 }
 
+// A shard of a sweep writes its own frames, i mod N = K, as finished pictures.
+TEST_F(RenderCommand, ShardOfASweepWritesEveryNthFrame) {
+  const QStringList sweep = kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("3"),
+                                                 QStringLiteral("--angle=0.5:1.5:5")};
+  QDir(dir.path()).mkdir(QStringLiteral("all"));
+  ASSERT_EQ(
+      Quadrelle(sweep + QStringList{QStringLiteral("-o"), Path(QStringLiteral("all/frame-%d.png"))})
+          .Status,
+      0);
+  const TRun run =
+      Quadrelle(sweep + QStringList{QStringLiteral("--shard"), QStringLiteral("1/2"),
+                                    QStringLiteral("-o"), Path(QStringLiteral("frame-%d.png"))});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("frame-1.png"), QStringLiteral("frame-3.png")}));
+  for (const char* name : {"frame-1.png", "frame-3.png"})
+    EXPECT_EQ(FileBytes(Path(QString::fromLatin1(name))),
+              FileBytes(Path(QStringLiteral("all/") + QString::fromLatin1(name))))
+        << name;
+}
+
 TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
   struct TCase {
     const char* Name;
@@ -213,7 +236,11 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
       {"sweep count zero", {"render", "--angle", "0:1:0"}, "frame count '0'", 2},
       {"sweep with a bad end", {"render", "--angle", "0:x:3"}, "is not FROM:TO:COUNT", 2},
       {"length below 0", {"render", "--length", "-1"}, "--length: '-1' is not a whole number", 2},
-      {"length above the limit", {"render", "--length", "100001"}, "from 0 to 100000", 2},
+      {"length above the window's limit", {"--length", "100001"}, "from 0 to 100000 ", 2},
+      {"length above render's limit",
+       {"render", "--length", "100000001"},
+       "from 0 to 100000000",
+       2},
       {"size of 0", {"render", "--size", "0x100"}, "--size: '0x100' has no pixels", 2},
       {"size not WxH", {"render", "--size", "100"}, "is not WxH", 2},
       {"bitmap above 1 GiB", {"render", "--size", "20000x20000"}, "a bitmap above 1 GiB", 2},
@@ -223,6 +250,32 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
       {"seed not a number", {"render", "--seed", "-3"}, "--seed: '-3'", 2},
       {"unknown option", {"render", "--colour", "red"}, "Unknown option 'colour'", 2},
       {"unknown command", {"draw"}, "unknown command 'draw'", 2},
+      {"shade unknown", {"render", "--shade", "log"}, "--shade: 'log' is neither", 2},
+      {"shade for the window", {"--shade", "density"}, "applies only to the render", 2},
+      {"shard not K/N", {"render", "--shard", "1-3"}, "--shard: '1-3' is not K/N", 2},
+      {"shard K = N", {"render", "--shard", "3/3"}, "needs 0 <= K < N", 2},
+      {"shard of none", {"render", "--shard", "0/0"}, "needs 0 <= K < N", 2},
+      {"shard negative", {"render", "--shard", "-1/4"}, "needs 0 <= K < N", 2},
+      {"shard of a picture to a PNG",
+       {"render", "--seed", "1", "--shard", "0/2"},
+       "must end in .npz, not",
+       2},
+      {"shard without a seed",
+       {"render", "--shard", "0/2", "-o", Path("part.npz")},
+       "need the same --seed",
+       2},
+      {"part file without a shard", {"render", "-o", Path("part.npz")}, "must end in .bmp", 2},
+      {"merge without parts", {"merge"}, "merge needs part files", 2},
+      {"merge without output", {"merge", Path("p.npz")}, "merge needs an output file", 2},
+      {"merge with a render option",
+       {"merge", Path("p.npz"), "--length", "5"},
+       "--length does not apply to merge",
+       2},
+      {"merge to an unknown format",
+       {"merge", Path("p.npz"), "-o", Path("x.jpg")},
+       "must end in .bmp or .png",
+       2},
+      {"merge of a missing part", {"merge", Path("none.npz")}, "none.npz", 2},
       {"render option for the window", {"--size", "10x10"}, "applies only to the render", 2},
       {"no output", {"render", "--length", "5"}, "render needs an output file", 2},
       {"unknown format", {"render", "-o", "out.jpg"}, "must end in .bmp or .png, not", 2},
@@ -235,7 +288,8 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QStringList arguments = c.Arguments;
-    if (!arguments.contains(QStringLiteral("-o")) && strcmp(c.Name, "no output") != 0)
+    if (!arguments.contains(QStringLiteral("-o")) && strcmp(c.Name, "no output") != 0 &&
+        strcmp(c.Name, "merge without output") != 0)
       arguments << QStringLiteral("-o") << out;
     const TRun run = Quadrelle(arguments);
     EXPECT_EQ(run.Status, c.Status);
@@ -243,6 +297,136 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
     EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Message))) << run.Err.toStdString();
     EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot),
+              QStringList());
+  }
+}
+
+// The shards of one picture, merged, are the file of the single render, byte for byte; a
+// set that is not one whole picture is refused with the merger's reason, status 2 and no file.
+TEST_F(RenderCommand, MergedShardsAreTheSingleRender) {
+  const QStringList variants[] = {
+      {QStringLiteral("--seed"), QStringLiteral("5")},
+      {QStringLiteral("--seed"), QStringLiteral("5"), QStringLiteral("--shade"),
+       QStringLiteral("density"), QStringLiteral("--no-axes"), QStringLiteral("--angle"),
+       QStringLiteral("0.7")},
+  };
+  for (const QStringList& variant : variants) {
+    SCOPED_TRACE(variant.join(QLatin1Char(' ')).toStdString());
+    const QStringList merge = variant.contains(QStringLiteral("--no-axes"))
+                                  ? QStringList{QStringLiteral("--no-axes")}
+                                  : QStringList{};
+    const QString single = Path(QStringLiteral("single.png"));
+    ASSERT_EQ(Quadrelle(kSmall + variant + QStringList{QStringLiteral("-o"), single}).Status, 0);
+    QStringList parts;
+    for (int k = 0; k < 3; ++k) {
+      parts << Path(QStringLiteral("part-%1.npz").arg(k));
+      const TRun run =
+          Quadrelle(kSmall + variant +
+                    QStringList{QStringLiteral("--shard"), QStringLiteral("%1/3").arg(k),
+                                QStringLiteral("-o"), parts.last()});
+      ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    }
+    const QString merged = Path(QStringLiteral("merged.png"));
+    // The order of the parts does not matter.
+    const TRun run = Quadrelle(QStringList{QStringLiteral("merge"), parts[2], parts[0], parts[1],
+                                           QStringLiteral("-o"), merged} +
+                               merge);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_EQ(FileBytes(merged), FileBytes(single));
+    EXPECT_GT(FileBytes(merged).size(), 1000);
+  }
+
+  // Refusals, on the last variant's parts and one of another seed.
+  const QString otherSeed = Path(QStringLiteral("other.npz"));
+  ASSERT_EQ(Quadrelle(kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("6"),
+                                           QStringLiteral("--shard"), QStringLiteral("1/3"),
+                                           QStringLiteral("-o"), otherSeed})
+                .Status,
+            0);
+  const QString part0 = Path(QStringLiteral("part-0.npz"));
+  const QString part1 = Path(QStringLiteral("part-1.npz"));
+  const QString part2 = Path(QStringLiteral("part-2.npz"));
+  struct TRefusal {
+    const char* Name;
+    QStringList Parts;
+    const char* Message;
+  };
+  const TRefusal refusals[] = {
+      {"a shard missing", {part0, part2}, "missing"},
+      {"a shard twice", {part0, part1, part1, part2}, "part-1.npz"},
+      {"parameters that differ", {part0, otherSeed, part2}, "seed"},
+  };
+  const QString out = Path(QStringLiteral("refused.png"));
+  for (const TRefusal& r : refusals) {
+    SCOPED_TRACE(r.Name);
+    const TRun run = Quadrelle(QStringList{QStringLiteral("merge")} + r.Parts +
+                               QStringList{QStringLiteral("-o"), out});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Err.startsWith(QStringLiteral("quadrelle: "))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8(r.Message))) << run.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
+// Density shading changes the picture and is reproducible.
+TEST_F(RenderCommand, DensityShadingIsReproducible) {
+  const QStringList shaded =
+      kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("2"), QStringLiteral("--shade"),
+                           QStringLiteral("density")};
+  const QString a = Path(QStringLiteral("a.png")), b = Path(QStringLiteral("b.png"));
+  const QString plain = Path(QStringLiteral("plain.png"));
+  ASSERT_EQ(Quadrelle(shaded + QStringList{QStringLiteral("-o"), a}).Status, 0);
+  ASSERT_EQ(Quadrelle(shaded + QStringList{QStringLiteral("--threads"), QStringLiteral("3"),
+                                           QStringLiteral("-o"), b})
+                .Status,
+            0);
+  ASSERT_EQ(Quadrelle(kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("2"),
+                                           QStringLiteral("-o"), plain})
+                .Status,
+            0);
+  EXPECT_EQ(FileBytes(a), FileBytes(b));
+  EXPECT_NE(QImage(a), QImage(plain));
+}
+
+// A long render stopped by SIGINT or SIGTERM ends with status 130 and leaves no file behind,
+// neither the output nor a temporary one.
+TEST_F(RenderCommand, StopSignalEndsWithStatus130AndNoFile) {
+  struct TCase {
+    const char* Name;
+    int Signal;
+    QString Output;
+    QStringList Extra;
+  };
+  const TCase cases[] = {
+      {"SIGINT, a picture", SIGINT, Path(QStringLiteral("long.png")), {}},
+      {"SIGTERM, a part",
+       SIGTERM,
+       Path(QStringLiteral("long.npz")),
+       {QStringLiteral("--shard"), QStringLiteral("1/2"), QStringLiteral("--seed"),
+        QStringLiteral("1")}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUADRELLE_EXECUTABLE),
+                  QStringList{QStringLiteral("render"), QStringLiteral("--length"),
+                              QStringLiteral("100000000"), QStringLiteral("--size"),
+                              QStringLiteral("320x200"), QStringLiteral("-o"), c.Output} +
+                      c.Extra);
+    ASSERT_TRUE(process.waitForStarted(30000));
+    // Time to start up and be computing (the render takes many minutes).
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), c.Signal);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
   }
 }
@@ -255,6 +439,7 @@ TEST_F(RenderCommand, HelpComesFirst) {
        QStringLiteral("0x0")},
       {QStringLiteral("render"), QStringLiteral("-o"), QStringLiteral("x.jpg"),
        QStringLiteral("--help")},
+      {QStringLiteral("merge"), QStringLiteral("--help")},
   };
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());

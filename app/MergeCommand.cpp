@@ -1,0 +1,64 @@
+#include "MergeCommand.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <exception>
+
+#include "DeepPicture.h"
+#include "PartFile.h"
+#include "PartMerge.h"
+#include "PictureFile.h"
+#include "RenderCommand.h"
+
+namespace {
+
+constexpr int kRefused = 2;
+
+void PrintError(const QString& message) {
+  std::fprintf(stderr, "quadrelle: %s\n", message.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int RunMerge(const TProgramOptions& Options) {
+  const std::atomic<bool>& stop = CatchStopSignals();
+  TDeepPart whole;
+  try {
+    TDeepPartMerger merger;
+    for (const QString& path : Options.Parts) {
+      if (stop.load()) {
+        PrintError(QStringLiteral("stopped; nothing was written"));
+        return StoppedStatus;
+      }
+      merger.Add(ReadDeepPart(QFile::encodeName(path).toStdString()), path.toStdString());
+    }
+    whole = merger.Result();
+  } catch (const std::bad_alloc&) {
+    PrintError(QStringLiteral("not enough memory to merge the parts"));
+    return 1;
+  } catch (const std::exception& error) {
+    // A part that cannot be read, or parts that do not make one picture.
+    PrintError(QString::fromLocal8Bit(error.what()));
+    return kRefused;
+  }
+  const QImage picture = DeepPicture(whole, Options.Axes);
+  if (picture.isNull()) {
+    PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
+                   .arg(whole.Params.Width)
+                   .arg(whole.Params.Height));
+    return 1;
+  }
+  if (stop.load()) {
+    PrintError(QStringLiteral("stopped; nothing was written"));
+    return StoppedStatus;
+  }
+  try {
+    WritePicture(picture, Options.Output);
+  } catch (const std::exception& error) {
+    PrintError(QString::fromLocal8Bit(error.what()));
+    return 1;
+  }
+  return 0;
+}
