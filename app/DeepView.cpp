@@ -4,6 +4,25 @@
 #include <exception>
 #include <new>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The computing threads yield to the GUI thread: a lower priority for this thread, which the
+// render's own threads inherit.
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + 5);
+#endif
+}
+
+}  // namespace
+
 TDeepView::TDeepView(QObject* Parent) : QObject(Parent) {}
 
 TDeepView::~TDeepView() {
@@ -36,6 +55,7 @@ void TDeepView::Start(TRequest Request) {
   // Everything the thread hands back goes through the event loop to this object, and is
   // dropped there when the job is no longer the current one.
   job->Thread = std::thread([this, job, request = std::move(Request)] {
+    LowerThisThreadsPriority();
     auto part = std::make_shared<TDeepPart>();
     QString error;
     TDeepStatus status = TDeepStatus::Stopped;
