@@ -137,8 +137,14 @@ void TStatusBar::SetProgressError() {
 }
 
 void TStatusBar::SetLowResIndicator(bool LowRes, bool AtOnce) {
-  if ((PanelText(kLowResPanel) == kLowResText) == LowRes) return;
-  SetPanelText(kLowResPanel, LowRes ? kLowResText : QString());
+  SetIndicator(LowRes ? kLowResText : QString(), AtOnce);
+}
+
+void TStatusBar::SetDeepIndicator(bool AtOnce) { SetIndicator(QStringLiteral("Deep"), AtOnce); }
+
+void TStatusBar::SetIndicator(const QString& Text, bool AtOnce) {
+  if (PanelText(kLowResPanel) == Text) return;
+  SetPanelText(kLowResPanel, Text);
   if (AtOnce && !IsSimple()) repaint(PanelRect(kLowResPanel));
 }
 

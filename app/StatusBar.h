@@ -67,12 +67,15 @@ class TStatusBar : public QStatusBar {
   // Panel 3 reads "Low-res" or nothing. AtOnce repaints the panel now; otherwise it is painted
   // with the next paint of the bar. Nothing happens when the panel already agrees.
   void SetLowResIndicator(bool LowRes, bool AtOnce);
+  // Panel 3 reads "Deep": the detailed picture is a deep one, recomputed after each move.
+  void SetDeepIndicator(bool AtOnce);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
 
  private:
   void SetPanelText(int Panel, const QString& Text);
+  void SetIndicator(const QString& Text, bool AtOnce);
   void UpdateProgressVisibility();
   void PlaceProgressBar();
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 
+#include "DeepView.h"
 #include "DrawJobs.h"
 #include "ErrorBox.h"
 #include "HeapMemory.h"
@@ -74,6 +75,10 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   VisualizationControl2D1->OnPointSetRequest = [this](const QString& SetName, PKvSet& PointSet) {
     VisualizationControl2D1PointSetRequest(SetName, PointSet);
   };
+  VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
+                                               const TPlotMap& Map) {
+    return PaintDeepJob(JobName, Frame, Map);
+  };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
   VisualizationControl2D1->OnCoordUpdate = [this](TKvR X, TKvR Y) {
@@ -120,6 +125,8 @@ TfrmMain::~TfrmMain() {
   MemUsage.stop();
   AnimTimer.stop();
   ShutdownOrbitGens(this);
+  delete FDeepView;  // stops and joins its thread
+  FDeepView = nullptr;
   if (FAngleWindow) {
     FAngleWindow->OnVisibilityChange = nullptr;
     delete FAngleWindow;
@@ -138,6 +145,7 @@ void TfrmMain::FormCreate() {
   FHaveHighRes = false;
   FMoving = false;
   FOrbitColor = 255;
+  FDeepView = new TDeepView();
   for (const TDrawJob2D& job : MainPicture::Jobs(true)) VisualizationControl2D1->AddJob(job, 2);
   const MainPicture::TView& view = MainPicture::DefaultView;
   VisualizationControl2D1->SetView(view[0], view[1], view[2], view[3]);
@@ -223,6 +231,9 @@ void TfrmMain::CreateActions() {
   aShortcuts =
       MakeAction("aShortcuts", QStringLiteral("Help"), QStringLiteral("&Keyboard shortcuts"));
   aAbout = MakeAction("aAbout", QStringLiteral("Help"), QStringLiteral("&About"));
+  aDensityShading =
+      MakeAction("aDensityShading", QStringLiteral("Format"), QStringLiteral("&Density shading"));
+  aDensityShading->setCheckable(true);
   aCancel = MakeAction("aCancel", QString(), QStringLiteral("Cancel"));
   aCancel->setShortcut(QKeySequence(Qt::Key_Escape));
   addAction(aCancel);  // on no menu: only its shortcut reaches it
@@ -258,6 +269,7 @@ void TfrmMain::CreateActions() {
   bind(aUnzoom, &TfrmMain::aUnzoomExecute);
   bind(aAbort, &TfrmMain::aAbortExecute);
   bind(aCancel, &TfrmMain::aCancelExecute);
+  bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
 }
 
 void TfrmMain::CreateMenus() {
@@ -290,7 +302,7 @@ void TfrmMain::CreateMenus() {
   compute->addSeparator();
   compute->addAction(aAbort);
 
-  bar->addMenu(QStringLiteral("&Format"))->addAction(aColor);
+  bar->addMenu(QStringLiteral("&Format"))->addActions({aColor, aDensityShading});
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }

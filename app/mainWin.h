@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "ColorModels.h"
 #include "KvStruct.h"
@@ -23,9 +24,12 @@ class QAction;
 class QImage;
 class QProgressBar;
 class QProgressDialog;
+class TDeepView;
 class TOrbitMessageEvent;
+struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
+class TPlotMap;
 class TVisualizationControl2D;
 
 class TfrmMain : public QMainWindow, public IAngleTarget {
@@ -94,6 +98,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aClearExecute();
   void aAbortExecute();
   void aCancelExecute();
+  void aDensityShadingExecute();
 
   // The angle selector's operations (radians).
   void PreviewAngle(double Value) override;
@@ -108,6 +113,19 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // watchdog allows, at the current angle and with the memory now in use.
   int LargestFittingLength() const;
   void SetLowResIndicator(bool LowRes);
+
+  // ---- Deep mode of the detailed picture (mainWinDeep.cpp) --------------------------------
+  // The detailed picture drawn from per-pixel buffers computed for the current view and frame
+  // size on a thread (TDeepView), without storing the orbits' points: for lengths whose stored
+  // set would not fit, and for density shading. Clipped: the orbits clipped to the view, as
+  // "Ultra high res at local view" does.
+  void StartDeep(int Length, bool Clipped);
+  // Computes the deep picture of the current view and frame size (superseding a running one).
+  void RequestDeep();
+  // Back to the stored picture: the running deep computation stops, its picture goes.
+  void LeaveDeep();
+  // Draws the "henon" job from the deep picture when one of the current view and size is held.
+  bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
   // Stops the animated orbit; with removeDisk its disk leaves the picture too.
   void StopAnimation(bool removeDisk);
   void BeginPickCentre();
@@ -182,6 +200,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aShortcuts = nullptr;
   QAction* aAbout = nullptr;
   QAction* aCancel = nullptr;
+  QAction* aDensityShading = nullptr;
 
   // ---- State ---------------------------------------------------------------------------
   int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
@@ -196,6 +215,15 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   bool FPickCentre = false;
   bool FPickOrbit = false;
   bool FPickAnimOrbit = false;
+  // Deep mode: the detailed picture is computed into per-pixel buffers (TDeepView).
+  TDeepView* FDeepView = nullptr;  // owned
+  bool FDeepMode = false;
+  int FDeepLength = 0;                   // its orbit length
+  bool FDeepClipped = false;             // orbits clipped to the view
+  bool FDensityShading = false;          // Format → Density shading
+  std::shared_ptr<TDeepPart> FDeepPart;  // the latest deep picture computed
+  // When ≥ 0, LargestFittingLength returns it (tests make a small length count as not fitting).
+  int FFittingLengthLimit = -1;
 
   void FormCreate();
   // Runs handler from the event loop, once for any number of calls before it runs; pending

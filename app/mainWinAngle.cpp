@@ -38,6 +38,7 @@ void TfrmMain::PreviewAngle(double Value) {
 void TfrmMain::CommitAngle(double Value) { ChangeAngle(Value, true); }
 
 void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
+  LeaveDeep();  // before the angle changes: its computation is told to stop
   SetAngle(Value);
   // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
   // of the new map arrives.

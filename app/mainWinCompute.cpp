@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "DeepView.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
@@ -66,6 +67,7 @@ void TfrmMain::StartLargeSet(int length) {
 }
 
 int TfrmMain::LargestFittingLength() const {
+  if (FFittingLengthLimit >= 0) return FFittingLengthLimit;
   // Every orbit of the grid that is still bounded after the small set's length stores at most
   // one point a step, and orbits that escape later store fewer: the small set of the current
   // angle bounds the detailed set from above. Before it exists, every orbit counts.
@@ -90,8 +92,10 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   // shown (sets already held may exceed the limit; telling that a calculation was aborted
   // would be false, and it would repeat every second). Ticks while the watchdog's own box is
   // open only update the figure.
-  if (mb <= kMemoryLimitMiB || OrbitGenCount.load() == 0 || FWatchdogBoxOpen) return;
+  const bool computing = OrbitGenCount.load() > 0 || FDeepView->Running();
+  if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   RequestAbort();
+  FDeepView->Stop();
   StatusBar1->SetProgressError();
   FWatchdogBoxOpen = true;
   QMessageBox box(
@@ -112,15 +116,14 @@ void TfrmMain::aHighResLenExecute() {
           QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
           MainPicture::MaxOrbitLength, n))
     return;
-  // A detailed set that cannot fit would only trip the memory watchdog, at this angle and at
-  // every later one: the length is refused and stays as it was.
-  const int largest = LargestFittingLength();
-  if (n > largest) {
-    ReportError(QStringLiteral("The orbit length %1 needs more memory than the detailed set may "
-                               "use. The largest length that fits is %2.")
-                    .arg(QLocale().toString(n), QLocale().toString(largest)));
+  // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
+  // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
+  // picture at any length.
+  if (n > LargestFittingLength() || FDensityShading) {
+    StartDeep(n, false);
     return;
   }
+  LeaveDeep();
   FHighResLen = n;
   StartLargeSet(FHighResLen);
 }
@@ -132,6 +135,11 @@ void TfrmMain::aZoomExecute() {
           QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
           MainPicture::MaxOrbitLength, n))
     return;
+  if (n > LargestFittingLength() || FDensityShading) {
+    StartDeep(n, true);
+    return;
+  }
+  LeaveDeep();
   ShowProgress();
   StatusBar1->SetMap(GetAngle(), n);
   const TVisualizationControl2D& v = *VisualizationControl2D1;
@@ -140,10 +148,18 @@ void TfrmMain::aZoomExecute() {
   StartOrbitGenClipped(this, n, MainPicture::LargeSet, topLeft, bottomRight);
 }
 
-void TfrmMain::aUnzoomExecute() { StartLargeSet(FHighResLen); }
+void TfrmMain::aUnzoomExecute() {
+  if (FDeepMode && FDensityShading) {
+    StartDeep(FHighResLen, false);
+    return;
+  }
+  LeaveDeep();
+  StartLargeSet(FHighResLen);
+}
 
 void TfrmMain::aClearExecute() {
   RequestAbort();
+  LeaveDeep();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   StopAnimation(true);
@@ -154,5 +170,6 @@ void TfrmMain::aClearExecute() {
 
 void TfrmMain::aAbortExecute() {
   RequestAbort();
+  FDeepView->Stop();  // deep mode stays: the last deep picture, if any, is still shown
   StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

@@ -1,6 +1,8 @@
 // The main window's painting: one paint for any number of requests, the plot fitted to a new
 // size, the point sets lent to the plot while it paints, and the moves of the view that switch
 // between the quick and the detailed set.
+#include "DeepPart.h"
+#include "DeepView.h"
 #include "MainPicture.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -44,7 +46,7 @@ void TfrmMain::VisualizationControl2D1PointSetRequest(const QString& SetName, PK
   switch (MainPicture::SetOfJob(SetName)) {
     case MainPicture::TPictureSet::Detailed: {
       // The quick set while the view moves or the detailed one is not there.
-      const bool lowRes = FMoving || !FHaveHighRes;
+      const bool lowRes = FMoving || !FHaveHighRes || FDeepMode;
       PointSet = lowRes ? &FLowRes : &FHighRes;
       SetLowResIndicator(lowRes);
       break;
@@ -67,6 +69,16 @@ void TfrmMain::VisualizationControl2D1EndMove() { EndMove.start(); }
 void TfrmMain::EndMoveTimer() {
   EndMove.stop();
   FMoving = false;
+  // A deep picture of another view or size is computed again (meanwhile the quick set shows).
+  if (FDeepMode && FDeepPart) {
+    const TDeepParams& p = FDeepPart->Params;
+    const TVisualizationControl2D& v = *VisualizationControl2D1;
+    if (p.Width != v.FrameWidth() || p.Height != v.FrameHeight() || p.View[0] != v.XMin ||
+        p.View[1] != v.XMax || p.View[2] != v.YMin || p.View[3] != v.YMax)
+      RequestDeep();
+  } else if (FDeepMode && !FDeepView->Running()) {
+    RequestDeep();
+  }
   VisualizationControl2D1->Redraw();
   VisualizationControl2D1->Present();
 }

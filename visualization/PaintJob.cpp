@@ -98,6 +98,10 @@ QPoint TPlotPainter::AnchoredTopLeft(const TDrawJob2D& Job, QSize Size) const {
 // ---- Dispatch --------------------------------------------------------------------------
 
 void TPlotPainter::Dispatch(const TDrawJob2D& Job) {
+  if (FItems->OnPaintJob) {
+    FCanvas.Flush();  // the owner draws on the image with the jobs before this one in it
+    if (FItems->OnPaintJob(Job.Name, *FImage, *FMap)) return;
+  }
   const TDrawJobGeneralStyle& S = Job.Style;
   switch (Job.Kind) {
     case diPixel: {

@@ -13,6 +13,13 @@
 // keeps alive and unchanged until the job has been drawn.
 using TPointSetRequest = std::function<void(const QString& SetName, PKvSet& PointSet)>;
 using TPixelMatrixRequest = std::function<void(const QString& MatrixName, PKvPixmap& PixelMatrix)>;
+// Fired before a job is painted, with the job's name, the image drawn on (the jobs before it
+// already in it) and the pass's map. Returning true: the owner has drawn the job itself and the
+// painter skips it; false: the job is painted as usual.
+class QImage;
+class TPlotMap;
+using TPaintJobHook =
+    std::function<bool(const QString& JobName, QImage& Frame, const TPlotMap& Map)>;
 
 struct TPlotItems {
   TColor BgColor = 0;    // background (writable)
@@ -21,6 +28,7 @@ struct TPlotItems {
   TAxisStyle2D YAxis;    // vertical axis at world x = YAxis.Position (writable)
   TPointSetRequest OnPointSetRequest;
   TPixelMatrixRequest OnPixelMatrixRequest;
+  TPaintJobHook OnPaintJob;       // unassigned: every job painted as usual
   PKvSet PointSetRef = nullptr;   // last pointer handed over by OnPointSetRequest
   PKvPixmap PixmapRef = nullptr;  // last pointer handed over by OnPixelMatrixRequest
 };

@@ -97,6 +97,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aUnzoom, "Reset global view", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}},
       {probe().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
       {probe().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {probe().aDensityShading, "Density shading", {}},
       {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
       {probe().aShortcuts, "Keyboard shortcuts", {}},
       {probe().aAbout, "About", {}},
@@ -109,6 +110,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   }
   EXPECT_TRUE(probe().aAngleSel->isCheckable());
   EXPECT_TRUE(probe().aSymmetry->isCheckable());
+  EXPECT_TRUE(probe().aDensityShading->isCheckable());
+  EXPECT_FALSE(probe().aDensityShading->isChecked());
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
@@ -118,7 +121,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
-      {"Format", "Select colour..."},
+      {"Format", "Select colour...", "Density shading"},
       {"Transform", "Fade"},
       {"Help", "Keyboard shortcuts", "About"},
   };
@@ -594,24 +597,24 @@ TEST_F(MainWindow, HighResLengthDialogKeepsItsBounds) {
   EXPECT_GT(probe().FHighRes.RealVectors.size(), 10201u * 20);
 }
 
-// A detailed set that cannot fit the memory the watchdog allows would trip it at this angle and
-// every later one: the length is refused before anything starts, naming the largest that fits.
-TEST_F(MainWindow, AnOrbitLengthWhoseSetCannotFitIsRefusedNamingTheLargestThatFits) {
+// A detailed set that cannot fit the memory the watchdog allows would trip it: its picture is
+// streamed instead (deep mode, whole plane), no stored worker starts and the stored length
+// stays.
+TEST_F(MainWindow, AnOrbitLengthWhoseSetCannotFitIsStreamedInstead) {
   Create();
   SettleStartUp();
   const int largest = w().LargestFittingLength();
   EXPECT_GT(largest, 2000);
   EXPECT_LT(largest, 100000);
-  QString message;
   AnswerInputBox(QStringLiteral("100000"));
-  AnswerMessageBox(&message);
   w().aHighResLenExecute();
-  EXPECT_EQ(message, QStringLiteral("The orbit length 100,000 needs more memory than the detailed "
-                                    "set may use. The largest length that fits is %1.")
-                         .arg(QLocale().toString(largest)));
+  EXPECT_TRUE(probe().FDeepMode);
+  EXPECT_EQ(probe().FDeepLength, 100000);
   EXPECT_EQ(probe().FHighResLen, kTestHighResLen);
   EXPECT_EQ(OrbitGenCount.load(), 0);
-  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
+  w().aAbortExecute();
+  EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
 }
 
 TEST_F(MainWindow, AbortStopsEveryRunningComputation) {

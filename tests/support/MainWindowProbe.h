@@ -42,6 +42,7 @@ class TMainWindowProbe {
         aShortcuts(Window.aShortcuts),
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
+        aDensityShading(Window.aDensityShading),
         FHighResLen(Window.FHighResLen),
         FMoving(Window.FMoving),
         FHighRes(Window.FHighRes),
@@ -54,6 +55,11 @@ class TMainWindowProbe {
         FPickCentre(Window.FPickCentre),
         FPickOrbit(Window.FPickOrbit),
         FPickAnimOrbit(Window.FPickAnimOrbit),
+        FDeepView(Window.FDeepView),
+        FDeepMode(Window.FDeepMode),
+        FDeepLength(Window.FDeepLength),
+        FDeepPart(Window.FDeepPart),
+        FFittingLengthLimit(Window.FFittingLengthLimit),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
 
   TVisualizationControl2D*& VisualizationControl2D1;
@@ -86,6 +92,7 @@ class TMainWindowProbe {
   QAction*& aShortcuts;
   QAction*& aAbout;
   QAction*& aCancel;
+  QAction*& aDensityShading;
   int& FHighResLen;
   bool& FMoving;
   TKvSet& FHighRes;
@@ -98,5 +105,10 @@ class TMainWindowProbe {
   bool& FPickCentre;
   bool& FPickOrbit;
   bool& FPickAnimOrbit;
+  TDeepView*& FDeepView;
+  bool& FDeepMode;
+  int& FDeepLength;
+  std::shared_ptr<TDeepPart>& FDeepPart;
+  int& FFittingLengthLimit;
   QProgressBar* const ProgressBar1;  // the status bar's
 };

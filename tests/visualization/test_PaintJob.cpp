@@ -526,3 +526,38 @@ TEST(Robustness, ZeroSizeFramesEmptySetsAndSinglePoints) {
     C->FitAspect(true);
   }
 }
+
+// The owner-drawn job hook: it gets the frame and the pass's map; returning true skips the
+// painter's own drawing of that job only, false paints as usual, and the jobs after it are drawn
+// over what the owner drew.
+TEST_F(PaintTest, PaintJobHookDrawsTheJobsItClaimsAndLeavesTheOthers) {
+  FSet = MakeSet({RealVector3(0, 0, kRed), RealVector3(1, 0, kRed)});
+  TDrawJob2D Owned = MakeJob(diColoredPointSet, "owned");
+  TDrawJob2D Later = MakeJob(diColoredPointSet, "later");
+  FControl->AddJob(Owned, 0);
+  FControl->AddJob(Later, 0);
+  std::vector<QString> seen;
+  bool claim = true;
+  int mapWidth = 0;
+  FControl->OnPaintJob = [&](const QString& Name, QImage& Frame, const TPlotMap& Map) {
+    seen.push_back(Name);
+    if (Name != QStringLiteral("owned") || !claim) return false;
+    mapWidth = Map.Width();
+    for (int x = 0; x < Frame.width(); ++x) Frame.setPixel(x, 100, 0xFF00FF00);
+    return true;
+  };
+  FSet = MakeSet({RealVector3(0, 0, kRed)});
+  FControl->Redraw();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2], QStringLiteral("owned"));
+  EXPECT_EQ(seen.back(), QStringLiteral("later"));
+  EXPECT_EQ(mapWidth, 400);
+  EXPECT_EQ(At(0, 100), kGreenRGB);  // the owner's drawing
+  EXPECT_EQ(At(200, 200), kRedRGB);  // the later job over it
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB), 400);
+
+  claim = false;  // not claimed: painted as before, the owner's line gone
+  FControl->Redraw();
+  EXPECT_EQ(CountColour(FControl->Frame(), kGreenRGB), 0);
+  EXPECT_EQ(At(200, 200), kRedRGB);
+}

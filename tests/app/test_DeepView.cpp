@@ -1,0 +1,180 @@
+// The window's deep mode: the detailed picture streamed into per-pixel buffers on a thread when
+// its stored set would not fit (the tests make a small length count as not fitting), drawn in
+// place of the stored set with the same pixels, with progress, abort, supersede, the moves of
+// the view, density shading, and the commands that leave it.
+#include <QAction>
+#include <QProgressBar>
+
+#include "DeepPart.h"
+#include "DeepView.h"
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+
+namespace {
+
+constexpr std::uint32_t kSeed = 4711;
+
+class DeepMode : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    SetOrbitColourSeed(kSeed);  // the stored and the deep pictures draw the same colours
+  }
+  void TearDown() override {
+    MainWindow::TearDown();
+    SetOrbitColourSeed(std::nullopt);
+  }
+  // A window with its start-up sets, in which lengths above Limit do not fit.
+  void Start(int Limit) {
+    Create();
+    SettleStartUp();
+    probe().FFittingLengthLimit = Limit;
+  }
+  // The deep computation has ended and its picture (if any) is presented.
+  bool DeepSettled() {
+    const bool ok = WaitUntil([&] { return probe().FDeepView->Threads() == 0; });
+    QCoreApplication::processEvents();
+    plot().Redraw();
+    plot().Present();
+    return ok;
+  }
+  QImage Shown() {
+    plot().Redraw();
+    plot().Present();
+    return plot().PresentedImage().copy();
+  }
+  void Zoom(int Length) {
+    AnswerInputBox(QString::number(Length));
+    w().aZoomExecute();
+  }
+  void HighResLen(int Length) {
+    AnswerInputBox(QString::number(Length));
+    w().aHighResLenExecute();
+  }
+};
+
+// The deep picture has the stored picture's pixels, clipped to the view (Ultra high res) and of
+// the whole plane (high-res length), in a view away from the default one.
+TEST_F(DeepMode, TheDeepPictureHasTheStoredPicturesPixels) {
+  Start(-1);
+  plot().SetView(-0.6L, 0.4L, -0.3L, 0.5L);
+  w().EndMoveTimer();
+  for (bool clipped : {true, false}) {
+    SCOPED_TRACE(clipped ? "clipped" : "whole plane");
+    probe().FFittingLengthLimit = -1;
+    if (clipped)
+      Zoom(60);
+    else
+      HighResLen(60);
+    ASSERT_TRUE(WorkersGone());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(probe().FDeepMode);
+    const QImage stored = Shown();
+    EXPECT_EQ(Panel(3), QString());
+
+    probe().FFittingLengthLimit = 10;
+    if (clipped)
+      Zoom(60);
+    else
+      HighResLen(60);
+    EXPECT_TRUE(probe().FDeepMode);
+    EXPECT_EQ(OrbitGenCount.load(), 0);
+    ASSERT_TRUE(DeepSettled());
+    ASSERT_TRUE(probe().FDeepPart);
+    EXPECT_EQ(probe().FDeepPart->Params.Clip.has_value(), clipped);
+    EXPECT_EQ(probe().FDeepPart->Params.Width, plot().FrameWidth());
+    const QImage deep = plot().PresentedImage().copy();
+    EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+    EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+    EXPECT_EQ(deep, stored);
+    EXPECT_GT(NonBlackPixels(), 1000);
+  }
+}
+
+// Progress runs in the status bar; Abort stops the computation, says so, and no picture comes.
+TEST_F(DeepMode, ProgressAndAbort) {
+  Start(10);
+  Zoom(100000);
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(WaitUntil([&] { return probe().ProgressBar1->value() > 0; }));
+  EXPECT_EQ(probe().ProgressBar1->maximum(), 101 * 101);
+  w().aAbortExecute();
+  EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(DeepSettled());
+  EXPECT_FALSE(probe().FDeepPart);
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));  // the quick set stands in
+}
+
+// A new request supersedes the running one: only the latest picture is ever shown.
+TEST_F(DeepMode, TheLatestRequestWins) {
+  Start(10);
+  Zoom(100000);
+  Zoom(40);
+  ASSERT_TRUE(DeepSettled());
+  ASSERT_TRUE(probe().FDeepPart);
+  EXPECT_EQ(probe().FDeepPart->Params.Length, 40);
+  EXPECT_TRUE(probe().FDeepPart->Complete);
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+}
+
+// While the view moves the quick set is shown ("Low-res"); when the move ends the deep picture
+// of the new view is computed.
+TEST_F(DeepMode, AMoveShowsTheQuickSetThenComputesTheNewView) {
+  Start(10);
+  Zoom(40);
+  ASSERT_TRUE(DeepSettled());
+  ASSERT_EQ(Panel(3), QStringLiteral("Deep"));
+  w().VisualizationControl2D1StartMove();
+  plot().SetView(-0.5L, 0.5L, -0.4L, 0.4L);
+  plot().Redraw();
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  w().EndMoveTimer();
+  EXPECT_TRUE(probe().FDeepView->Running());
+  ASSERT_TRUE(DeepSettled());
+  ASSERT_TRUE(probe().FDeepPart);
+  EXPECT_EQ(probe().FDeepPart->Params.View[0], plot().XMin);
+  EXPECT_EQ(probe().FDeepPart->Params.View[3], plot().YMax);
+  EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+}
+
+// Density shading turns the stored picture into a deep one at its length, shaded; off, the
+// stored picture is back.
+TEST_F(DeepMode, DensityShadingTogglesTheShadedDeepPicture) {
+  Start(-1);
+  const QImage stored = Shown();
+  probe().aDensityShading->trigger();
+  EXPECT_TRUE(probe().FDeepMode);
+  ASSERT_TRUE(DeepSettled());
+  ASSERT_TRUE(probe().FDeepPart);
+  EXPECT_TRUE(probe().FDeepPart->Params.Shading);
+  EXPECT_EQ(probe().FDeepPart->Params.Length, kTestHighResLen);
+  EXPECT_NE(Shown(), stored);
+  probe().aDensityShading->trigger();
+  EXPECT_FALSE(probe().FDeepMode);
+  EXPECT_EQ(Shown(), stored);
+  EXPECT_EQ(Panel(3), QString());
+}
+
+// Clear and an angle change leave deep mode, stopping its computation.
+TEST_F(DeepMode, ClearAndAngleChangeLeaveDeepMode) {
+  Start(10);
+  Zoom(100000);
+  ASSERT_TRUE(probe().FDeepView->Running());
+  w().aClearExecute();
+  EXPECT_FALSE(probe().FDeepMode);
+  EXPECT_FALSE(probe().FDeepView->Running());
+  EXPECT_EQ(Panel(2), QStringLiteral("Cleared"));
+  ASSERT_TRUE(DeepSettled());
+
+  Zoom(40);
+  ASSERT_TRUE(DeepSettled());
+  ASSERT_TRUE(probe().FDeepPart);
+  w().CommitAngle(1.0);
+  EXPECT_FALSE(probe().FDeepMode);
+  EXPECT_FALSE(probe().FDeepPart);
+  EXPECT_GE(OrbitGenCount.load(), 1);  // the stored computations restart
+  ASSERT_TRUE(WorkersGone());
+}
+
+}  // namespace
