@@ -129,11 +129,13 @@ void TfrmMain::aHighResLenExecute() {
 }
 
 void TfrmMain::aZoomExecute() {
+  // A length whose set would not fit is streamed into the view: the limit is time, as for
+  // render.
   int n = 20000;
   if (!TMultiInputBox::InputInteger(
           this, windowTitle(),
           QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
-          MainPicture::MaxOrbitLength, n))
+          MainPicture::MaxRenderOrbitLength, n))
     return;
   if (n > LargestFittingLength() || FDensityShading) {
     StartDeep(n, true);

@@ -539,6 +539,30 @@ TEST_F(MainWindow, EscapeStopsTheAnimationOnlyWithNoPickModeArmedAndClearRemoves
   EXPECT_EQ(disks(), 0);
 }
 
+// Ultra high res takes lengths far beyond the stored sets' limit (they are streamed), up to
+// render's.
+TEST_F(MainWindow, UltraHighResTakesLengthsUpToRendersLimit) {
+  Create();
+  SettleStartUp();
+  bool okAtTooLong = true, okAtDeep = false, okAtMax = false;
+  AnswerModalIf(IsInputBox, [&](QWidget* d) {
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("Edit"));
+    auto* ok = d->findChild<QPushButton*>(QStringLiteral("OK"));
+    edit->setText(QStringLiteral("200000"));
+    okAtDeep = ok->isEnabled();
+    edit->setText(QStringLiteral("100000001"));
+    okAtTooLong = ok->isEnabled();
+    edit->setText(QStringLiteral("100000000"));
+    okAtMax = ok->isEnabled();
+    d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+  });
+  w().aZoomExecute();
+  EXPECT_TRUE(okAtDeep);
+  EXPECT_FALSE(okAtTooLong);
+  EXPECT_TRUE(okAtMax);
+  EXPECT_EQ(OrbitGenCount.load(), 0);
+}
+
 TEST_F(MainWindow, UltraHighResKeepsOnlyPointsInTheView) {
   Create();
   SettleStartUp();
