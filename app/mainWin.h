@@ -112,6 +112,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The largest orbit length of a whole-plane detailed set that surely fits the memory the
   // watchdog allows, at the current angle and with the memory now in use.
   int LargestFittingLength() const;
+  // The orbit-length box of the high-res commands: a length 0 … max, true on OK.
+  bool InputOrbitLength(int max, int& length);
   void SetLowResIndicator(bool LowRes);
 
   // ---- Deep mode of the detailed picture (mainWinDeep.cpp) --------------------------------

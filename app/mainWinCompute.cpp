@@ -12,6 +12,7 @@
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "OrbitGen.h"
+#include "OrbitGrid.h"
 #include "OrbitMessages.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -72,10 +73,9 @@ int TfrmMain::LargestFittingLength() const {
   // one point a step, and orbits that escape later store fewer: the small set of the current
   // angle bounds the detailed set from above. Before it exists, every orbit counts.
   constexpr std::uint64_t kBytesPerPoint = 24;
-  constexpr std::uint64_t kOrbits = 101 * 101;
   const std::uint64_t bounded =
       FLowRes.RealVectors.empty()
-          ? kOrbits
+          ? std::uint64_t{TOrbitGrid::Cells}
           : std::max<std::uint64_t>(1, FLowRes.RealVectors.size() / MainPicture::LowResLength);
   const std::uint64_t limit = kMemoryLimitMiB << 20, used = MemoryUsed();
   const std::uint64_t free = used < limit ? limit - used : 0;
@@ -109,13 +109,15 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
 
 // ---- Computation commands ------------------------------------------------------------------
 
+bool TfrmMain::InputOrbitLength(int max, int& length) {
+  return TMultiInputBox::InputInteger(
+      this, windowTitle(), QStringLiteral("Please enter the length of the high-resolution orbit:"),
+      0, max, length);
+}
+
 void TfrmMain::aHighResLenExecute() {
   int n = FHighResLen;
-  if (!TMultiInputBox::InputInteger(
-          this, windowTitle(),
-          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
-          MainPicture::MaxOrbitLength, n))
-    return;
+  if (!InputOrbitLength(MainPicture::MaxOrbitLength, n)) return;
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
@@ -132,11 +134,7 @@ void TfrmMain::aZoomExecute() {
   // A length whose set would not fit is streamed into the view: the limit is time, as for
   // render.
   int n = 20000;
-  if (!TMultiInputBox::InputInteger(
-          this, windowTitle(),
-          QStringLiteral("Please enter the length of the high-resolution orbit:"), 0,
-          MainPicture::MaxRenderOrbitLength, n))
-    return;
+  if (!InputOrbitLength(MainPicture::MaxRenderOrbitLength, n)) return;
   if (n > LargestFittingLength() || FDensityShading) {
     StartDeep(n, true);
     return;
