@@ -13,20 +13,26 @@
 namespace {
 
 const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
+// The longest period `orbits` searches: the scan along the symmetry curves resolves the roots
+// of the half-period conditions up to about this period.
+constexpr int kMaxOrbitPeriod = 24;
 
 void AddOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
       "An explorer of Hénon's area-preserving quadratic map.\n"
       "Without a command the window opens; `render` writes the picture to a file without a "
-      "window or a display; `merge` joins the part files of `render --shard` into the picture.\n"
+      "window or a display; `merge` joins the part files of `render --shard` into the picture; "
+      "`orbits` lists the symmetric periodic orbits with their stability.\n"
       "Ctrl+C (SIGINT) or SIGTERM stops render and merge cleanly: no file is left behind and "
       "the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addPositionalArgument(
       QStringLiteral("command"),
       QStringLiteral("render: write the picture to -o FILE. merge PART.npz...: join the part "
-                     "files of every shard into the picture -o FILE."),
-      QStringLiteral("[render | merge PART...]"));
+                     "files of every shard into the picture -o FILE. orbits: print the "
+                     "symmetric periodic orbits (period, kind, residue, rotation number, first "
+                     "point, number of points) on standard output."),
+      QStringLiteral("[render | merge PART... | orbits]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
@@ -50,8 +56,17 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("n")},
       {QStringLiteral("view"),
        QStringLiteral("render: the world rectangle shown (default: the window's default view "
-                      "fitted to the size)."),
+                      "fitted to the size). orbits: the search window, orbits with a point on "
+                      "a symmetry curve inside it (default -1.5,1.5,-1.5,1.5)."),
        QStringLiteral("XMIN,XMAX,YMIN,YMAX")},
+      {QStringLiteral("period"),
+       QStringLiteral("orbits: the periods searched, N or MIN:MAX from 1 to %1 (default 1:12).")
+           .arg(kMaxOrbitPeriod),
+       QStringLiteral("MIN:MAX")},
+      {QStringLiteral("format"),
+       QStringLiteral("orbits: csv (the default; one line per orbit) or json (with all the "
+                      "points)."),
+       QStringLiteral("csv|json")},
       {QStringLiteral("size"), QStringLiteral("render: picture size (default 1920x1080)."),
        QStringLiteral("WxH")},
       {QStringLiteral("axes"),
@@ -104,10 +119,68 @@ QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
 constexpr int kMaxShards = 1000000;
 
+// --view XMIN,XMAX,YMIN,YMAX (render and orbits); the error, or empty.
+QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
+  if (!parser.isSet(QStringLiteral("view"))) return QString();
+  const QString text = parser.value(QStringLiteral("view"));
+  const QStringList parts = text.split(QLatin1Char(','));
+  std::array<TKvR, 4> view{};
+  bool ok = parts.size() == 4;
+  for (int k = 0; ok && k < 4; ++k) ok = ParseReal(parts[k], view[std::size_t(k)]);
+  if (!ok)
+    return QStringLiteral(
+               "--view: %1 is not XMIN,XMAX,YMIN,YMAX with four finite numbers "
+               "written with '.'")
+        .arg(Quoted(text));
+  if (!(view[0] < view[1])) return QStringLiteral("--view: XMIN must be less than XMAX");
+  if (!(view[2] < view[3])) return QStringLiteral("--view: YMIN must be less than YMAX");
+  if (!std::isfinite(view[1] - view[0]) || !std::isfinite(view[3] - view[2]))
+    return QStringLiteral("--view: the rectangle is too large");
+  options.View = view;
+  return QString();
+}
+
+// The orbits command's options besides --angle and --threads: --view, --period and --format;
+// the first error, or empty.
+QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  for (const char* name : {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard"})
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
+  if (options.Sweep)
+    return QStringLiteral("--angle: FROM:TO:COUNT applies only to the render command");
+  if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
+
+  if (parser.isSet(QStringLiteral("period"))) {
+    const QString text = parser.value(QStringLiteral("period"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    int low = 0, high = 0;
+    const bool ok =
+        (parts.size() == 1 && ParseInteger(parts[0], low) && (high = low, true)) ||
+        (parts.size() == 2 && ParseInteger(parts[0], low) && ParseInteger(parts[1], high));
+    if (!ok || low < 1 || high > kMaxOrbitPeriod)
+      return QStringLiteral("--period: %1 is not N or MIN:MAX with whole numbers from 1 to %2")
+          .arg(Quoted(text))
+          .arg(kMaxOrbitPeriod);
+    if (low > high)
+      return QStringLiteral("--period: MIN must not exceed MAX in %1").arg(Quoted(text));
+    options.PeriodMin = low;
+    options.PeriodMax = high;
+  }
+
+  if (parser.isSet(QStringLiteral("format"))) {
+    const QString text = parser.value(QStringLiteral("format"));
+    if (text != QLatin1String("csv") && text != QLatin1String("json"))
+      return QStringLiteral("--format: %1 is neither 'csv' nor 'json'").arg(Quoted(text));
+    options.Json = text == QLatin1String("json");
+  }
+  return QString();
+}
+
 // The merge command's options: part files, -o and the axes; the first error, or empty.
 QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   options.Merge = true;
-  for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard"})
+  for (const char* name :
+       {"angle", "length", "seed", "threads", "view", "size", "shade", "shard", "period", "format"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
@@ -134,12 +207,14 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   const QStringList positional = parser.positionalArguments();
   if (!positional.isEmpty()) {
     if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
-    if (positional.first() != QLatin1String("render"))
-      return QStringLiteral("unknown command %1 (the commands are 'render' and 'merge')")
+    if (positional.first() != QLatin1String("render") &&
+        positional.first() != QLatin1String("orbits"))
+      return QStringLiteral("unknown command %1 (the commands are 'render', 'merge' and 'orbits')")
           .arg(Quoted(positional.first()));
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
-    options.Render = true;
+    options.Render = positional.first() == QLatin1String("render");
+    options.Orbits = !options.Render;
   }
 
   if (parser.isSet(QStringLiteral("angle"))) {
@@ -201,6 +276,12 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.Threads = threads;
   }
 
+  if (options.Orbits) return ReadOrbitsOptions(parser, options);
+  for (const char* name : {"period", "format"})
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 applies only to the orbits command")
+          .arg(QString::fromLatin1(name));
+
   const bool axes = parser.isSet(QStringLiteral("axes"));
   const bool noAxes = parser.isSet(QStringLiteral("no-axes"));
   if (!options.Render) {
@@ -216,23 +297,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   if (axes && noAxes) return QStringLiteral("--axes and --no-axes exclude each other");
   options.Axes = !noAxes;
 
-  if (parser.isSet(QStringLiteral("view"))) {
-    const QString text = parser.value(QStringLiteral("view"));
-    const QStringList parts = text.split(QLatin1Char(','));
-    std::array<TKvR, 4> view{};
-    bool ok = parts.size() == 4;
-    for (int k = 0; ok && k < 4; ++k) ok = ParseReal(parts[k], view[std::size_t(k)]);
-    if (!ok)
-      return QStringLiteral(
-                 "--view: %1 is not XMIN,XMAX,YMIN,YMAX with four finite numbers "
-                 "written with '.'")
-          .arg(Quoted(text));
-    if (!(view[0] < view[1])) return QStringLiteral("--view: XMIN must be less than XMAX");
-    if (!(view[2] < view[3])) return QStringLiteral("--view: YMIN must be less than YMAX");
-    if (!std::isfinite(view[1] - view[0]) || !std::isfinite(view[3] - view[2]))
-      return QStringLiteral("--view: the rectangle is too large");
-    options.View = view;
-  }
+  if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
 
   if (parser.isSet(QStringLiteral("size"))) {
     const QString text = parser.value(QStringLiteral("size"));
@@ -309,6 +374,7 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     // The command is still known, so a caller can tell render's errors from the window's.
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
     result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");
+    result.Options.Orbits = parser.positionalArguments().value(0) == QLatin1String("orbits");
     return result;
   }
   result.Error = ReadOptions(parser, result.Options);
