@@ -36,11 +36,11 @@ class TMap {
   TKvR Sin() const { return FSin; }
   TKvR Cos() const { return FCos; }
 
-  TPoint Step(TPoint P) const;                // T
-  TPoint Inverse(TPoint P) const;             // T⁻¹
-  TMatrix2 Jacobian(TPoint P) const;          // DT at P, determinant 1
-  TPoint ReverseParabola(TPoint P) const;     // I₀, fixing y = x²/2
-  TPoint ReverseLine(TPoint P) const;         // I₁, fixing the line of symmetry
+  TPoint Step(TPoint P) const;             // T
+  TPoint Inverse(TPoint P) const;          // T⁻¹
+  TMatrix2 Jacobian(TPoint P) const;       // DT at P, determinant 1
+  TPoint ReverseParabola(TPoint P) const;  // I₀, fixing y = x²/2
+  TPoint ReverseLine(TPoint P) const;      // I₁, fixing the line of symmetry
 
  private:
   double FAlpha;
@@ -55,11 +55,14 @@ const char* KindName(EOrbitKind Kind);
 struct TPeriodicOrbit {
   int Period = 0;  // minimal
   EOrbitKind Kind = EOrbitKind::Parabolic;
-  TKvR Residue = 0;           // (2 − trace M)/4, M the Period-step Jacobian
-  TEigen Eigenvalues[2];      // of M
-  int RotationP = 0;          // rotation number p/q about O, q = RotationQ; RotationQ = 0 when
-  int RotationQ = 0;          // the orbit does not wind around O
-  bool Symmetric = false;     // has points on the symmetry curves
+  TKvR Residue = 0;       // (2 − trace M)/4, M the Period-step Jacobian
+  TEigen Eigenvalues[2];  // of M
+  int RotationP = 0;      // rotation number p/q about O, q = RotationQ; RotationQ = 0 when
+  int RotationQ = 0;      // the orbit does not wind around O
+  // The mean angle increment about O per step over 2π (α/2π for O itself); RotationP /
+  // RotationQ when the orbit winds around O.
+  TKvR RotationNumber = 0;
+  bool Symmetric = false;  // has points on the symmetry curves
   // Points[0] the orbit's point on a symmetry curve with the smallest x (for a non-symmetric
   // orbit the point Newton converged to); Points[k] = T^k(Points[0]), Period points.
   std::vector<TPoint> Points;
@@ -91,11 +94,22 @@ TOrbitSearchResult FindSymmetricOrbits(const TMap& Map, const TOrbitSearch& Sear
 
 struct TNewtonResult {
   bool Ok = false;
-  std::string Reason;     // why it failed, one sentence, when !Ok
-  TPeriodicOrbit Orbit;   // when Ok
+  std::string Reason;    // why it failed, one sentence, when !Ok
+  TPeriodicOrbit Orbit;  // when Ok
 };
 
 // Newton's method for a point of period Period near Start (symmetric or not).
 TNewtonResult FindOrbitNear(const TMap& Map, TPoint Start, int Period);
+
+// The orbit of period Period through P with its stability and rotation number (Points[0] = P,
+// Symmetric false); the parts every search and Newton's method fill in the same way.
+TPeriodicOrbit MakeOrbit(const TMap& Map, TPoint P, int Period);
+
+// |T^Period(P) − P| in extended precision, the test a periodic point passes.
+TKvR Closure(const TMap& Map, TPoint P, int Period);
+
+// The closure a point of an orbit whose Period-step Jacobian is M can reach in extended
+// precision: 1e-15, widened for strongly unstable orbits whose rounding T^n magnifies.
+TKvR ClosureTolerance(const TMatrix2& M);
 
 }  // namespace Analysis
