@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Indicators.h"
+#include "PeriodicOrbits.h"
 
 using namespace Analysis;
 
@@ -164,4 +165,25 @@ TEST(IndicatorField, AStopEndsItAndAnEmptyFieldIsDone) {
   request.Width = 0;
   EXPECT_TRUE(ComputeField(request, field));
   EXPECT_TRUE(field.Values.empty());
+}
+
+// The elliptic periodic orbits the search finds (a hyperbolic one leaves its point in double
+// precision): MEGNO tends to 0 there, and the rotation number is the orbit's p/q.
+TEST(Indicators, AtTheEllipticPointsOfTheSearch) {
+  const TMap map(kAlpha);
+  TOrbitSearch search;
+  search.PeriodMin = 5;
+  search.PeriodMax = 7;
+  int checked = 0;
+  for (const TPeriodicOrbit& orbit : FindSymmetricOrbits(map, search).Orbits) {
+    if (orbit.RotationQ == 0 || orbit.Kind != EOrbitKind::Elliptic) continue;
+    const double x = static_cast<double>(orbit.Points[0].X);
+    const double y = static_cast<double>(orbit.Points[0].Y);
+    SCOPED_TRACE(testing::Message() << orbit.RotationP << "/" << orbit.RotationQ);
+    EXPECT_NEAR(Value(EIndicator::Rotation, 2000, x, y),
+                static_cast<double>(orbit.RotationP) / orbit.RotationQ, 1e-9);
+    EXPECT_NEAR(Value(EIndicator::Megno, 20000, x, y), 0, 0.05);
+    ++checked;
+  }
+  EXPECT_GE(checked, 1);  // the 1/5 chain; the others of these periods lie outside the circles
 }

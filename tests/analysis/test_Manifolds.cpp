@@ -219,3 +219,42 @@ TEST(Manifolds, AStopRequestEndsTheGrowth) {
   const TManifoldResult result = GrowManifolds(TMap(kCos024), FixedPointH(kCos024), request, &stop);
   EXPECT_TRUE(result.Cancelled);
 }
+
+// The manifolds of a hyperbolic period-5 orbit (the chain around O at cos α = 0.24): every
+// orbit point gets its branches, each starts at its point, and the images under T of one
+// point's unstable branch lie on the next point's.
+TEST(Manifolds, EveryPointOfAHyperbolicOrbitHasItsBranches) {
+  const TMap map(kCos024);
+  TOrbitSearch search;
+  search.PeriodMin = search.PeriodMax = 5;
+  const TOrbitSearchResult found = FindSymmetricOrbits(map, search);
+  const auto it = std::find_if(found.Orbits.begin(), found.Orbits.end(), [](const auto& o) {
+    return o.Kind == EOrbitKind::Hyperbolic && o.RotationQ == 5;
+  });
+  ASSERT_NE(it, found.Orbits.end());
+  TManifoldRequest request;
+  request.Params.ArcLength = 2;
+  request.Params.MaxGap = 1e-3;
+  request.Stable = false;
+  const TManifoldResult result = GrowManifolds(map, *it, request);
+  ASSERT_TRUE(result.Ok) << result.Reason;
+  ASSERT_EQ(result.Branches.size(), 10u);
+  for (const TManifoldBranch& branch : result.Branches) {
+    const TPoint p = it->Points[branch.OrbitPoint];
+    EXPECT_EQ(branch.Points[0].X, static_cast<double>(p.X));
+    EXPECT_GE(branch.Arc, 2);
+    EXPECT_LE(branch.LargestGap, 1e-3);
+  }
+  // T maps the unstable curve of point 0 onto that of point 1 (same side or the other).
+  const TPolylineIndex next0(result.Branches[2].Points, 2e-3),
+      next1(result.Branches[3].Points, 2e-3);
+  // Checked over the first 0.3 of arc, whose images lie within the next point's arc of 2.
+  const auto& points = result.Branches[0].Points;
+  TKvR arc = 0;
+  for (std::size_t i = 0; i < points.size() && arc < 0.3; ++i) {
+    if (i > 0) arc += std::hypot(points[i].X - points[i - 1].X, points[i].Y - points[i - 1].Y);
+    const TPoint image = map.Step({points[i].X, points[i].Y});
+    ASSERT_LE(std::min(next0.Distance(image), next1.Distance(image)), 1e-3)
+        << i << " at arc " << static_cast<double>(arc);
+  }
+}
