@@ -12,6 +12,7 @@
 #include "FileVersion.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "ManifoldCommand.h"
 #include "MergeCommand.h"
 #include "OrbitGen.h"
 #include "ProgramOptions.h"
@@ -86,10 +87,10 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     // arguments; what is left must be ours.
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
-    if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Help ||
-        arguments.Options.Version)
+    if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Manifold ||
+        arguments.Options.Help || arguments.Options.Version)
       return UsageError(
-          QStringLiteral("render, merge, --help and --version take no options of Qt's"));
+          QStringLiteral("render, merge, manifold, --help and --version take no options of Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -118,8 +119,8 @@ int main(int argc, char* argv[]) {
   const TProgramArguments arguments = ParseProgramArguments(rawArguments);
   // An unknown option of the window may be one of Qt's own: the window's application object
   // takes those out and the rest is parsed again.
-  const bool reparseInWindow =
-      arguments.UnknownOption && !arguments.Options.Render && !arguments.Options.Merge;
+  const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render &&
+                               !arguments.Options.Merge && !arguments.Options.Manifold;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -131,6 +132,8 @@ int main(int argc, char* argv[]) {
   int result = 0;
   if (!reparseInWindow && (arguments.Options.Help || arguments.Options.Version))
     result = ShowHelpOrVersion(argc, argv, arguments.Options);
+  else if (!reparseInWindow && arguments.Options.Manifold)
+    result = RunManifold(arguments.Options);
   else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else
