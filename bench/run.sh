@@ -8,6 +8,9 @@
 #   colourdialog   the colour dialog: the SV gradient against a per-pixel baseline, drag events
 #   deep           deep pictures: the 1920x1080 picture at length 2000 against the stored set's,
 #                  shaded, and the map steps per second of long orbits
+#   indicators     the FLI field of the view at 1000x527, 1000 steps; the unstable manifolds
+#                  of H at arc length 200 (points, largest gap); bench/run_fli_peer.sh sets
+#                  the field beside its NumPy peer
 # Arguments after the build dir go to the benchmark, e.g. --benchmark_filter=SaveOrExport.
 # Usage: bench/run.sh <benchmark> [build dir] [benchmark arguments]
 #        (build dir: default, or when empty, build/bench-<benchmark>)
@@ -15,9 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:-}
 case $name in
-  orbits | visualization | app | colourdialog | deep) ;;
+  orbits | visualization | app | colourdialog | deep | indicators) ;;
   *)
-    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep [build dir] [benchmark arguments]" >&2
+    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|indicators [build dir] [benchmark arguments]" >&2
     exit 2
     ;;
 esac
