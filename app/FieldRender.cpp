@@ -99,7 +99,7 @@ int RenderFields(const TProgramOptions& Options) {
       } else {
         const ColourMaps::TColourScale scale = ColourMaps::IndicatorScale(
             request.Indicator, request.Steps,
-            ColourMaps::FiniteMax(field.Values.data(), field.Values.size()));
+            ColourMaps::FiniteRange(field.Values.data(), field.Values.size()));
         QImage picture = FieldPicture(field, scale, view, Options.Axes);
         if (picture.isNull()) throw std::bad_alloc();
         if (Options.ManifoldArc &&

@@ -37,7 +37,7 @@ std::optional<TIndicatorColours> GridIndicatorColours(Analysis::EIndicator Indic
   if (Stop && Stop->load()) return std::nullopt;
   TIndicatorColours result;
   result.Scale =
-      ColourMaps::IndicatorScale(Indicator, Steps, ColourMaps::FiniteMax(values.data(), kCells));
+      ColourMaps::IndicatorScale(Indicator, Steps, ColourMaps::FiniteRange(values.data(), kCells));
   result.Colours.resize(kCells);
   for (int cell = 0; cell < kCells; ++cell)
     result.Colours[cell] = ColourMaps::RgbToColor(result.Scale.Rgb(values[cell]));

@@ -53,24 +53,26 @@ TColourTable MakeCyclic() {
   return table;
 }
 
-std::string Label(double value) {
-  char text[32];
-  // Whole numbers as they are (1000, not 1e+03); others to three digits.
+// Whole numbers as they are (1000, not 1e+03); others to Digits significant digits.
+std::string Label(double value, int digits = 3) {
+  char text[40];
   if (value == std::round(value) && std::fabs(value) < 1e7)
     std::snprintf(text, sizeof text, "%.0f", value);
   else
-    std::snprintf(text, sizeof text, "%.3g", value);
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
 }
 
 template <typename TValue>
-double MaxOf(const TValue* values, std::size_t count) {
-  double best = std::nan("");
+TDataRange RangeOf(const TValue* values, std::size_t count) {
+  TDataRange range;
   for (std::size_t k = 0; k < count; ++k) {
     const double v = double(values[k]);
-    if (std::isfinite(v) && !(v <= best)) best = v;
+    if (!std::isfinite(v)) continue;
+    if (!(v >= range.Min)) range.Min = v;
+    if (!(v <= range.Max)) range.Max = v;
   }
-  return best;
+  return range;
 }
 
 }  // namespace
@@ -120,20 +122,27 @@ std::vector<TTick> TColourScale::Ticks() const {
     const double top = std::log(Max / Min);
     for (double p = 10 * Min; p < Max && top > 0; p *= 10) {
       const double t = std::log(p / Min) / top;
-      if (t > 0.08 && t < 0.92) ticks.push_back({t, Label(p)});
+      if (t > 0.08 && t < 0.85) ticks.push_back({t, Label(p)});
     }
     if (top > 0) ticks.push_back({1, Label(Max)});
     return ticks;
   }
-  for (int k = 0; k <= 4; ++k) {
-    const double t = k / 4.0;
-    ticks.push_back({t, Label(Min + t * (Max - Min))});
+  // Three significant digits, or as many more as make the labels differ (a narrow range).
+  for (int digits = 3; digits <= 8; ++digits) {
+    ticks.clear();
+    for (int k = 0; k <= 4; ++k) {
+      const double t = Labelled * k / 4.0;
+      ticks.push_back({t, Label(Min + t * (Max - Min), digits)});
+    }
+    bool distinct = true;
+    for (std::size_t k = 1; k < ticks.size(); ++k) distinct &= ticks[k].Text != ticks[k - 1].Text;
+    if (distinct) break;
   }
   if (Capped) ticks.back().Text = "\u2265 " + ticks.back().Text;
   return ticks;
 }
 
-TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, double DataMax) {
+TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, TDataRange Data) {
   using Analysis::EIndicator;
   TColourScale scale;
   scale.Title = Analysis::IndicatorTitle(Indicator);
@@ -141,7 +150,7 @@ TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, double Da
   switch (Indicator) {
     case EIndicator::Fli: {
       const double cap = 3 * std::log(steps);
-      const double top = std::isnan(DataMax) ? cap : std::max(DataMax, 1.0);
+      const double top = std::isnan(Data.Max) ? cap : std::max(Data.Max, 1.0);
       scale.Max = std::min(top, cap);
       scale.Capped = top > cap;
       break;
@@ -155,6 +164,11 @@ TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, double Da
     case EIndicator::Rotation:
       scale.Kind = EScaleKind::Cyclic;
       scale.Table = &Cyclic();
+      if (Data.Max > Data.Min) {
+        scale.Labelled = 0.8;
+        scale.Min = Data.Min;
+        scale.Max = Data.Min + (Data.Max - Data.Min) / scale.Labelled;
+      }
       break;
     case EIndicator::Escape:
       scale.Kind = EScaleKind::Logarithmic;
@@ -165,7 +179,7 @@ TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, double Da
   return scale;
 }
 
-double FiniteMax(const float* Values, std::size_t Count) { return MaxOf(Values, Count); }
-double FiniteMax(const double* Values, std::size_t Count) { return MaxOf(Values, Count); }
+TDataRange FiniteRange(const float* Values, std::size_t Count) { return RangeOf(Values, Count); }
+TDataRange FiniteRange(const double* Values, std::size_t Count) { return RangeOf(Values, Count); }
 
 }  // namespace ColourMaps

@@ -7,8 +7,10 @@
 //             (regular orbits grow like ln n and sit in the lower third; chaotic ones saturate)
 //   megno     [0, 8] linear (2 on invariant circles, 0 at elliptic periodic points)
 //   digits    [0, 16] linear
-//   rotation  the value mod 1 over [0, 1), on the cyclic map: rotation numbers that differ by a
-//             whole number share a colour, and p/q islands keep their colour from view to view
+//   rotation  the data's range [lo, hi] on the cyclic map, spread over its first 4/5 so that the
+//             two ends keep distinct colours (the rotation numbers of one picture often differ
+//             by a hundredth only; a fixed range would show them in one colour); the value
+//             mod 1 over [0, 1) when the data has no range
 //   escape    [1, Steps] logarithmic
 // Values beyond the range take the end colours; NaN (undefined) takes UndefinedRgb, a mid grey.
 #pragma once
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ struct TColourScale {
   EScaleKind Kind = EScaleKind::Linear;
   double Min = 0, Max = 1;  // the values at the ends (Cyclic: the period is Max − Min)
   bool Capped = false;      // values above Max exist and take the top colour
+  double Labelled = 1;      // the ticks run over positions [0, Labelled]
   std::string Title;
 
   // The position of Value along the table, in [0, 1]; NaN for NaN.
@@ -54,13 +58,16 @@ struct TColourScale {
   std::vector<TTick> Ticks() const;
 };
 
-// The scale of Indicator over Steps steps; DataMax, the largest finite value of the data
-// (NaN when there is none), sets the top of fli.
-TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, double DataMax);
+// The smallest and largest finite values of data, NaN when none is finite.
+struct TDataRange {
+  double Min = std::numeric_limits<double>::quiet_NaN();
+  double Max = std::numeric_limits<double>::quiet_NaN();
+};
+TDataRange FiniteRange(const float* Values, std::size_t Count);
+TDataRange FiniteRange(const double* Values, std::size_t Count);
 
-// The largest finite value of Count values (NaN when none is finite).
-double FiniteMax(const float* Values, std::size_t Count);
-double FiniteMax(const double* Values, std::size_t Count);
+// The scale of Indicator over Steps steps for data of that range (fli's top, rotation's span).
+TColourScale IndicatorScale(Analysis::EIndicator Indicator, int Steps, TDataRange Data);
 
 // 0x00RRGGBB as the 0x00BBGGRR of the program's colours (TColor).
 inline std::uint32_t RgbToColor(std::uint32_t Rgb) {

@@ -57,48 +57,61 @@ TEST(ColourMaps, EachIndicatorMapsItsValuesToTheDocumentedPositions) {
     const char* Name;
     EIndicator Indicator;
     int Steps;
-    double DataMax, Value, Position;
+    ColourMaps::TDataRange Data;
+    double Value, Position;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ColourMaps::TDataRange none;
   const TCase cases[] = {
-      {"fli up to the data's largest value", EIndicator::Fli, 1000, 10, 5, 0.5},
-      {"fli capped at 3 ln(steps)", EIndicator::Fli, 1000, 500, 3 * std::log(1000.0), 1},
-      {"fli above the cap", EIndicator::Fli, 1000, 500, 400, 1},
-      {"fli of regular data spans at least 1", EIndicator::Fli, 1000, 0.25, 0.5, 0.5},
-      {"megno 2 on invariant circles", EIndicator::Megno, 1000, nan, 2, 0.25},
-      {"megno below 0", EIndicator::Megno, 1000, nan, -1, 0},
-      {"digits 12 of 16", EIndicator::Digits, 1000, nan, 12, 0.75},
-      {"rotation a quarter turn", EIndicator::Rotation, 1000, nan, 0.25, 0.25},
-      {"rotation mod 1", EIndicator::Rotation, 1000, nan, 1.25, 0.25},
-      {"rotation negative", EIndicator::Rotation, 1000, nan, -0.25, 0.75},
-      {"escape at the first step", EIndicator::Escape, 1000, nan, 1, 0},
-      {"escape at the last step", EIndicator::Escape, 1000, nan, 1000, 1},
-      {"escape logarithmic", EIndicator::Escape, 10000, nan, 100, 0.5},
+      {"fli up to the data's largest value", EIndicator::Fli, 1000, {0, 10}, 5, 0.5},
+      {"fli capped at 3 ln(steps)", EIndicator::Fli, 1000, {0, 500}, 3 * std::log(1000.0), 1},
+      {"fli above the cap", EIndicator::Fli, 1000, {0, 500}, 400, 1},
+      {"fli of regular data spans at least 1", EIndicator::Fli, 1000, {0, 0.25}, 0.5, 0.5},
+      {"megno 2 on invariant circles", EIndicator::Megno, 1000, none, 2, 0.25},
+      {"megno below 0", EIndicator::Megno, 1000, none, -1, 0},
+      {"digits 12 of 16", EIndicator::Digits, 1000, none, 12, 0.75},
+      {"rotation at the data's bottom", EIndicator::Rotation, 1000, {0.2, 0.21}, 0.2, 0},
+      {"rotation at the data's top", EIndicator::Rotation, 1000, {0.2, 0.21}, 0.21, 0.8},
+      {"rotation without a range, mod 1", EIndicator::Rotation, 1000, none, 1.25, 0.25},
+      {"rotation of one value, negative", EIndicator::Rotation, 1000, {0.3, 0.3}, -0.25, 0.75},
+      {"escape at the first step", EIndicator::Escape, 1000, none, 1, 0},
+      {"escape at the last step", EIndicator::Escape, 1000, none, 1000, 1},
+      {"escape logarithmic", EIndicator::Escape, 10000, none, 100, 0.5},
   };
   for (const TCase& c : cases) {
-    const TColourScale scale = ColourMaps::IndicatorScale(c.Indicator, c.Steps, c.DataMax);
+    const TColourScale scale = ColourMaps::IndicatorScale(c.Indicator, c.Steps, c.Data);
     EXPECT_NEAR(scale.Position(c.Value), c.Position, 1e-12) << c.Name;
   }
   for (EIndicator indicator : {EIndicator::Fli, EIndicator::Megno, EIndicator::Digits,
                                EIndicator::Rotation, EIndicator::Escape})
-    EXPECT_EQ(ColourMaps::IndicatorScale(indicator, 1000, 5).Rgb(nan), ColourMaps::UndefinedRgb)
+    EXPECT_EQ(ColourMaps::IndicatorScale(indicator, 1000, {0, 5}).Rgb(nan),
+              ColourMaps::UndefinedRgb)
         << Analysis::IndicatorName(indicator);
 }
 
 TEST(ColourMaps, TicksRunBottomToTopAndMarkACappedTop) {
-  const TColourScale fli = ColourMaps::IndicatorScale(EIndicator::Fli, 1000, 500);
+  const TColourScale fli = ColourMaps::IndicatorScale(EIndicator::Fli, 1000, {0, 500});
   const std::vector<ColourMaps::TTick> ticks = fli.Ticks();
   ASSERT_EQ(ticks.size(), 5u);
   EXPECT_EQ(ticks.front().Text, "0");
   EXPECT_EQ(ticks.back().Text.rfind("\u2265 ", 0), 0u) << ticks.back().Text;
 
   const std::vector<ColourMaps::TTick> escape =
-      ColourMaps::IndicatorScale(EIndicator::Escape, 1000, 5).Ticks();
+      ColourMaps::IndicatorScale(EIndicator::Escape, 1000, {}).Ticks();
   std::vector<std::string> texts;
   for (const ColourMaps::TTick& tick : escape) texts.push_back(tick.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "10", "100", "1000"}));
   for (std::size_t k = 1; k < escape.size(); ++k)
     EXPECT_GT(escape[k].Position, escape[k - 1].Position);
+
+  // A narrow range takes the digits that tell its labels apart.
+  const std::vector<ColourMaps::TTick> rotation =
+      ColourMaps::IndicatorScale(EIndicator::Rotation, 1000, {0.2, 0.2012}).Ticks();
+  ASSERT_EQ(rotation.size(), 5u);
+  EXPECT_EQ(rotation.front().Text, "0.2");
+  EXPECT_EQ(rotation[1].Text, "0.2003");
+  EXPECT_EQ(rotation.back().Text, "0.2012");
+  EXPECT_DOUBLE_EQ(rotation.back().Position, 0.8);
 }
 
 TEST(ColourMaps, ColourBarShowsTheTableInThePlotsTopRightCorner) {
@@ -106,7 +119,7 @@ TEST(ColourMaps, ColourBarShowsTheTableInThePlotsTopRightCorner) {
   picture.fill(Qt::black);
   QPainter painter(&picture);
   const QRect box = PaintColourBar(painter, picture.rect(),
-                                   ColourMaps::IndicatorScale(EIndicator::Megno, 1000, 0));
+                                   ColourMaps::IndicatorScale(EIndicator::Megno, 1000, {}));
   painter.end();
   EXPECT_TRUE(picture.rect().contains(box));
   EXPECT_GT(box.left(), 200);
