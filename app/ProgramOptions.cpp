@@ -17,12 +17,25 @@ const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
 // of the half-period conditions up to about this period.
 constexpr int kMaxOrbitPeriod = 24;
 
+constexpr int kMaxIndicatorSteps = 1000000;
+constexpr double kMaxArc = 1000;
+constexpr int kMaxPeriod = 100;
+
+// The options of one sub-command only (render's besides the common ones).
+constexpr const char* kRenderOnly[] = {"view",      "size",  "axes",     "no-axes",
+                                       "output",    "shade", "shard",    "field",
+                                       "colour-by", "steps", "manifolds"};
+constexpr const char* kManifoldOnly[] = {"point", "branch"};
+// The options of the orbits and manifold commands.
+constexpr const char* kOrbitsAndManifold[] = {"period", "format"};
+
 void AddOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
       "An explorer of Hénon's area-preserving quadratic map.\n"
       "Without a command the window opens; `render` writes the picture to a file without a "
       "window or a display; `merge` joins the part files of `render --shard` into the picture; "
-      "`orbits` lists the symmetric periodic orbits with their stability.\n"
+      "`orbits` lists the symmetric periodic orbits with their stability; `manifold` prints the "
+      "stable and unstable curves of a hyperbolic point as CSV.\n"
       "Ctrl+C (SIGINT) or SIGTERM stops render and merge cleanly: no file is left behind and "
       "the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -31,8 +44,9 @@ void AddOptions(QCommandLineParser& parser) {
       QStringLiteral("render: write the picture to -o FILE. merge PART.npz...: join the part "
                      "files of every shard into the picture -o FILE. orbits: print the "
                      "symmetric periodic orbits (period, kind, residue, rotation number, first "
-                     "point, number of points) on standard output."),
-      QStringLiteral("[render | merge PART... | orbits]"));
+                     "point, number of points) on standard output. manifold: print the "
+                     "manifolds of H or of a hyperbolic periodic orbit."),
+      QStringLiteral("[render | merge PART... | orbits | manifold]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
@@ -60,12 +74,14 @@ void AddOptions(QCommandLineParser& parser) {
                       "a symmetry curve inside it (default -1.5,1.5,-1.5,1.5)."),
        QStringLiteral("XMIN,XMAX,YMIN,YMAX")},
       {QStringLiteral("period"),
-       QStringLiteral("orbits: the periods searched, N or MIN:MAX from 1 to %1 (default 1:12).")
-           .arg(kMaxOrbitPeriod),
-       QStringLiteral("MIN:MAX")},
+       QStringLiteral("orbits: the periods searched, N or MIN:MAX from 1 to %1 (default 1:12). "
+                      "manifold: the period of the orbit near --point x,y (default 1), 1 to %2.")
+           .arg(kMaxOrbitPeriod)
+           .arg(kMaxPeriod),
+       QStringLiteral("MIN:MAX|n")},
       {QStringLiteral("format"),
        QStringLiteral("orbits: csv (the default; one line per orbit) or json (with all the "
-                      "points)."),
+                      "points). manifold: csv (the default)."),
        QStringLiteral("csv|json")},
       {QStringLiteral("size"), QStringLiteral("render: picture size (default 1920x1080)."),
        QStringLiteral("WxH")},
@@ -83,6 +99,32 @@ void AddOptions(QCommandLineParser& parser) {
                       "with index mod N = K, written as a part file -o PART.npz for merge (needs "
                       "--seed); for a sweep the frames i with i mod N = K."),
        QStringLiteral("K/N")},
+      {QStringLiteral("field"),
+       QStringLiteral("render: the indicator map of the view instead of the orbits: every "
+                      "pixel's centre iterated --steps steps; NAME is fli, megno, digits, "
+                      "rotation or escape. -o FILE.npy writes the values (float32, NaN where "
+                      "undefined), a picture the coloured map with its colour bar."),
+       QStringLiteral("NAME")},
+      {QStringLiteral("colour-by"),
+       QStringLiteral("render: colour each orbit by its start's indicator (fli, megno, digits, "
+                      "rotation, escape) with a colour bar, or random (the default)."),
+       QStringLiteral("NAME")},
+      {QStringLiteral("steps"),
+       QStringLiteral("render: steps of --field (default 1000) or --colour-by (default the orbit "
+                      "length), 1 to %1.")
+           .arg(kMaxIndicatorSteps),
+       QStringLiteral("n")},
+      {QStringLiteral("manifolds"),
+       QStringLiteral("render: draw the unstable (red) and stable (blue) manifolds of H, each "
+                      "branch ARC long (0 < ARC <= %1).")
+           .arg(kMaxArc),
+       QStringLiteral("ARC")},
+      {QStringLiteral("point"),
+       QStringLiteral("manifold: H (the default), or x,y near a point of a hyperbolic orbit of "
+                      "period --period."),
+       QStringLiteral("H|x,y")},
+      {QStringLiteral("branch"), QStringLiteral("manifold: the branches printed (default both)."),
+       QStringLiteral("stable|unstable|both")},
       {{QStringLiteral("o"), QStringLiteral("output")},
        QStringLiteral("render, merge: the picture file, .png or .bmp; for a sweep a name with a "
                       "frame number such as frame-%04d.png (frames count from 0); a part file "
@@ -143,7 +185,8 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
 // The orbits command's options besides --angle and --threads: --view, --period and --format;
 // the first error, or empty.
 QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
-  for (const char* name : {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard"})
+  for (const char* name : {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard",
+                           "field", "colour-by", "steps", "manifolds", "point", "branch"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
   if (options.Sweep)
@@ -179,10 +222,14 @@ QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& opt
 // The merge command's options: part files, -o and the axes; the first error, or empty.
 QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   options.Merge = true;
-  for (const char* name :
-       {"angle", "length", "seed", "threads", "view", "size", "shade", "shard", "period", "format"})
+  for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard",
+                           "period", "format", "field", "colour-by", "steps", "manifolds"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
+          .arg(QString::fromLatin1(name));
+  for (const char* name : kManifoldOnly)
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 applies only to the manifold command")
           .arg(QString::fromLatin1(name));
   if (parser.isSet(QStringLiteral("axes")) && parser.isSet(QStringLiteral("no-axes")))
     return QStringLiteral("--axes and --no-axes exclude each other");
@@ -197,6 +244,136 @@ QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& opti
   return QString();
 }
 
+// The manifold command's options; the first error, or empty.
+QString ReadManifoldOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  options.Manifold = true;
+  if (parser.positionalArguments().size() > 1)
+    return QStringLiteral("unexpected argument %1").arg(Quoted(parser.positionalArguments().at(1)));
+  for (const char* name : kRenderOnly)
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 does not apply to manifold").arg(QString::fromLatin1(name));
+  if (parser.isSet(QStringLiteral("seed")))
+    return QStringLiteral("--seed does not apply to manifold");
+  if (parser.isSet(QStringLiteral("angle"))) {
+    const QString text = parser.value(QStringLiteral("angle"));
+    double angle = 0;
+    if (!ParseReal(text, angle))
+      return QStringLiteral("--angle: %1 is not a finite number of radians written with '.'")
+          .arg(Quoted(text));
+    options.AngleFrom = angle;
+    options.AngleTo = angle;
+  }
+  if (parser.isSet(QStringLiteral("threads"))) {
+    const QString text = parser.value(QStringLiteral("threads"));
+    int threads = 0;
+    if (!ParseInteger(text, threads) || threads < 1 || threads > 1024)
+      return QStringLiteral("--threads: %1 is not a whole number from 1 to 1024").arg(Quoted(text));
+    options.Threads = threads;
+  }
+  if (parser.isSet(QStringLiteral("length"))) {
+    const QString text = parser.value(QStringLiteral("length"));
+    if (!ParseReal(text, options.Arc) || !(options.Arc > 0) || options.Arc > kMaxArc)
+      return QStringLiteral("--length: %1 is not an arc length above 0 and at most %2")
+          .arg(Quoted(text))
+          .arg(kMaxArc);
+  }
+  if (parser.isSet(QStringLiteral("point"))) {
+    const QString text = parser.value(QStringLiteral("point"));
+    if (text.compare(QLatin1String("H"), Qt::CaseInsensitive) != 0) {
+      const QStringList parts = text.split(QLatin1Char(','));
+      if (parts.size() != 2 || !ParseReal(parts[0], options.Point[0]) ||
+          !ParseReal(parts[1], options.Point[1]))
+        return QStringLiteral(
+                   "--point: %1 is neither H nor x,y with finite numbers written with "
+                   "'.'")
+            .arg(Quoted(text));
+      options.AtH = false;
+    }
+  }
+  if (parser.isSet(QStringLiteral("period"))) {
+    const QString text = parser.value(QStringLiteral("period"));
+    if (!ParseInteger(text, options.Period) || options.Period < 1 || options.Period > kMaxPeriod)
+      return QStringLiteral("--period: %1 is not a whole number from 1 to %2")
+          .arg(Quoted(text))
+          .arg(kMaxPeriod);
+    if (options.AtH && options.Period != 1)
+      return QStringLiteral("--period: H has period 1; give --point x,y for another orbit");
+  }
+  if (parser.isSet(QStringLiteral("branch"))) {
+    const QString text = parser.value(QStringLiteral("branch"));
+    if (text == QLatin1String("stable"))
+      options.UnstableBranches = false;
+    else if (text == QLatin1String("unstable"))
+      options.StableBranches = false;
+    else if (text != QLatin1String("both"))
+      return QStringLiteral("--branch: %1 is not stable, unstable or both").arg(Quoted(text));
+  }
+  if (parser.isSet(QStringLiteral("format")) &&
+      parser.value(QStringLiteral("format")) != QLatin1String("csv"))
+    return QStringLiteral("--format: %1 is not csv")
+        .arg(Quoted(parser.value(QStringLiteral("format"))));
+  return QString();
+}
+
+// Render's analysis options: --field, --colour-by, --steps, --manifolds; the first error, or
+// empty.
+QString ReadAnalysisOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  auto indicator = [&parser](const char* option, bool random,
+                             std::optional<Analysis::EIndicator>& value) -> QString {
+    if (!parser.isSet(QString::fromLatin1(option))) return QString();
+    const QString text = parser.value(QString::fromLatin1(option));
+    if (random && text == QLatin1String("random")) return QString();
+    value = Analysis::IndicatorFromName(text.toStdString());
+    if (value) return QString();
+    return QStringLiteral("--%1: %2 is not %3fli, megno, digits, rotation or escape")
+        .arg(QString::fromLatin1(option), Quoted(text),
+             random ? QStringLiteral("random, ") : QString());
+  };
+  QString error = indicator("field", false, options.Field);
+  if (error.isEmpty()) error = indicator("colour-by", true, options.ColourBy);
+  if (!error.isEmpty()) return error;
+  if (parser.isSet(QStringLiteral("steps"))) {
+    const QString text = parser.value(QStringLiteral("steps"));
+    int steps = 0;
+    if (!ParseInteger(text, steps) || steps < 1 || steps > kMaxIndicatorSteps)
+      return QStringLiteral("--steps: %1 is not a whole number from 1 to %2")
+          .arg(Quoted(text))
+          .arg(kMaxIndicatorSteps);
+    if (!options.Field && !options.ColourBy)
+      return QStringLiteral("--steps applies only with --field or --colour-by");
+    options.Steps = steps;
+  }
+  if (parser.isSet(QStringLiteral("manifolds"))) {
+    const QString text = parser.value(QStringLiteral("manifolds"));
+    double arc = 0;
+    if (!ParseReal(text, arc) || !(arc > 0) || arc > kMaxArc)
+      return QStringLiteral("--manifolds: %1 is not an arc length above 0 and at most %2")
+          .arg(Quoted(text))
+          .arg(kMaxArc);
+    options.ManifoldArc = arc;
+  }
+  if (options.Field) {
+    if (options.ColourBy) return QStringLiteral("--field and --colour-by exclude each other");
+    if (options.ShadeDensity)
+      return QStringLiteral("--field and --shade density exclude each other");
+    if (parser.isSet(QStringLiteral("length")))
+      return QStringLiteral("--length does not apply to --field (its orbits run --steps steps)");
+  }
+  if (options.ColourBy && !options.Steps) {
+    const int length = options.Length.value_or(MainPicture::DefaultHighResLength);
+    if (length < 1 || length > kMaxIndicatorSteps)
+      return QStringLiteral("--colour-by: the orbit length %1 is not from 1 to %2; give --steps")
+          .arg(length)
+          .arg(kMaxIndicatorSteps);
+  }
+  if (options.Sharded && !options.Sweep &&
+      (options.Field || options.ColourBy || options.ManifoldArc))
+    return QStringLiteral(
+        "--shard of one picture writes a part file: it takes no --field, "
+        "--colour-by or --manifolds");
+  return QString();
+}
+
 // Fills Options from the parser; the first error found, or an empty string.
 QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   // Help and the version come first: whatever else is asked, nothing else is read.
@@ -207,9 +384,13 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   const QStringList positional = parser.positionalArguments();
   if (!positional.isEmpty()) {
     if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
+    if (positional.first() == QLatin1String("manifold"))
+      return ReadManifoldOptions(parser, options);
     if (positional.first() != QLatin1String("render") &&
         positional.first() != QLatin1String("orbits"))
-      return QStringLiteral("unknown command %1 (the commands are 'render', 'merge' and 'orbits')")
+      return QStringLiteral(
+                 "unknown command %1 (the commands are 'render', 'merge', 'orbits' and "
+                 "'manifold')")
           .arg(Quoted(positional.first()));
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
@@ -277,17 +458,21 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   }
 
   if (options.Orbits) return ReadOrbitsOptions(parser, options);
-  for (const char* name : {"period", "format"})
+  for (const char* name : kOrbitsAndManifold)
     if (parser.isSet(QString::fromLatin1(name)))
-      return QStringLiteral("--%1 applies only to the orbits command")
+      return QStringLiteral("--%1 applies only to the orbits and manifold commands")
           .arg(QString::fromLatin1(name));
 
   const bool axes = parser.isSet(QStringLiteral("axes"));
   const bool noAxes = parser.isSet(QStringLiteral("no-axes"));
   if (!options.Render) {
-    for (const char* name : {"view", "size", "axes", "no-axes", "output", "shade", "shard"})
+    for (const char* name : kRenderOnly)
       if (parser.isSet(QString::fromLatin1(name)))
         return QStringLiteral("--%1 applies only to the render command")
+            .arg(QString::fromLatin1(name));
+    for (const char* name : kManifoldOnly)
+      if (parser.isSet(QString::fromLatin1(name)))
+        return QStringLiteral("--%1 applies only to the manifold command")
             .arg(QString::fromLatin1(name));
     if (options.Sweep)
       return QStringLiteral("--angle: FROM:TO:COUNT applies only to the render command");
@@ -334,6 +519,13 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.Sharded = true;
   }
 
+  for (const char* name : kManifoldOnly)
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 applies only to the manifold command")
+          .arg(QString::fromLatin1(name));
+  const QString analysisError = ReadAnalysisOptions(parser, options);
+  if (!analysisError.isEmpty()) return analysisError;
+
   options.Output = parser.value(QStringLiteral("output"));
   if (options.Output.isEmpty()) return QStringLiteral("render needs an output file: -o FILE");
   if (options.Sharded && !options.Sweep) {
@@ -347,9 +539,11 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
       return QStringLiteral("-o: %1 may hold no '%' for one picture").arg(Quoted(options.Output));
     return QString();
   }
-  if (PictureFormatOf(options.Output).isEmpty())
+  const bool values = options.Field && IsFieldValuesFile(options.Output);
+  if (!values && PictureFormatOf(options.Output).isEmpty())
     return QStringLiteral("-o: the file name must end in %1, not %2")
-        .arg(PictureFileTypes(), Quoted(options.Output));
+        .arg(options.Field ? QStringLiteral(".npy, ") + PictureFileTypes() : PictureFileTypes(),
+             Quoted(options.Output));
   const qsizetype directives = options.Output.count(kFrameDirective);
   const qsizetype percents = options.Output.count(QLatin1Char('%'));
   if (directives > 1 || percents != directives)
@@ -375,6 +569,7 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
     result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");
     result.Options.Orbits = parser.positionalArguments().value(0) == QLatin1String("orbits");
+    result.Options.Manifold = parser.positionalArguments().value(0) == QLatin1String("manifold");
     return result;
   }
   result.Error = ReadOptions(parser, result.Options);
@@ -404,4 +599,8 @@ double FrameAngle(const TProgramOptions& Options, int Index) {
   const TKvR step = (static_cast<TKvR>(Options.AngleTo) - from) / (Options.FrameCount - 1);
   if (Index == Options.FrameCount - 1) return Options.AngleTo;
   return static_cast<double>(from + step * Index);
+}
+
+bool IsFieldValuesFile(const QString& FileName) {
+  return FileName.endsWith(QLatin1String(".npy"), Qt::CaseInsensitive);
 }

@@ -11,14 +11,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "Indicators.h"
 #include "KvStruct.h"
 
 struct TProgramOptions {
-  bool Render = false;   // the render sub-command
-  bool Merge = false;    // the merge sub-command
-  bool Orbits = false;   // the orbits sub-command
-  bool Help = false;     // -h, --help
-  bool Version = false;  // -v, --version
+  bool Render = false;    // the render sub-command
+  bool Merge = false;     // the merge sub-command
+  bool Orbits = false;    // the orbits sub-command
+  bool Manifold = false;  // the manifold sub-command
+  bool Help = false;      // -h, --help
+  bool Version = false;   // -v, --version
 
   // --angle: one angle (FrameCount 1, AngleTo = AngleFrom), or FROM:TO:COUNT (Sweep).
   std::optional<double> AngleFrom;
@@ -42,12 +44,26 @@ struct TProgramOptions {
   int Shards = 1;
   bool Sharded = false;
 
+  // render only: the analysis drawn into the picture
+  std::optional<Analysis::EIndicator> Field;     // --field NAME: the indicator map of the view
+  std::optional<Analysis::EIndicator> ColourBy;  // --colour-by NAME (none: random colours)
+  std::optional<int> Steps;                      // --steps of --field or --colour-by
+  std::optional<double> ManifoldArc;             // --manifolds ARC: H's manifolds drawn
+
   // merge only: the part files, in the order given
   QStringList Parts;
 
   // orbits only (besides --angle, --view and --threads)
   int PeriodMin = 1, PeriodMax = 12;  // --period N or MIN:MAX
   bool Json = false;                  // --format json (else csv)
+  // manifold only: the point (H, or the orbit of period Period near Point), the arc length of
+  // each branch (--length) and the branches printed
+  bool AtH = true;
+  std::array<double, 2> Point{};
+  int Period = 1;
+  double Arc = 10;
+  bool UnstableBranches = true;
+  bool StableBranches = true;
 };
 
 struct TProgramArguments {
@@ -68,6 +84,9 @@ QString ProgramHelpText();
 // The output name of frame Index: the printf-style number directive of Pattern (%d, %4d,
 // %04d) replaced by Index; a name without a directive is returned as it is.
 QString FrameFileName(const QString& Pattern, int Index);
+
+// The output of render --field is the field's values (.npy) rather than a picture.
+bool IsFieldValuesFile(const QString& FileName);
 
 // The angle of frame Index of the options' sweep (AngleFrom for a single frame).
 double FrameAngle(const TProgramOptions& Options, int Index);

@@ -11,11 +11,13 @@
 
 #include "DeepPicture.h"
 #include "DeepRenderer.h"
+#include "FieldRender.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "PartFile.h"
 #include "PictureFile.h"
 #include "Random.h"
+#include "RenderAnalysis.h"
 
 namespace {
 
@@ -140,6 +142,7 @@ const std::atomic<bool>& CatchStopSignals() {
 }
 
 int RunRender(const TProgramOptions& Options) {
+  if (Options.Field) return RenderFields(Options);
   try {
     const std::atomic<bool>& stop = CatchStopSignals();
     TDeepParams params = RenderParams(Options);
@@ -196,7 +199,24 @@ int RunRender(const TProgramOptions& Options) {
         if (Options.Sweep && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
         return Stopped();
       }
-      QImage picture = DeepPicture(part, Options.Axes);
+      std::optional<TIndicatorColours> colouring;
+      if (Options.ColourBy) {
+        colouring =
+            GridIndicatorColours(*Options.ColourBy, params.Angle,
+                                 Options.Steps.value_or(params.Length), Options.Threads, &stop);
+        if (!colouring) {
+          if (!finishWriting()) return 1;
+          return Stopped();
+        }
+      }
+      QImage picture = DeepPicture(part, Options.Axes, colouring ? &colouring->Colours : nullptr);
+      if (!picture.isNull() && Options.ManifoldArc &&
+          !PaintManifoldsOfH(picture, params.View, params.Angle, *Options.ManifoldArc,
+                             Options.Threads, &stop)) {
+        if (!finishWriting()) return 1;
+        return Stopped();
+      }
+      if (!picture.isNull() && colouring) PaintLegend(picture, colouring->Scale);
       if (picture.isNull()) {
         finishWriting();
         PrintError(QStringLiteral("not enough memory for a %1x%2 picture")

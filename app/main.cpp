@@ -12,6 +12,7 @@
 #include "FileVersion.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "ManifoldCommand.h"
 #include "MergeCommand.h"
 #include "OrbitGen.h"
 #include "OrbitsCommand.h"
@@ -88,9 +89,9 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
     if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Orbits ||
-        arguments.Options.Help || arguments.Options.Version)
-      return UsageError(
-          QStringLiteral("render, merge, orbits, --help and --version take no options of Qt's"));
+        arguments.Options.Manifold || arguments.Options.Help || arguments.Options.Version)
+      return UsageError(QStringLiteral(
+          "render, merge, orbits, manifold, --help and --version take no options of Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -120,7 +121,8 @@ int main(int argc, char* argv[]) {
   // An unknown option of the window may be one of Qt's own: the window's application object
   // takes those out and the rest is parsed again.
   const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render &&
-                               !arguments.Options.Merge && !arguments.Options.Orbits;
+                               !arguments.Options.Merge && !arguments.Options.Orbits &&
+                               !arguments.Options.Manifold;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -134,6 +136,8 @@ int main(int argc, char* argv[]) {
     result = ShowHelpOrVersion(argc, argv, arguments.Options);
   else if (!reparseInWindow && arguments.Options.Orbits)
     result = RunOrbits(arguments.Options);  // plain text: no application object, no display
+  else if (!reparseInWindow && arguments.Options.Manifold)
+    result = RunManifold(arguments.Options);
   else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else

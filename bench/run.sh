@@ -10,6 +10,9 @@
 #                  angles: the time on 2 threads and on 1, the number of orbits of each period
 #   deep           deep pictures: the 1920x1080 picture at length 2000 against the stored set's,
 #                  shaded, and the map steps per second of long orbits
+#   indicators     the FLI field of the view at 1000x527, 1000 steps; the unstable manifolds
+#                  of H at arc length 200 (points, largest gap); bench/run_fli_peer.sh sets
+#                  the field beside its NumPy peer
 # Arguments after the build dir go to the benchmark, e.g. --benchmark_filter=SaveOrExport.
 # Usage: bench/run.sh <benchmark> [build dir] [benchmark arguments]
 #        (build dir: default, or when empty, build/bench-<benchmark>)
@@ -17,9 +20,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:-}
 case $name in
-  orbits | visualization | app | colourdialog | deep | analysis) ;;
+  orbits | visualization | app | colourdialog | deep | analysis | indicators) ;;
   *)
-    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|analysis [build dir] [benchmark arguments]" >&2
+    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|analysis|indicators [build dir] [benchmark arguments]" >&2
     exit 2
     ;;
 esac

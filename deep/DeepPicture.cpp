@@ -6,12 +6,12 @@
 #include "PlotMap.h"
 #include "PlotPainter.h"
 
-void ComposeDeepPart(const TDeepPart& Part, QImage& Frame) {
-  const std::vector<TColor> colours = DeepColours(Part.Params);
+void ComposeDeepPart(const TDeepPart& Part, QImage& Frame, const std::vector<TColor>* Colours) {
+  const std::vector<TColor> colours = Colours ? *Colours : DeepColours(Part.Params);
   ComposeIndexPicture(Part.Buffers, colours.data(), colours.size(), Part.Params.Shading, Frame);
 }
 
-QImage DeepPicture(const TDeepPart& Part, bool Axes) {
+QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours) {
   const TDeepParams& p = Part.Params;
   QImage picture(p.Width, p.Height, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
@@ -29,6 +29,6 @@ QImage DeepPicture(const TDeepPart& Part, bool Axes) {
     painter.PaintJob(picture, map, items, axes);
     painter.Release();
   }
-  ComposeDeepPart(Part, picture);
+  ComposeDeepPart(Part, picture, Colours);
   return picture;
 }

@@ -8,11 +8,12 @@
 #include "DeepPart.h"
 
 // Paints the part's orbits over Frame (Format_RGB32 of the part's size, already holding the
-// jobs drawn before the set): ComposeIndexPicture with the part's colours, shaded when the
-// part counts hits (Params.Shading).
-void ComposeDeepPart(const TDeepPart& Part, QImage& Frame);
+// jobs drawn before the set): ComposeIndexPicture with the part's colours (or Colours, one per
+// orbit in grid order, when given), shaded when the part counts hits (Params.Shading).
+void ComposeDeepPart(const TDeepPart& Part, QImage& Frame,
+                     const std::vector<TColor>* Colours = nullptr);
 
 // The whole picture of the part (Format_RGB32): black, the default coordinate axes when Axes
 // (drawn by the plot's painter; needs a GUI application object), then ComposeDeepPart. A null
 // image when the memory for it cannot be had.
-QImage DeepPicture(const TDeepPart& Part, bool Axes);
+QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours = nullptr);

@@ -1,0 +1,47 @@
+#include "NpyFile.h"
+
+#include <QSaveFile>
+#include <bit>
+#include <stdexcept>
+#include <string>
+
+#include "PictureFile.h"
+
+static_assert(std::endian::native == std::endian::little, "the file holds little-endian floats");
+
+namespace {
+
+[[noreturn]] void WriteFailed(const QString& fileName, const QString& reason) {
+  throw std::runtime_error(PictureWriteError(fileName, reason).toStdString());
+}
+
+// The magic, the version, the header's length and the header, padded with spaces to a multiple
+// of 64 bytes and ended by a newline.
+std::string NpyPreamble(int rows, int cols) {
+  std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(rows) +
+                     ", " + std::to_string(cols) + "), }";
+  const std::size_t fixed = 10;  // magic 6, version 2, length 2
+  const std::size_t total = (fixed + dict.size() + 1 + 63) / 64 * 64;
+  dict.append(total - fixed - dict.size() - 1, ' ');
+  dict.push_back('\n');
+  std::string preamble("\x93NUMPY\x01\x00", 8);
+  preamble.push_back(char(dict.size() & 0xFF));
+  preamble.push_back(char(dict.size() >> 8));
+  return preamble + dict;
+}
+
+}  // namespace
+
+void WriteNpyFloat32(const QString& FileName, int Rows, int Cols, const float* Values) {
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, file.errorString());
+  const std::string preamble = NpyPreamble(Rows, Cols);
+  const qint64 bytes = qint64(Rows) * qint64(Cols) * qint64(sizeof(float));
+  if (file.write(preamble.data(), qint64(preamble.size())) != qint64(preamble.size()) ||
+      file.write(reinterpret_cast<const char*>(Values), bytes) != bytes) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    WriteFailed(FileName, reason);
+  }
+  if (!file.commit()) WriteFailed(FileName, file.errorString());
+}

@@ -1,0 +1,41 @@
+// What `quadrelle render` draws from the analysis library: the grid's orbits coloured by an
+// indicator of their starts, the colour bar, the manifolds of H, and indicator maps of the
+// view as pictures. Needs a GUI application object for the legends' fonts.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "ColorModels.h"
+#include "ColourMaps.h"
+#include "Indicators.h"
+#include "KvStruct.h"
+
+struct TIndicatorColours {
+  std::vector<TColor> Colours;  // of the grid's orbits, in grid order
+  ColourMaps::TColourScale Scale;
+};
+
+// The colour of every orbit of the grid by Indicator of its start after Steps steps at angle
+// Alpha, computed on Threads threads (0: one per core); the same whatever their number. Stop
+// (may be null) is asked before each row of the grid; none when it turned true.
+std::optional<TIndicatorColours> GridIndicatorColours(Analysis::EIndicator Indicator, double Alpha,
+                                                      int Steps, int Threads,
+                                                      const std::atomic<bool>* Stop);
+
+// Draws Scale's colour bar into the top right corner of Picture.
+void PaintLegend(QImage& Picture, const ColourMaps::TColourScale& Scale);
+
+// Draws the unstable (red) and stable (blue) manifolds of H at Alpha, each branch Arc long, over
+// Picture showing View (XMIN, XMAX, YMIN, YMAX). Nothing is drawn where H is not hyperbolic.
+// False when Stop turned true.
+bool PaintManifoldsOfH(QImage& Picture, const std::array<TKvR, 4>& View, double Alpha, double Arc,
+                       int Threads, const std::atomic<bool>* Stop);
+
+// The picture of Field (Format_RGB32): each value's colour on Scale, the default coordinate axes
+// when Axes, and the colour bar.
+QImage FieldPicture(const Analysis::TField& Field, const ColourMaps::TColourScale& Scale,
+                    const std::array<TKvR, 4>& View, bool Axes);
