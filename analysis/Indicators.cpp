@@ -34,8 +34,11 @@ std::vector<double> BirkhoffWeights(int h) {
 }
 
 // One batch of up to kLanes orbits. Every lane runs exactly the operations of its own orbit.
-void Batch(EIndicator indicator, double c, double s, int steps, const double* x0, const double* y0,
-           double* out, int count, const std::vector<double>& weights) {
+// The indicator is a template argument so that each lane loop is compiled for one indicator
+// alone, without a branch on it per point.
+template <EIndicator indicator>
+void Batch(double c, double s, int steps, const double* x0, const double* y0, double* out,
+           int count, const std::vector<double>& weights) {
   double x[kLanes], y[kLanes], wx[kLanes], wy[kLanes];
   int escaped[kLanes];
   // fli: best, scale, largest squared norm in the current scale; megno: S, ΣY;
@@ -53,31 +56,50 @@ void Batch(EIndicator indicator, double c, double s, int steps, const double* x0
   }
   const int half = steps / 2;
   for (int k = 1; k <= steps; ++k) {
-    for (int i = 0; i < kLanes; ++i) {
-      const double xo = x[i], yo = y[i];
-      const double w = yo - xo * xo;
-      const double xn = c * xo - s * w, yn = s * xo + c * w;
-      x[i] = xn;
-      y[i] = yn;
-      if (escaped[i] == 0 && xn * xn + yn * yn > kEscapeRadius2) escaped[i] = k;
-      switch (indicator) {
-        case EIndicator::Fli: {
-          const double tx = (c + 2 * xo * s) * wx[i] - s * wy[i];
-          const double ty = (s - 2 * xo * c) * wx[i] + c * wy[i];
-          double n2 = tx * tx + ty * ty;
-          wx[i] = tx;
-          wy[i] = ty;
-          if (n2 > a2[i]) a2[i] = n2;
-          if (n2 > kRescaleAbove) {
-            a0[i] = std::max(a0[i], a1[i] + 0.5 * std::log(a2[i]));
-            wx[i] *= kRescale;
-            wy[i] *= kRescale;
-            a1[i] += kRescaleLog;
-            a2[i] = n2 * (kRescale * kRescale);
-          }
-          break;
+    if constexpr (indicator == EIndicator::Fli) {
+      // The FLI's step in two plain loops: the arithmetic of all lanes (which the compiler
+      // can run several lanes per instruction), then the rare cases lane by lane.
+      for (int i = 0; i < kLanes; ++i) {
+        const double xo = x[i], yo = y[i];
+        const double w = yo - xo * xo;
+        x[i] = c * xo - s * w;
+        y[i] = s * xo + c * w;
+        const double tx = (c + 2 * xo * s) * wx[i] - s * wy[i];
+        const double ty = (s - 2 * xo * c) * wx[i] + c * wy[i];
+        wx[i] = tx;
+        wy[i] = ty;
+        const double n2 = tx * tx + ty * ty;
+        a2[i] = n2 > a2[i] ? n2 : a2[i];
+      }
+      for (int i = 0; i < kLanes; ++i) {
+        if (x[i] * x[i] + y[i] * y[i] > kEscapeRadius2) {
+          escaped[i] = k;
+          x[i] = y[i] = 0;
+          wx[i] = wy[i] = std::numbers::sqrt2 / 2;
+        } else if (a2[i] > kRescaleAbove) {
+          a0[i] = std::max(a0[i], a1[i] + 0.5 * std::log(a2[i]));
+          wx[i] *= kRescale;
+          wy[i] *= kRescale;
+          a1[i] += kRescaleLog;
+          a2[i] *= kRescale * kRescale;
         }
-        case EIndicator::Megno: {
+      }
+    } else {
+      for (int i = 0; i < kLanes; ++i) {
+        const double xo = x[i], yo = y[i];
+        const double w = yo - xo * xo;
+        const double xn = c * xo - s * w, yn = s * xo + c * w;
+        x[i] = xn;
+        y[i] = yn;
+        if (xn * xn + yn * yn > kEscapeRadius2) {
+          // Its value is settled (NaN, or the escape step): the lane rests at O from now on,
+          // where every step is cheap and it cannot escape again.
+          escaped[i] = k;
+          x[i] = y[i] = 0;
+          wx[i] = wy[i] = std::numbers::sqrt2 / 2;
+          continue;
+        }
+        if constexpr (indicator == EIndicator::Megno) {
           const double tx = (c + 2 * xo * s) * wx[i] - s * wy[i];
           const double ty = (s - 2 * xo * c) * wx[i] + c * wy[i];
           const double n2 = tx * tx + ty * ty;
@@ -86,21 +108,15 @@ void Batch(EIndicator indicator, double c, double s, int steps, const double* x0
           wy[i] = ty / n;
           a0[i] += k * (0.5 * std::log(n2));
           a1[i] += 2 * a0[i] / k;
-          break;
-        }
-        case EIndicator::Rotation:
-        case EIndicator::Digits: {
+        } else if constexpr (indicator == EIndicator::Rotation || indicator == EIndicator::Digits) {
           const double theta = std::atan2(xo * yn - yo * xn, xo * xn + yo * yn);
-          if (indicator == EIndicator::Rotation)
+          if constexpr (indicator == EIndicator::Rotation)
             a0[i] += weights[k - 1] * theta;
           else if (k <= half)
             a0[i] += weights[k - 1] * theta;
           else if (k <= 2 * half)
             a1[i] += weights[k - 1 - half] * theta;
-          break;
         }
-        case EIndicator::Escape:
-          break;
       }
     }
     if ((k & 63) == 0) {
@@ -150,7 +166,23 @@ void Compute(EIndicator indicator, double alpha, int steps, const double* x, con
   const double c = std::cos(alpha), s = std::sin(alpha);
   for (std::size_t at = 0; at < count; at += kLanes) {
     const int n = static_cast<int>(std::min<std::size_t>(kLanes, count - at));
-    Batch(indicator, c, s, steps, x + at, y + at, out + at, n, weights);
+    switch (indicator) {
+      case EIndicator::Fli:
+        Batch<EIndicator::Fli>(c, s, steps, x + at, y + at, out + at, n, weights);
+        break;
+      case EIndicator::Megno:
+        Batch<EIndicator::Megno>(c, s, steps, x + at, y + at, out + at, n, weights);
+        break;
+      case EIndicator::Digits:
+        Batch<EIndicator::Digits>(c, s, steps, x + at, y + at, out + at, n, weights);
+        break;
+      case EIndicator::Rotation:
+        Batch<EIndicator::Rotation>(c, s, steps, x + at, y + at, out + at, n, weights);
+        break;
+      case EIndicator::Escape:
+        Batch<EIndicator::Escape>(c, s, steps, x + at, y + at, out + at, n, weights);
+        break;
+    }
   }
 }
 
