@@ -11,8 +11,8 @@ void ComposeDeepPart(const TDeepPart& Part, QImage& Frame) {
   ComposeIndexPicture(Part.Buffers, colours.data(), colours.size(), Part.Params.Shading, Frame);
 }
 
-QImage DeepPicture(const TDeepPart& Part, bool Axes) {
-  const TDeepParams& p = Part.Params;
+QImage DeepBackground(const TDeepParams& Params, bool Axes) {
+  const TDeepParams& p = Params;
   QImage picture(p.Width, p.Height, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
   picture.fill(0xFF000000u);  // the plot's background, BgColor 0
@@ -29,6 +29,11 @@ QImage DeepPicture(const TDeepPart& Part, bool Axes) {
     painter.PaintJob(picture, map, items, axes);
     painter.Release();
   }
-  ComposeDeepPart(Part, picture);
+  return picture;
+}
+
+QImage DeepPicture(const TDeepPart& Part, bool Axes) {
+  QImage picture = DeepBackground(Part.Params, Axes);
+  if (!picture.isNull()) ComposeDeepPart(Part, picture);
   return picture;
 }

@@ -12,7 +12,11 @@
 // part counts hits (Params.Shading).
 void ComposeDeepPart(const TDeepPart& Part, QImage& Frame);
 
-// The whole picture of the part (Format_RGB32): black, the default coordinate axes when Axes
-// (drawn by the plot's painter; needs a GUI application object), then ComposeDeepPart. A null
+// What the picture of Params shows below its orbits (Format_RGB32): black, the default
+// coordinate axes when Axes (drawn by the plot's painter; needs a GUI application object). The
+// same for every frame of a sweep. A null image when the memory for it cannot be had.
+QImage DeepBackground(const TDeepParams& Params, bool Axes);
+
+// The whole picture of the part (Format_RGB32): DeepBackground, then ComposeDeepPart. A null
 // image when the memory for it cannot be had.
 QImage DeepPicture(const TDeepPart& Part, bool Axes);
