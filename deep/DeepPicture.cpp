@@ -1,5 +1,8 @@
 #include "DeepPicture.h"
 
+#include <cstdint>
+#include <stdexcept>
+
 #include "DrawJobs.h"
 #include "IndexCompose.h"
 #include "PlotItems.h"
@@ -9,6 +12,27 @@
 void ComposeDeepPart(const TDeepPart& Part, QImage& Frame) {
   const std::vector<TColor> colours = DeepColours(Part.Params);
   ComposeIndexPicture(Part.Buffers, colours.data(), colours.size(), Part.Params.Shading, Frame);
+}
+
+QImage DeepOverlay(const TDeepPart& Part) {
+  QImage overlay(Part.Params.Width, Part.Params.Height, QImage::Format_ARGB32);
+  if (overlay.isNull()) return overlay;
+  overlay.fill(0u);
+  ComposeDeepPart(Part, overlay);
+  // Every pixel is opaque or 0: the same words premultiplied.
+  overlay.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  return overlay;
+}
+
+void DrawDeepOverlay(const QImage& Overlay, QImage& Frame) {
+  if (Overlay.size() != Frame.size() || Overlay.depth() != 32 || Frame.depth() != 32)
+    throw std::invalid_argument("the overlay does not fit the frame");
+  const int width = Frame.width();
+  for (int row = 0; row < Frame.height(); ++row) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(Overlay.constScanLine(row));
+    auto* to = reinterpret_cast<std::uint32_t*>(Frame.scanLine(row));
+    for (int col = 0; col < width; ++col) to[col] = (from[col] >> 24) != 0 ? from[col] : to[col];
+  }
 }
 
 QImage DeepBackground(const TDeepParams& Params, bool Axes) {
