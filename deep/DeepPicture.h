@@ -1,5 +1,5 @@
 // Deep pictures as images: the buffers of a deep part painted the way the main window's
-// picture is drawn (TFigureRenderer): the plot's black background, the coordinate axes, then
+// picture is drawn: the plot's black background, the coordinate axes, then
 // the detailed set, each pixel in the colour of the highest orbit reaching it.
 #pragma once
 
