@@ -59,13 +59,15 @@ class TRasterSink : public TOrbitStreamSink {
   void OrbitDone(int) override { FShared.OrbitsDone.fetch_add(1, std::memory_order_relaxed); }
 
   bool KeepGoing(std::uint64_t Steps) override {
-    FShared.Steps.fetch_add(Steps, std::memory_order_relaxed);
+    // The shared counts are written every 16th round only (a round is some hundreds of
+    // steps): the threads would otherwise pass their cache line to and fro every round.
+    FSteps += Steps;
+    if ((++FRounds & 15) == 0) Publish();
     if (FShared.StopAsked()) {
       FStopped = true;
       return false;
     }
-    // The clock is read every 16th round (a round is some hundreds of steps).
-    if (FReports && FShared.Options.Progress && (++FRounds & 15) == 0) {
+    if (FReports && FShared.Options.Progress && (FRounds & 15) == 0) {
       const TClock::time_point now = TClock::now();
       if (now >= FNextReport) {
         FNextReport = now + Interval();
@@ -73,6 +75,12 @@ class TRasterSink : public TOrbitStreamSink {
       }
     }
     return true;
+  }
+
+  // The steps not yet in the shared count go there.
+  void Publish() {
+    FShared.Steps.fetch_add(FSteps, std::memory_order_relaxed);
+    FSteps = 0;
   }
 
   bool Stopped() const { return FStopped; }
@@ -88,6 +96,7 @@ class TRasterSink : public TOrbitStreamSink {
   bool FReports;
   bool FStopped = false;
   unsigned FRounds = 0;
+  std::uint64_t FSteps = 0;  // not yet in FShared.Steps
   TClock::time_point FNextReport;
 };
 
@@ -148,6 +157,7 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
   RunOnThreads(threads, [&](int index) {
     try {
       stream.Run(*sinks[static_cast<std::size_t>(index)], threads);
+      sinks[static_cast<std::size_t>(index)]->Publish();
     } catch (...) {
       failure = std::current_exception();
       shared.Abort = true;
