@@ -10,7 +10,8 @@
 //  (d) where the time of a picture file goes beside the orbits: the PNG encoding (zlib, one
 //      thread, as `render` writes it) of the picture of (a), and one frame of a sweep (1280 x
 //      720, length 500, on one thread, as the sweep computes its frames): the buffers, the
-//      colours over the background, the PNG encoding.
+//      colours over the background, the PNG encoding; in CPU time of the thread, which a
+//      machine shared with other work stretches less than the wall time.
 // Beside the wall time the summary gives the CPU time of the whole process (all threads), a
 // fairer figure on a machine shared with other work, and the peak resident memory after the
 // deep runs and after the stored one. A summary follows Google Benchmark's table.
@@ -70,6 +71,12 @@ long PeakRssKiB() {
 double ProcessCpuSeconds() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -211,9 +218,9 @@ void BM_PngOfThePicture(benchmark::State& State) {
   if (figures.DeepPicture.isNull())
     figures.DeepPicture = DeepPicture(RenderTimed(Params(kLength), nullptr).Part, true);
   for (auto _ : State) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     figures.PngBytes = std::size_t(PngBytes(figures.DeepPicture).size());
-    const double seconds = Since(start);
+    const double seconds = ThreadCpuSeconds() - start;
     State.SetIterationTime(seconds);
     KeepBest(figures.PngSeconds, seconds);
   }
@@ -230,14 +237,14 @@ void BM_SweepFrame(benchmark::State& State) {
   options.Threads = 1;
   TDeepPart part;
   for (auto _ : State) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     RenderDeep(params, options, part);
-    const double buffers = Since(start);
+    const double buffers = ThreadCpuSeconds() - start;
     QImage frame = background.copy();
     ComposeDeepPart(part, frame);
-    const double colours = Since(start) - buffers;
+    const double colours = ThreadCpuSeconds() - start - buffers;
     figures.FramePngBytes = std::size_t(PngBytes(frame).size());
-    const double png = Since(start) - buffers - colours;
+    const double png = ThreadCpuSeconds() - start - buffers - colours;
     State.SetIterationTime(buffers + colours + png);
     if (figures.FramePng == 0 ||
         buffers + colours + png < figures.FrameBuffers + figures.FrameColours + figures.FramePng) {
@@ -270,6 +277,18 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (figures.PngSeconds > 0)
+    std::printf("(d) PNG encoding of the picture of (a): %.0f ms CPU (%zu KiB, one thread)\n",
+                figures.PngSeconds * 1e3, figures.PngBytes / 1024);
+  if (figures.FramePng > 0) {
+    const double frame = figures.FrameBuffers + figures.FrameColours + figures.FramePng;
+    std::printf(
+        "    one sweep frame 1280x720, length 500, one thread: %.0f ms CPU = buffers %.0f + "
+        "colours "
+        "%.0f + PNG %.0f (%zu KiB): at most %.1f frames/s per core\n",
+        frame * 1e3, figures.FrameBuffers * 1e3, figures.FrameColours * 1e3, figures.FramePng * 1e3,
+        figures.FramePngBytes / 1024, 1 / frame);
+  }
   if (figures.DeepSeconds == 0 || figures.StoredSeconds == 0 || figures.LongSteps == 0)
     return 0;  // a filter left something out: no summary
 
@@ -294,16 +313,5 @@ int main(int argc, char** argv) {
       figures.LongSteps / figures.LongCpu / 1e6);
   std::printf("peak resident memory: %ld MiB after the deep runs, %ld MiB after the stored one\n",
               figures.DeepPeakKiB / 1024, figures.StoredPeakKiB / 1024);
-  if (figures.PngSeconds > 0)
-    std::printf("(d) PNG encoding of the picture of (a): %.0f ms (%zu KiB, one thread)\n",
-                figures.PngSeconds * 1e3, figures.PngBytes / 1024);
-  if (figures.FramePng > 0) {
-    const double frame = figures.FrameBuffers + figures.FrameColours + figures.FramePng;
-    std::printf(
-        "    one sweep frame 1280x720, length 500, one thread: %.0f ms = buffers %.0f + colours "
-        "%.0f + PNG %.0f (%zu KiB): at most %.1f frames/s per core\n",
-        frame * 1e3, figures.FrameBuffers * 1e3, figures.FrameColours * 1e3, figures.FramePng * 1e3,
-        figures.FramePngBytes / 1024, 1 / frame);
-  }
   return identical ? 0 : 1;
 }
