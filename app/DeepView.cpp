@@ -4,6 +4,8 @@
 #include <exception>
 #include <new>
 
+#include "DeepPicture.h"
+
 #ifdef __linux__
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -36,18 +38,34 @@ void TDeepView::Stop() {
   FCurrent = nullptr;
 }
 
-void TDeepView::Finished(TJob* Job) {
-  for (auto it = FJobs.begin(); it != FJobs.end(); ++it) {
-    if (it->get() != Job) continue;
-    if (Job->Thread.joinable()) Job->Thread.join();  // it has posted its last message
-    if (FCurrent == Job) FCurrent = nullptr;
-    FJobs.erase(it);
-    return;
+int TDeepView::Threads() const {
+  int count = 0;
+  for (const auto& job : FJobs) count += job->Ended ? 0 : 1;
+  return count;
+}
+
+void TDeepView::Reap() {
+  for (auto it = FJobs.begin(); it != FJobs.end();) {
+    if (!(*it)->Ended) {
+      ++it;
+      continue;
+    }
+    if ((*it)->Thread.joinable()) (*it)->Thread.join();
+    it = FJobs.erase(it);
   }
+}
+
+void TDeepView::Finished(TJob* Job) {
+  // Joining this job's thread now could wait for it to be scheduled once more (it runs at a
+  // lower priority); the ones that ended before have returned by now.
+  Reap();
+  Job->Ended = true;
+  if (FCurrent == Job) FCurrent = nullptr;
 }
 
 void TDeepView::Start(TRequest Request) {
   Stop();
+  Reap();
   auto owned = std::make_unique<TJob>();
   TJob* job = owned.get();
   FJobs.push_back(std::move(owned));
@@ -57,6 +75,7 @@ void TDeepView::Start(TRequest Request) {
   job->Thread = std::thread([this, job, request = std::move(Request)] {
     LowerThisThreadsPriority();
     auto part = std::make_shared<TDeepPart>();
+    QImage overlay;
     QString error;
     TDeepStatus status = TDeepStatus::Stopped;
     try {
@@ -74,6 +93,11 @@ void TDeepView::Start(TRequest Request) {
             Qt::QueuedConnection);
       };
       status = RenderDeep(request.Params, options, *part);
+      if (status == TDeepStatus::Done) {
+        overlay = DeepOverlay(*part);
+        if (overlay.isNull()) throw std::bad_alloc();
+      }
+      part->Buffers = {};  // the overlay holds the picture
     } catch (const std::bad_alloc&) {
       error = QStringLiteral("Not enough memory for the detailed picture.");
     } catch (const std::exception& e) {
@@ -81,14 +105,14 @@ void TDeepView::Start(TRequest Request) {
     }
     QMetaObject::invokeMethod(
         this,
-        [this, job, part, status, error, done = request.Done, failed = request.Failed] {
+        [this, job, part, overlay, status, error, done = request.Done, failed = request.Failed] {
           const bool current = FCurrent == job;
           Finished(job);
           if (!current) return;
           if (!error.isEmpty()) {
             if (failed) failed(error);
           } else if (status == TDeepStatus::Done && done) {
-            done(part);
+            done(part, overlay);
           }
         },
         Qt::QueuedConnection);

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "DeepPicture.h"
+#include "NpzArchive.h"
 #include "PartFile.h"
 #include "PartMerge.h"
 #include "PictureFile.h"
@@ -20,6 +21,11 @@ void PrintError(const QString& message) {
   std::fflush(stderr);
 }
 
+int Stopped() {
+  PrintError(QStringLiteral("stopped; nothing was written"));
+  return StoppedStatus;
+}
+
 }  // namespace
 
 int RunMerge(const TProgramOptions& Options) {
@@ -28,13 +34,14 @@ int RunMerge(const TProgramOptions& Options) {
   try {
     TDeepPartMerger merger;
     for (const QString& path : Options.Parts) {
-      if (stop.load()) {
-        PrintError(QStringLiteral("stopped; nothing was written"));
-        return StoppedStatus;
-      }
-      merger.Add(ReadDeepPart(QFile::encodeName(path).toStdString()), path.toStdString());
+      if (stop.load()) return Stopped();
+      // A large part is read a piece at a time, a stop noticed between pieces.
+      merger.Add(ReadDeepPart(QFile::encodeName(path).toStdString(), &stop), path.toStdString());
     }
+    if (stop.load()) return Stopped();
     whole = merger.Result();
+  } catch (const EReadStopped&) {
+    return Stopped();
   } catch (const std::bad_alloc&) {
     PrintError(QStringLiteral("not enough memory to merge the parts"));
     return 1;
@@ -50,10 +57,7 @@ int RunMerge(const TProgramOptions& Options) {
                    .arg(whole.Params.Height));
     return 1;
   }
-  if (stop.load()) {
-    PrintError(QStringLiteral("stopped; nothing was written"));
-    return StoppedStatus;
-  }
+  if (stop.load()) return Stopped();
   try {
     WritePicture(picture, Options.Output);
   } catch (const std::exception& error) {

@@ -4,10 +4,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "DeepPicture.h"
 #include "DeepRenderer.h"
@@ -18,6 +24,7 @@
 #include "PictureFile.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
+#include "Workers.h"
 
 namespace {
 
@@ -130,6 +137,124 @@ int RenderPart(const TProgramOptions& options, TDeepParams params,
   return 0;
 }
 
+QString NoMemory(const TProgramOptions& options) {
+  return QStringLiteral("not enough memory for a %1x%2 picture")
+      .arg(options.Size.width())
+      .arg(options.Size.height());
+}
+
+// The frames of a sweep (those of the options' shard), spread over the threads: each thread
+// takes the next frame not yet taken, computes it alone into buffers of its own (kept from
+// frame to frame), paints it over the background the frames share and writes its file, while
+// the other threads compute theirs. This thread reports the frames in order and passes a stop
+// signal on. A failed frame stops the sweep: the frames under way are not written.
+int RenderSweep(const TProgramOptions& options, const TDeepParams& common,
+                const std::atomic<bool>& signalled) {
+  std::vector<int> frames;
+  for (int frame = options.Shard; frame < options.FrameCount; frame += options.Shards)
+    frames.push_back(frame);
+  const int count = int(frames.size());
+  const int threads =
+      std::clamp(options.Threads > 0 ? options.Threads : CoreCount(), 1, std::max(count, 1));
+  const QImage background = DeepBackground(common, options.Axes);
+  if (background.isNull()) {
+    PrintError(NoMemory(options));
+    return 1;
+  }
+
+  QElapsedTimer clock;
+  clock.start();
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::optional<QString>> outcomes(frames.size());  // the error, empty when written
+  int running = threads;                                        // under lock
+  std::atomic<int> next{0};
+  std::atomic<bool> quit{false};
+
+  auto work = [&] {
+    TDeepRunOptions run;
+    run.Threads = 1;
+    run.Stop = &quit;
+    run.OwnAngle = true;
+    TDeepPart part;
+    for (int k = next++; k < count && !quit.load(); k = next++) {
+      TDeepParams params = common;
+      if (options.AngleFrom) params.Angle = FrameAngle(options, frames[std::size_t(k)]);
+      QString error;
+      try {
+        if (RenderDeep(params, run, part) == TDeepStatus::Stopped) break;
+        std::optional<TIndicatorColours> colouring;
+        if (options.ColourBy) {
+          colouring = GridIndicatorColours(*options.ColourBy, params.Angle,
+                                           options.Steps.value_or(params.Length), 1, &quit);
+          if (!colouring) break;
+        }
+        QImage picture = background.copy();
+        if (picture.isNull()) throw std::bad_alloc();
+        ComposeDeepPart(part, picture, colouring ? &colouring->Colours : nullptr);
+        if (options.ManifoldArc &&
+            !PaintManifoldsOfH(picture, params.View, params.Angle, *options.ManifoldArc, 1, &quit))
+          break;
+        if (colouring) PaintLegend(picture, colouring->Scale);
+        error = SavePicture(picture, FrameFileName(options.Output, frames[std::size_t(k)]));
+      } catch (const std::bad_alloc&) {
+        error = NoMemory(options);
+      } catch (const std::exception& failure) {
+        error = QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(failure.what()));
+      }
+      if (!error.isEmpty()) quit = true;
+      const std::lock_guard guard(lock);
+      outcomes[std::size_t(k)] = error;
+      changed.notify_all();
+    }
+    const std::lock_guard guard(lock);
+    --running;
+    changed.notify_all();
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 0; t < threads; ++t) helpers.emplace_back(work);
+
+  // Reports the frames in order until all are written, one fails, or a stop signal comes.
+  int written = 0;
+  QString error;
+  {
+    std::unique_lock guard(lock);
+    while (written < count) {
+      if (signalled.load()) break;
+      const std::optional<QString>& outcome = outcomes[std::size_t(written)];
+      if (outcome) {
+        if (!outcome->isEmpty()) {
+          error = *outcome;
+          break;
+        }
+        ++written;
+        guard.unlock();
+        ReportFrame(written, count, FrameFileName(options.Output, frames[std::size_t(written - 1)]),
+                    clock.elapsed() / 1000.0);
+        guard.lock();
+        continue;
+      }
+      if (running == 0) break;  // a later frame failed and the others stopped
+      changed.wait_for(guard, std::chrono::milliseconds(20));
+    }
+  }
+  quit = true;
+  for (std::thread& helper : helpers) helper.join();
+  if (written == count) return 0;
+  if (error.isEmpty())
+    for (const std::optional<QString>& outcome : outcomes)
+      if (outcome && !outcome->isEmpty()) {
+        error = *outcome;
+        break;
+      }
+  if (isatty(STDERR_FILENO) && written > 0) std::fputc('\n', stderr);
+  if (!error.isEmpty()) {
+    PrintError(error);
+    return 1;
+  }
+  return Stopped();
+}
+
 }  // namespace
 
 const std::atomic<bool>& CatchStopSignals() {
@@ -163,76 +288,37 @@ int RunRender(const TProgramOptions& Options) {
       return status;
     }
 
-    // The frames of this shard of the sweep (every frame when not sharded).
-    std::vector<int> frames;
-    for (int frame = Options.Shard; frame < Options.FrameCount; frame += Options.Shards)
-      frames.push_back(frame);
-    const int count = int(frames.size());
+    if (Options.Sweep) return RenderSweep(Options, params, stop);
 
-    QElapsedTimer clock;
-    clock.start();
-    // A frame is encoded and written while the next one is computed.
-    std::future<QString> writing;
-    QString writingPath;
-    int written = 0;
-    auto finishWriting = [&]() -> bool {
-      if (!writing.valid()) return true;
-      const QString error = writing.get();
-      if (!error.isEmpty()) {
-        if (Options.Sweep && isatty(STDERR_FILENO) && written > 0) std::fputc('\n', stderr);
-        PrintError(error);
-        return false;
-      }
-      ++written;
-      if (Options.Sweep) ReportFrame(written, count, writingPath, clock.elapsed() / 1000.0);
-      return true;
-    };
-
-    for (const int frame : frames) {
-      if (Options.AngleFrom) SetAngle(FrameAngle(Options, frame));
-      params.Angle = GetAngle();
-      TDeepPart part;
-      const TDeepStatus status = RenderDeep(params, runOptions, part);
-      progressLine.End();
-      if (status == TDeepStatus::Stopped) {
-        if (!finishWriting()) return 1;
-        if (Options.Sweep && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
-        return Stopped();
-      }
-      std::optional<TIndicatorColours> colouring;
-      if (Options.ColourBy) {
-        colouring =
-            GridIndicatorColours(*Options.ColourBy, params.Angle,
-                                 Options.Steps.value_or(params.Length), Options.Threads, &stop);
-        if (!colouring) {
-          if (!finishWriting()) return 1;
-          return Stopped();
-        }
-      }
-      QImage picture = DeepPicture(part, Options.Axes, colouring ? &colouring->Colours : nullptr);
-      if (!picture.isNull() && Options.ManifoldArc &&
-          !PaintManifoldsOfH(picture, params.View, params.Angle, *Options.ManifoldArc,
-                             Options.Threads, &stop)) {
-        if (!finishWriting()) return 1;
-        return Stopped();
-      }
-      if (!picture.isNull() && colouring) PaintLegend(picture, colouring->Scale);
-      if (picture.isNull()) {
-        finishWriting();
-        PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
-                       .arg(Options.Size.width())
-                       .arg(Options.Size.height()));
-        return 1;
-      }
-      if (!finishWriting()) return 1;
-      writingPath = FrameFileName(Options.Output, frame);
-      writing = std::async(std::launch::async, SavePicture, std::move(picture), writingPath);
+    TDeepPart part;
+    const TDeepStatus status = RenderDeep(params, runOptions, part);
+    progressLine.End();
+    if (status == TDeepStatus::Stopped) return Stopped();
+    std::optional<TIndicatorColours> colouring;
+    if (Options.ColourBy) {
+      colouring =
+          GridIndicatorColours(*Options.ColourBy, params.Angle,
+                               Options.Steps.value_or(params.Length), Options.Threads, &stop);
+      if (!colouring) return Stopped();
     }
-    return finishWriting() ? 0 : 1;
+    QImage picture = DeepPicture(part, Options.Axes, colouring ? &colouring->Colours : nullptr);
+    if (picture.isNull()) {
+      PrintError(NoMemory(Options));
+      return 1;
+    }
+    part = {};  // the buffers go before the picture is encoded
+    if (Options.ManifoldArc && !PaintManifoldsOfH(picture, params.View, params.Angle,
+                                                  *Options.ManifoldArc, Options.Threads, &stop))
+      return Stopped();
+    if (colouring) PaintLegend(picture, colouring->Scale);
+    const QString error = SavePicture(picture, FrameFileName(Options.Output, 0));
+    if (!error.isEmpty()) {
+      PrintError(error);
+      return 1;
+    }
+    return 0;
   } catch (const std::bad_alloc&) {
-    PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
-                   .arg(Options.Size.width())
-                   .arg(Options.Size.height()));
+    PrintError(NoMemory(Options));
     return 1;
   } catch (const std::exception& error) {
     PrintError(QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(error.what())));

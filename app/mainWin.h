@@ -7,6 +7,7 @@
 // (TOrbitMessageEvent); the window never touches a running worker.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
@@ -223,7 +224,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FDeepLength = 0;                   // its orbit length
   bool FDeepClipped = false;             // orbits clipped to the view
   bool FDensityShading = false;          // Format → Density shading
-  std::shared_ptr<TDeepPart> FDeepPart;  // the latest deep picture computed
+  std::shared_ptr<TDeepPart> FDeepPart;  // the latest deep picture computed (no buffers)
+  QImage FDeepOverlay;                   // its orbits (DeepOverlay), laid over the frame
   // When ≥ 0, LargestFittingLength returns it (tests make a small length count as not fitting).
   int FFittingLengthLimit = -1;
 

@@ -16,6 +16,7 @@ void TfrmMain::StartDeep(int Length, bool Clipped) {
   FDeepLength = Length;
   FDeepClipped = Clipped;
   FDeepPart.reset();
+  FDeepOverlay = QImage();
   StatusBar1->SetMap(GetAngle(), Length);
   RequestDeep();
   Invalidate();
@@ -43,8 +44,9 @@ void TfrmMain::RequestDeep() {
   TDeepView::TRequest request;
   request.Params = params;
   request.Progress = [this](int done, int orbits) { StatusBar1->SetProgress(done, orbits); };
-  request.Done = [this](std::shared_ptr<TDeepPart> part) {
+  request.Done = [this](std::shared_ptr<TDeepPart> part, QImage overlay) {
     FDeepPart = std::move(part);
+    FDeepOverlay = std::move(overlay);
     HideProgress();
     Invalidate();
   };
@@ -60,6 +62,7 @@ void TfrmMain::LeaveDeep() {
   FDeepView->Stop();
   FDeepMode = false;
   FDeepPart.reset();
+  FDeepOverlay = QImage();
   StatusBar1->SetMap(GetAngle(), FHighResLen);
   Invalidate();
 }
@@ -71,7 +74,7 @@ bool TfrmMain::PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMa
                         p.View[0] == Map.XMin && p.View[1] == Map.XMax && p.View[2] == Map.YMin &&
                         p.View[3] == Map.YMax;
   if (!sameView) return false;
-  ComposeDeepPart(*FDeepPart, Frame);
+  DrawDeepOverlay(FDeepOverlay, Frame);
   StatusBar1->SetDeepIndicator(!VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
   return true;
 }

@@ -6,15 +6,22 @@
 //      render command's figure renderer does; both pictures must be identical;
 //  (b) the same deep picture with density shading (hit counts, shaded colours);
 //  (c) orbit length 10^6 for the 8 orbits of shard 1176 of 1212 (bounded ones, none
-//      escapes): map steps per second on all cores.
+//      escapes): map steps per second on all cores;
+//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (zlib, one
+//      thread, as `render` writes it) of the picture of (a), and one frame of a sweep (1280 x
+//      720, length 500, on one thread, as the sweep computes its frames): the buffers, the
+//      colours over the background, the PNG encoding; in CPU time of the thread, which a
+//      machine shared with other work stretches less than the wall time.
 // Beside the wall time the summary gives the CPU time of the whole process (all threads), a
 // fairer figure on a machine shared with other work, and the peak resident memory after the
 // deep runs and after the stored one. A summary follows Google Benchmark's table.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +52,9 @@ struct {
   double LongStepsPerSecond = 0;
   std::uint64_t LongSteps = 0;
   long DeepPeakKiB = 0, StoredPeakKiB = 0;
+  double PngSeconds = 0;                                    // of the picture of (a)
+  double FrameBuffers = 0, FrameColours = 0, FramePng = 0;  // of one sweep frame
+  std::size_t PngBytes = 0, FramePngBytes = 0;
   QImage DeepPicture, StoredPicture;
 } figures;
 
@@ -61,6 +71,12 @@ long PeakRssKiB() {
 double ProcessCpuSeconds() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -188,6 +204,57 @@ void BM_StoredPicture(benchmark::State& State) {
   figures.StoredPeakKiB = PeakRssKiB();
 }
 
+// The PNG file's bytes of Picture, written as render writes it (QImageWriter, default quality).
+QByteArray PngBytes(const QImage& Picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "PNG");
+  writer.write(Picture);
+  return bytes;
+}
+
+void BM_PngOfThePicture(benchmark::State& State) {
+  if (figures.DeepPicture.isNull())
+    figures.DeepPicture = DeepPicture(RenderTimed(Params(kLength), nullptr).Part, true);
+  for (auto _ : State) {
+    const double start = ThreadCpuSeconds();
+    figures.PngBytes = std::size_t(PngBytes(figures.DeepPicture).size());
+    const double seconds = ThreadCpuSeconds() - start;
+    State.SetIterationTime(seconds);
+    KeepBest(figures.PngSeconds, seconds);
+  }
+}
+
+void BM_SweepFrame(benchmark::State& State) {
+  TDeepParams params = Params(500);
+  params.Width = 1280;
+  params.Height = 720;
+  const long double height = 3.0L * 720 / 1280;
+  params.View = {-1.5L, 1.5L, -height / 2, height / 2};
+  const QImage background = DeepBackground(params, true);
+  TDeepRunOptions options;
+  options.Threads = 1;
+  TDeepPart part;
+  for (auto _ : State) {
+    const double start = ThreadCpuSeconds();
+    RenderDeep(params, options, part);
+    const double buffers = ThreadCpuSeconds() - start;
+    QImage frame = background.copy();
+    ComposeDeepPart(part, frame);
+    const double colours = ThreadCpuSeconds() - start - buffers;
+    figures.FramePngBytes = std::size_t(PngBytes(frame).size());
+    const double png = ThreadCpuSeconds() - start - buffers - colours;
+    State.SetIterationTime(buffers + colours + png);
+    if (figures.FramePng == 0 ||
+        buffers + colours + png < figures.FrameBuffers + figures.FrameColours + figures.FramePng) {
+      figures.FrameBuffers = buffers;
+      figures.FrameColours = colours;
+      figures.FramePng = png;
+    }
+  }
+}
+
 }  // namespace
 
 // The deep runs first, so that the peak memory after them is theirs alone.
@@ -199,6 +266,8 @@ BENCHMARK(BM_DeepPicture)
     ->Iterations(5);
 BENCHMARK(BM_DeepLongOrbits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoredPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PngOfThePicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SweepFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -208,6 +277,18 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (figures.PngSeconds > 0)
+    std::printf("(d) PNG encoding of the picture of (a): %.0f ms CPU (%zu KiB, one thread)\n",
+                figures.PngSeconds * 1e3, figures.PngBytes / 1024);
+  if (figures.FramePng > 0) {
+    const double frame = figures.FrameBuffers + figures.FrameColours + figures.FramePng;
+    std::printf(
+        "    one sweep frame 1280x720, length 500, one thread: %.0f ms CPU = buffers %.0f + "
+        "colours "
+        "%.0f + PNG %.0f (%zu KiB): at most %.1f frames/s per core\n",
+        frame * 1e3, figures.FrameBuffers * 1e3, figures.FrameColours * 1e3, figures.FramePng * 1e3,
+        figures.FramePngBytes / 1024, 1 / frame);
+  }
   if (figures.DeepSeconds == 0 || figures.StoredSeconds == 0 || figures.LongSteps == 0)
     return 0;  // a filter left something out: no summary
 

@@ -71,8 +71,8 @@ void Orbit(TMapPoint Start, int Length, int Color, std::vector<TPoint>& Points) 
   TMapPoint cur = Start;
   for (int k = 0; k < Length; ++k) {
     cur = Step(cur);
+    if (cur.X == -1000) break;  // the escape marker ends the orbit and is no point of it
     Points[count++] = TPoint{cur.X, cur.Y, static_cast<long double>(Color)};
-    if (cur.X == -1000) break;
   }
   Points.resize(count);
   Points.shrink_to_fit();

@@ -25,9 +25,9 @@ struct TDeepClip {
 };
 
 struct TDeepParams {
-  double Angle = 0;        // α of the map: the process-wide angle while the picture is computed
-  int Length = 0;          // map steps per orbit, ≥ 0
-  std::uint32_t Seed = 0;  // the orbits' colours: TOrbitGrid::DrawColours(Seed)
+  double Angle = 0;               // α of the map
+  int Length = 0;                 // map steps per orbit, ≥ 0
+  std::uint32_t Seed = 0;         // the orbits' colours: TOrbitGrid::DrawColours(Seed)
   std::optional<TDeepClip> Clip;  // orbits clipped to a rectangle (ComputeOrbitClipped)
   std::array<TKvR, 4> View{};     // XMIN, XMAX, YMIN, YMAX of the picture
   int Width = 0;                  // frame size in pixels

@@ -1,5 +1,5 @@
 // Deep pictures as images: the buffers of a deep part painted the way the main window's
-// picture is drawn (TFigureRenderer): the plot's black background, the coordinate axes, then
+// picture is drawn: the plot's black background, the coordinate axes, then
 // the detailed set, each pixel in the colour of the highest orbit reaching it.
 #pragma once
 
@@ -13,7 +13,21 @@
 void ComposeDeepPart(const TDeepPart& Part, QImage& Frame,
                      const std::vector<TColor>* Colours = nullptr);
 
-// The whole picture of the part (Format_RGB32): black, the default coordinate axes when Axes
-// (drawn by the plot's painter; needs a GUI application object), then ComposeDeepPart. A null
+// The part's orbits alone, to be laid over a frame later (on another thread, say): the pixels
+// ComposeDeepPart paints, opaque, every other pixel transparent (0); Format_ARGB32_Premultiplied
+// of the part's size. A null image when the memory for it cannot be had.
+QImage DeepOverlay(const TDeepPart& Part);
+
+// Frame's pixels where Overlay (DeepOverlay, of the frame's size) is opaque become Overlay's:
+// DrawDeepOverlay(DeepOverlay(part), frame) paints what ComposeDeepPart(part, frame) does.
+// Frame: a 32-bit image; else, or for another size, std::invalid_argument.
+void DrawDeepOverlay(const QImage& Overlay, QImage& Frame);
+
+// What the picture of Params shows below its orbits (Format_RGB32): black, the default
+// coordinate axes when Axes (drawn by the plot's painter; needs a GUI application object). The
+// same for every frame of a sweep. A null image when the memory for it cannot be had.
+QImage DeepBackground(const TDeepParams& Params, bool Axes);
+
+// The whole picture of the part (Format_RGB32): DeepBackground, then ComposeDeepPart. A null
 // image when the memory for it cannot be had.
 QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours = nullptr);

@@ -59,13 +59,15 @@ class TRasterSink : public TOrbitStreamSink {
   void OrbitDone(int) override { FShared.OrbitsDone.fetch_add(1, std::memory_order_relaxed); }
 
   bool KeepGoing(std::uint64_t Steps) override {
-    FShared.Steps.fetch_add(Steps, std::memory_order_relaxed);
+    // The shared counts are written every 16th round only (a round is some hundreds of
+    // steps): the threads would otherwise pass their cache line to and fro every round.
+    FSteps += Steps;
+    if ((++FRounds & 15) == 0) Publish();
     if (FShared.StopAsked()) {
       FStopped = true;
       return false;
     }
-    // The clock is read every 16th round (a round is some hundreds of steps).
-    if (FReports && FShared.Options.Progress && (++FRounds & 15) == 0) {
+    if (FReports && FShared.Options.Progress && (FRounds & 15) == 0) {
       const TClock::time_point now = TClock::now();
       if (now >= FNextReport) {
         FNextReport = now + Interval();
@@ -73,6 +75,12 @@ class TRasterSink : public TOrbitStreamSink {
       }
     }
     return true;
+  }
+
+  // The steps not yet in the shared count go there.
+  void Publish() {
+    FShared.Steps.fetch_add(FSteps, std::memory_order_relaxed);
+    FSteps = 0;
   }
 
   bool Stopped() const { return FStopped; }
@@ -88,11 +96,13 @@ class TRasterSink : public TOrbitStreamSink {
   bool FReports;
   bool FStopped = false;
   unsigned FRounds = 0;
+  std::uint64_t FSteps = 0;  // not yet in FShared.Steps
   TClock::time_point FNextReport;
 };
 
-void Check(const TDeepParams& Params) {
-  if (std::bit_cast<std::uint64_t>(Params.Angle) != std::bit_cast<std::uint64_t>(GetAngle()))
+void Check(const TDeepParams& Params, bool OwnAngle) {
+  if (!OwnAngle &&
+      std::bit_cast<std::uint64_t>(Params.Angle) != std::bit_cast<std::uint64_t>(GetAngle()))
     throw std::invalid_argument("the picture's angle is not the map's angle");
   if (Params.Length < 0) throw std::invalid_argument("negative orbit length");
   if (Params.Width < 0 || Params.Height < 0) throw std::invalid_argument("negative picture size");
@@ -103,16 +113,27 @@ void Check(const TDeepParams& Params) {
 }  // namespace
 
 TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options, TDeepPart& Part) {
-  Check(Params);
+  Check(Params, Options.OwnAngle);
   Part.Params = Params;
   Part.Complete = false;
-  Part.Buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading);
+  TIndexBuffers& buffers = Part.Buffers;
+  const std::size_t pixels =
+      std::size_t(std::max(Params.Width, 0)) * std::size_t(std::max(Params.Height, 0));
+  if (buffers.Width == Params.Width && buffers.Height == Params.Height &&
+      buffers.CountsHits == Params.Shading && buffers.Index.size() == pixels &&
+      buffers.Hits.size() == (Params.Shading ? pixels : 0)) {
+    std::fill(buffers.Index.begin(), buffers.Index.end(), -1);
+    std::fill(buffers.Hits.begin(), buffers.Hits.end(), 0u);
+  } else {
+    buffers = {};
+    buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading);
+  }
 
   std::vector<int> orbits;
   for (int k = Params.Shard; k < TOrbitGrid::Cells; k += Params.Shards) orbits.push_back(k);
   const TMapPoint clip[2] = {Params.Clip ? Params.Clip->TopLeft : TMapPoint{},
                              Params.Clip ? Params.Clip->BottomRight : TMapPoint{}};
-  TOrbitStream stream(orbits, Params.Length, Params.Clip ? clip : nullptr);
+  TOrbitStream stream(orbits, Params.Length, Params.Clip ? clip : nullptr, Params.Angle);
   const TPointPixelMap map(
       MakeViewState2D(Params.View[0], Params.View[1], Params.View[2], Params.View[3]), Params.Width,
       Params.Height);
@@ -136,6 +157,7 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
   RunOnThreads(threads, [&](int index) {
     try {
       stream.Run(*sinks[static_cast<std::size_t>(index)], threads);
+      sinks[static_cast<std::size_t>(index)]->Publish();
     } catch (...) {
       failure = std::current_exception();
       shared.Abort = true;

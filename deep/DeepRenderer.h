@@ -31,13 +31,16 @@ struct TDeepRunOptions {
   // throws stops the render and leaves RenderDeep.
   std::function<void(const TDeepProgress&)> Progress;
   double ProgressSeconds = 0.5;
+  // The orbits step at Params.Angle whatever the process-wide angle is: pictures at several
+  // angles may be computed at once. When false, Params.Angle must be the process-wide angle.
+  bool OwnAngle = false;
 };
 
 enum class TDeepStatus { Done, Stopped };
 
 // Computes the buffers of Params's shard into Part (Part.Params := Params; Part.Complete tells
-// whether the result is Done). Params.Angle must be the process-wide angle (GetAngle(), bit for
-// bit), and stay it until the render returns; Length ≥ 0, Width and Height ≥ 0,
-// 0 ≤ Shard < Shards: else std::invalid_argument. std::bad_alloc when the buffers cannot be
-// had.
+// whether the result is Done). Unless Options.OwnAngle, Params.Angle must be the process-wide
+// angle (GetAngle(), bit for bit); Length ≥ 0, Width and Height ≥ 0, 0 ≤ Shard < Shards: else
+// std::invalid_argument. Part's buffers are reused when they have the picture's size and kind
+// (frames of a sweep), else made anew. std::bad_alloc when the buffers cannot be had.
 TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options, TDeepPart& Part);

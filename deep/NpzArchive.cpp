@@ -1,5 +1,6 @@
 #include "NpzArchive.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -163,7 +164,8 @@ void TNpzWriter::Finish() {
 
 // ---- Reading ---------------------------------------------------------------------------
 
-TNpzReader::TNpzReader(const std::string& Path) : FFile(std::fopen(Path.c_str(), "rb")) {
+TNpzReader::TNpzReader(const std::string& Path, const std::atomic<bool>* Stop)
+    : FFile(std::fopen(Path.c_str(), "rb")), FStop(Stop) {
   if (FFile == nullptr) Fail("cannot open '" + Path + "': " + std::strerror(errno));
   // The end record lies within the last 22 + 65535 bytes (a comment may follow it).
   if (fseeko(FFile.get(), 0, SEEK_END) != 0) Fail("cannot read the file");
@@ -280,7 +282,13 @@ void TNpzReader::ReadArray(const std::string& Name, const char* Descr, std::size
          std::to_string(Cols) + ")");
   const std::size_t bytes = Rows * Cols * ElementSize;
   if (prefix + length + bytes != e.Size) Fail("array '" + Name + "' has the wrong size");
-  Get(Data, bytes);
-  crc = Crc32(Data, bytes, crc);
+  constexpr std::size_t kPiece = std::size_t(4) << 20;
+  auto* data = static_cast<unsigned char*>(Data);
+  for (std::size_t done = 0; done < bytes; done += kPiece) {
+    if (FStop != nullptr && FStop->load(std::memory_order_relaxed)) throw EReadStopped();
+    const std::size_t piece = std::min(kPiece, bytes - done);
+    Get(data + done, piece);
+    crc = Crc32(data + done, piece, crc);
+  }
   if (crc != e.Crc) Fail("member '" + Name + "' fails its CRC");
 }

@@ -5,9 +5,11 @@
 // below 4 GiB (no ZIP64).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +56,19 @@ class TNpzWriter {
   std::vector<TEntry> FEntries;
 };
 
+// A read given up because it was asked to stop.
+class EReadStopped : public std::runtime_error {
+ public:
+  EReadStopped() : std::runtime_error("stopped while reading") {}
+};
+
 // Reads the members of an archive. Failures (not an archive, a compressed or damaged member, a
-// CRC that does not match, an array of another type or shape) throw std::runtime_error.
+// CRC that does not match, an array of another type or shape) throw std::runtime_error. With
+// a Stop flag, an array is read (and its CRC summed) a few MiB at a time, and a set flag ends
+// the read with EReadStopped before the next piece.
 class TNpzReader {
  public:
-  explicit TNpzReader(const std::string& Path);
+  explicit TNpzReader(const std::string& Path, const std::atomic<bool>* Stop = nullptr);
   TNpzReader(const TNpzReader&) = delete;
   TNpzReader& operator=(const TNpzReader&) = delete;
 
@@ -85,4 +95,5 @@ class TNpzReader {
 
   TFileHandle FFile;
   std::vector<TEntry> FEntries;
+  const std::atomic<bool>* FStop;
 };

@@ -170,9 +170,9 @@ void WriteDeepPart(const std::string& Path, const TDeepPart& Part) {
   }
 }
 
-TDeepPart ReadDeepPart(const std::string& Path) {
+TDeepPart ReadDeepPart(const std::string& Path, const std::atomic<bool>* Stop) {
   try {
-    TNpzReader reader(Path);
+    TNpzReader reader(Path, Stop);
     if (!reader.Has("params.json")) throw std::runtime_error("not a part file (no params.json)");
     TDeepPart part;
     part.Params = ParseParams(reader.ReadBytes("params.json", 1 << 16));
@@ -190,6 +190,8 @@ TDeepPart ReadDeepPart(const std::string& Path) {
     if (p.Shading) reader.ReadArray("hits.npy", "<u4", 4, rows, cols, part.Buffers.Hits.data());
     part.Complete = true;
     return part;
+  } catch (const EReadStopped&) {
+    throw;
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("'" + Path + "': not enough memory for its buffers");
   } catch (const std::exception& error) {

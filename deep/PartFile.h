@@ -17,6 +17,7 @@
 //   hits.npy     uint32, shape (height, width), only when "shading": the points per pixel.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "DeepPart.h"
@@ -29,5 +30,6 @@ void WriteDeepPart(const std::string& Path, const TDeepPart& Part);
 
 // Reads a part file (Complete). std::runtime_error whose message names Path and what is wrong:
 // not a part file, another format version, a damaged member, parameters out of range, an
-// array of the wrong type or shape, an orbit index out of range.
-TDeepPart ReadDeepPart(const std::string& Path);
+// array of the wrong type or shape, an orbit index out of range. With a Stop flag, a set flag
+// ends the read of a large array within a few MiB with EReadStopped (NpzArchive.h).
+TDeepPart ReadDeepPart(const std::string& Path, const std::atomic<bool>* Stop = nullptr);

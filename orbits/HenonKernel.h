@@ -53,6 +53,20 @@ inline TSinCos ReadSinCos() {
   return {ExtendedFromWords(s0, s1), ExtendedFromWords(c0, c1)};
 }
 
+// sin α and cos α of Alpha exactly as SetAngle(Alpha) publishes them.
+TSinCos SinCosOf(double Alpha);
+
+// Where a run of orbits takes its angle from at every round of steps: the process-wide angle
+// (a change reaches the orbits under way), or one angle fixed for the run, whatever the
+// process-wide one is meanwhile (pictures at several angles computed at once).
+struct TSharedAngle {
+  TSinCos Read() const { return ReadSinCos(); }
+};
+struct TFixedAngle {
+  TSinCos SinCos;
+  TSinCos Read() const { return SinCos; }
+};
+
 // The escape test exactly as written (r = m·√(1 + (n/m)²) in extended, r = m when n = 0,
 // escape when r > 100), for results that the cheap test below cannot decide.
 bool EscapesWide(double X, double Y);

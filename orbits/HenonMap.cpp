@@ -31,6 +31,12 @@ bool EscapesWide(double X, double Y) {
   return r > HenonEscapeRadius;
 }
 
+TSinCos SinCosOf(double Alpha) {
+  TSinCos result;
+  sincosl(static_cast<TKvR>(Alpha), &result.Sin, &result.Cos);
+  return result;
+}
+
 }  // namespace HenonKernel
 
 namespace {
@@ -52,13 +58,11 @@ const bool angleAtStartUp = (SetAngle(1.5707963267948966), true);
 
 void SetAngle(double Value) {
   using namespace HenonKernel;
-  const TKvR alpha = Value;
-  TKvR s, c;
-  sincosl(alpha, &s, &c);
+  const TSinCos sc = SinCosOf(Value);
   std::uint64_t words[5];
   std::memcpy(&words[0], &Value, sizeof Value);
-  SplitExtended(s, words[1], words[2]);
-  SplitExtended(c, words[3], words[4]);
+  SplitExtended(sc.Sin, words[1], words[2]);
+  SplitExtended(sc.Cos, words[3], words[4]);
 
   std::lock_guard<std::mutex> lock(angleWriter);
   const std::uint32_t sequence = AngleSequence.load(std::memory_order_relaxed);

@@ -69,7 +69,7 @@ void RunJobs(const TOrbitJob* Jobs, std::size_t Count, int Length, TMapPoint Top
   for (int l = 0; l < OrbitLanes::kLanes; ++l) lanes[l].Scratch = &scratch[l];
   TLaneFeeder feeder(Jobs, Count, Length);
   OrbitLanes::Run<Clipped>(
-      lanes, OrbitLanes::kLanes, TopLeft, BottomRight,
+      lanes, OrbitLanes::kLanes, TopLeft, BottomRight, HenonKernel::TSharedAngle{},
       [&](TLane& lane) { return feeder.Feed(lane); },
       [](TLane& lane, TMapPoint q) { lane.Scratch->PushPoint(q.X, q.Y, lane.Color); },
       [&](TLane& lane) { HandOver(lane, static_cast<std::size_t>(Length)); },

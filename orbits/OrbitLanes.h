@@ -13,20 +13,21 @@ namespace OrbitLanes {
 
 // Orbits under way at once in one thread. Four hide most of the latency of a step's chain of
 // x87 operations. The lanes step in chunks of up to kChunk steps into a small buffer and hand
-// the chunk on afterwards, so that the stepping loop does nothing but read the angle state and
-// step: before each round (one step of every lane) it reads sin α and cos α afresh, so a
-// change of the angle reaches the orbits under way at their next step, and every lane of the
-// round steps with the same pair.
+// the chunk on afterwards, so that the stepping loop does nothing but read the angle and step:
+// before each round (one step of every lane) it reads sin α and cos α from its angle source
+// (HenonKernel::TSharedAngle: afresh, so a change of the process-wide angle reaches the orbits
+// under way at their next step; TFixedAngle: one pair for the run), and every lane of the round
+// steps with the same pair.
 constexpr int kLanes = 4;
 constexpr int kChunk = 64;
 
 // Steps lanes 0 … Busy − 1 Steps times, into Chunk. A function of its own, whatever inlines
 // around it: its loop keeps sin α and cos α in registers across the lanes' steps.
-template <typename TLane>
+template <typename TLane, typename TAngle>
 [[gnu::noinline]] void StepChunk(TLane* Lanes, int Busy, int Steps,
-                                 TMapPoint (&Chunk)[kLanes][kChunk]) {
+                                 TMapPoint (&Chunk)[kLanes][kChunk], const TAngle& Angle) {
   for (int k = 0; k < Steps; ++k) {
-    const HenonKernel::TSinCos sc = HenonKernel::ReadSinCos();
+    const HenonKernel::TSinCos sc = Angle.Read();
     for (int l = 0; l < Busy; ++l) {
       // After an escape the lane steps on from the marker; those steps are dropped later.
       Lanes[l].P = HenonKernel::Step(Lanes[l].P, sc.Sin, sc.Cos);
@@ -49,10 +50,11 @@ template <typename TLane>
 //   Chunk(std::uint64_t Steps) -> bool: after every chunk, with the map steps it took (escaped
 //     orbits' steps beyond the marker not counted); false returns at once, orbits unfinished.
 // Lanes: kLanes lanes with their caller's parts set up; MaxLanes (1 … kLanes) of them are used.
-template <bool Clipped, typename TLane, typename TFeed, typename TEmit, typename TFinish,
-          typename TChunk>
-void Run(const TLane* Lanes, int MaxLanes, TMapPoint TopLeft, TMapPoint BottomRight, TFeed&& Feed,
-         TEmit&& Emit, TFinish&& Finish, TChunk&& Chunk) {
+// Angle: HenonKernel::TSharedAngle or TFixedAngle.
+template <bool Clipped, typename TLane, typename TAngle, typename TFeed, typename TEmit,
+          typename TFinish, typename TChunk>
+void Run(const TLane* Lanes, int MaxLanes, TMapPoint TopLeft, TMapPoint BottomRight,
+         const TAngle& Angle, TFeed&& Feed, TEmit&& Emit, TFinish&& Finish, TChunk&& Chunk) {
   // The lanes are the engine's own (a local array the compiler can keep apart from the
   // caller's data); they start as the caller set them up.
   TLane lanes[kLanes];
@@ -64,7 +66,7 @@ void Run(const TLane* Lanes, int MaxLanes, TMapPoint TopLeft, TMapPoint BottomRi
     int steps = kChunk;
     for (int l = 0; l < busy; ++l) steps = std::min(steps, lanes[l].Left);
 
-    StepChunk(lanes, busy, steps, chunk);
+    StepChunk(lanes, busy, steps, chunk, Angle);
 
     std::uint64_t taken = 0;
     for (int l = 0; l < busy;) {

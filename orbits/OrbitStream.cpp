@@ -15,9 +15,9 @@ struct TLane {
   TMapPoint* Batch = nullptr;  // the lane's own, TOrbitStream::BatchPoints long
 };
 
-template <bool Clipped>
+template <bool Clipped, typename TAngle>
 void RunLanes(TOrbitStreamSink& Sink, int MaxLanes, int Length, TMapPoint TopLeft,
-              TMapPoint BottomRight, const auto& Take) {
+              TMapPoint BottomRight, const TAngle& Angle, const auto& Take) {
   TMapPoint batches[OrbitLanes::kLanes][TOrbitStream::BatchPoints];
   TLane lanes[OrbitLanes::kLanes];
   for (int l = 0; l < OrbitLanes::kLanes; ++l) lanes[l].Batch = batches[l];
@@ -26,7 +26,7 @@ void RunLanes(TOrbitStreamSink& Sink, int MaxLanes, int Length, TMapPoint TopLef
     lane.Kept = 0;
   };
   OrbitLanes::Run<Clipped>(
-      lanes, MaxLanes, TopLeft, BottomRight,
+      lanes, MaxLanes, TopLeft, BottomRight, Angle,
       [&](TLane& lane) {
         for (;;) {
           const int orbit = Take();
@@ -55,8 +55,9 @@ void RunLanes(TOrbitStreamSink& Sink, int MaxLanes, int Length, TMapPoint TopLef
 
 }  // namespace
 
-TOrbitStream::TOrbitStream(std::vector<int> Orbits, int Length, const TMapPoint* Clip)
-    : FOrbits(std::move(Orbits)), FLength(Length), FClipped(Clip != nullptr) {
+TOrbitStream::TOrbitStream(std::vector<int> Orbits, int Length, const TMapPoint* Clip,
+                           std::optional<double> Angle)
+    : FOrbits(std::move(Orbits)), FLength(Length), FClipped(Clip != nullptr), FAngle(Angle) {
   if (FClipped) {
     FClip[0] = Clip[0];
     FClip[1] = Clip[1];
@@ -73,8 +74,14 @@ void TOrbitStream::Run(TOrbitStreamSink& Sink, int Threads) {
   const std::size_t share = (FOrbits.size() + std::max(Threads, 1) - 1) / std::max(Threads, 1);
   const int lanes = static_cast<int>(std::clamp<std::size_t>(share, 1, OrbitLanes::kLanes));
   auto take = [this] { return Take(); };
-  if (FClipped)
-    RunLanes<true>(Sink, lanes, FLength, FClip[0], FClip[1], take);
+  auto run = [&](const auto& angle) {
+    if (FClipped)
+      RunLanes<true>(Sink, lanes, FLength, FClip[0], FClip[1], angle, take);
+    else
+      RunLanes<false>(Sink, lanes, FLength, TMapPoint{}, TMapPoint{}, angle, take);
+  };
+  if (FAngle)
+    run(HenonKernel::TFixedAngle{HenonKernel::SinCosOf(*FAngle)});
   else
-    RunLanes<false>(Sink, lanes, FLength, TMapPoint{}, TMapPoint{}, take);
+    run(HenonKernel::TSharedAngle{});
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "HenonMap.h"
@@ -32,8 +33,11 @@ class TOrbitStream {
 
   // Orbits: grid cells (0 … TOrbitGrid::Cells − 1) handed out in this order; Length ≥ 0 steps
   // from each cell's start (TOrbitGrid::Start); Clip == nullptr for whole-plane orbits, else
-  // Clip[0] = TopLeft, Clip[1] = BottomRight as for ComputeOrbitClipped.
-  TOrbitStream(std::vector<int> Orbits, int Length, const TMapPoint* Clip);
+  // Clip[0] = TopLeft, Clip[1] = BottomRight as for ComputeOrbitClipped. Angle: the orbits'
+  // α, fixed for the stream whatever the process-wide angle does meanwhile (the points are
+  // those of the process-wide angle set to it); without one, the process-wide angle.
+  TOrbitStream(std::vector<int> Orbits, int Length, const TMapPoint* Clip,
+               std::optional<double> Angle = std::nullopt);
 
   // Computes orbits taken from the shared list, handing their points to Sink, until none is
   // left or Sink stops it. Several threads may run it at once, each with a sink of its own;
@@ -52,5 +56,6 @@ class TOrbitStream {
   int FLength;
   bool FClipped;
   TMapPoint FClip[2];
+  std::optional<double> FAngle;
   std::atomic<std::size_t> FNext{0};
 };

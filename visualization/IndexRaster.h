@@ -55,29 +55,28 @@ class TIndexRaster {
   }
 
  private:
-  // In blocks: first the pixels of a block's points, each pixel's buffer line fetched ahead,
-  // then the updates, whose memory accesses then overlap instead of waiting one by one.
+  // In blocks: first the pixels of a block's points (TPointPixelMap::PixelsOf), then the
+  // updates, each pixel's buffer line fetched some points ahead, so that the memory accesses
+  // overlap instead of waiting one by one.
   template <bool CountHits, typename TPoint>
   void PutPoints(std::int32_t Number, const TPoint* Points, std::size_t Count) {
-    constexpr std::size_t kBlock = 128;
+    constexpr std::size_t kBlock = 128, kAhead = 16;
     std::size_t at[kBlock];
     for (std::size_t first = 0; first < Count; first += kBlock) {
-      const std::size_t last = first + kBlock < Count ? first + kBlock : Count;
-      std::size_t n = 0;
-      for (std::size_t k = first; k < last; ++k) {
-        int col, row;
-        if (!FMap.PixelOf(Points[k].X, Points[k].Y, col, row)) continue;
-        const std::size_t pixel = static_cast<std::size_t>(row) * static_cast<std::size_t>(FWidth) +
-                                  static_cast<std::size_t>(col);
-        __builtin_prefetch(FIndex + pixel, 1);
-        if (CountHits) __builtin_prefetch(FHits + pixel, 1);
-        at[n++] = pixel;
-      }
+      const std::size_t n =
+          FMap.PixelsOf(Points + first, first + kBlock < Count ? kBlock : Count - first, at);
+      for (std::size_t j = 0; j < n && j < kAhead; ++j) Fetch<CountHits>(at[j]);
       for (std::size_t j = 0; j < n; ++j) {
+        if (j + kAhead < n) Fetch<CountHits>(at[j + kAhead]);
         if (FIndex[at[j]] < Number) FIndex[at[j]] = Number;
         if (CountHits) FHits[at[j]] += FHits[at[j]] != UINT32_MAX;
       }
     }
+  }
+  template <bool CountHits>
+  void Fetch(std::size_t Pixel) const {
+    __builtin_prefetch(FIndex + Pixel, 1);
+    if (CountHits) __builtin_prefetch(FHits + Pixel, 1);
   }
 
   const TPointPixelMap& FMap;

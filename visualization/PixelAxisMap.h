@@ -74,6 +74,9 @@ class TPixelAxisMap {
   // Thresholds of pixel indices, for band tests: index(V) in [A, B) exactly when
   // Threshold(A) <= V < Threshold(B) (0 <= A <= B <= N).
   double Threshold(int K) const { return FThreshold[std::size_t(K) + 1]; }
+  // The same thresholds as an array: Thresholds()[K] = Threshold(K), K = −1 … N + 1, where
+  // Threshold(−1) = −∞ and Threshold(N + 1) = +∞. Only when Usable().
+  const double* Thresholds() const { return FThreshold.data() + 1; }
 
  private:
   int Search(double V) const;

@@ -174,8 +174,10 @@ TEST_F(RenderCommand, PixelsAreThoseOfTheWindowsRenderToBitmap) {
 
 TEST_F(RenderCommand, SweepWritesNumberedFramesAtEvenlySpacedAngles) {
   const QString pattern = Path(QStringLiteral("frame-%04d.png"));
+  // Frames computed at once on threads of their own, each at its angle.
   const TRun run = Quadrelle(kSmall + QStringList{QStringLiteral("--seed"), QStringLiteral("3"),
                                                   QStringLiteral("--angle=0.5:1.5:3"),
+                                                  QStringLiteral("--threads"), QStringLiteral("3"),
                                                   QStringLiteral("-o"), pattern});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),

@@ -131,6 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
         TPictureCase{"NoPixels", kHalfPi, 10, 0, 30, {-1, 1, -1, 1}, true}),
     [](const auto& info) { return info.param.Name; });
 
+// The orbits laid over a frame later, as the window does with a picture computed on another
+// thread, paint what composing them into the frame does, shaded or not.
+TEST(DeepPicture, AnOverlayLaidOverAFrameIsTheComposedFrame) {
+  for (const bool shaded : {false, true}) {
+    TDeepParams params = DeepParams(1.3284, 300, 160, 90);
+    params.Shading = shaded;
+    params.Clip = TDeepClip{{-0.4, 0.6}, {0.7, -0.2}};  // pixels outside the orbits
+    const TDeepPart part = Render(params, 1);
+    QImage frame = DeepBackground(params, true);
+    frame.setPixel(5, 5, 0xFF123456u);  // something already drawn where no orbit is
+    QImage expected = frame.copy();
+    ComposeDeepPart(part, expected);
+    const QImage overlay = DeepOverlay(part);
+    ASSERT_EQ(overlay.format(), QImage::Format_ARGB32_Premultiplied);
+    DrawDeepOverlay(overlay, frame);
+    EXPECT_EQ(frame, expected) << shaded;
+    EXPECT_NE(frame, DeepBackground(params, true));
+  }
+  QImage other(3, 3, QImage::Format_RGB32);
+  EXPECT_THROW(DrawDeepOverlay(QImage(4, 3, QImage::Format_ARGB32_Premultiplied), other),
+               std::invalid_argument);
+}
+
 // Shading darkens a pixel by its count against the frame's largest; unreached pixels and
 // numbers beyond the colour table keep the frame's pixel.
 TEST(DeepPicture, ShadingScalesByTheLogarithmOfTheCount) {

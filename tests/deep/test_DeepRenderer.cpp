@@ -31,6 +31,39 @@ TEST(DeepRenderer, BuffersDoNotDependOnTheThreads) {
   }
 }
 
+// Frames of a sweep: pictures at their own angles computed at once, each thread reusing its
+// buffers from frame to frame, equal to the pictures computed one by one at the map's angle.
+TEST(DeepRenderer, PicturesAtTheirOwnAnglesAtOnceAreThoseOfTheMapsAngle) {
+  TDeepParams shaded = DeepParams(1.3284, 300, 160, 90);
+  shaded.Shading = true;
+  const TDeepParams frames[2][2] = {
+      {DeepParams(0.5, 300, 160, 90), shaded},
+      {DeepParams(kHalfPi, 300, 160, 90), DeepParams(2.0, 300, 160, 90)}};
+  TDeepPart expected[2][2];
+  for (int t = 0; t < 2; ++t)
+    for (int f = 0; f < 2; ++f) {
+      SetAngle(frames[t][f].Angle);
+      expected[t][f] = Render(frames[t][f], 1);
+    }
+  SetAngle(1.0);  // none of the frames' angles
+  TDeepPart got[2][2];
+  auto work = [&](int t) {
+    TDeepRunOptions options;
+    options.Threads = 1;
+    options.OwnAngle = true;
+    TDeepPart part;
+    for (int f = 0; f < 2; ++f) {
+      EXPECT_EQ(RenderDeep(frames[t][f], options, part), TDeepStatus::Done);
+      got[t][f] = part;
+    }
+  };
+  std::thread other(work, 1);
+  work(0);
+  other.join();
+  for (int t = 0; t < 2; ++t)
+    for (int f = 0; f < 2; ++f) EXPECT_TRUE(got[t][f].Buffers == expected[t][f].Buffers) << t << f;
+}
+
 TEST(DeepRenderer, ReportsProgressOnTheCallingThreadUpToEveryOrbitOfTheShard) {
   TDeepParams params = DeepParams(kHalfPi, 2000, 64, 36);
   params.Shard = 1;

@@ -1,7 +1,9 @@
 // Index buffers: the highest number per pixel whatever the order, hit counts, exact merging.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -32,6 +34,46 @@ TEST(IndexRaster, KeepsTheHighestNumberAndCountsEveryPoint) {
   TIndexRaster(map, plain).Put(7, a, 5);
   EXPECT_EQ(plain.Index, (std::vector<std::int32_t>{7, -1, -1, -1, -1, 7, -1, -1}));
   EXPECT_TRUE(plain.Hits.empty());
+}
+
+// The pixels of many points at once are PixelOf's, point by point: on pixel edges and
+// centres, just outside the frame, far away, for special values, and in views far from the
+// origin, deep, or mirrored (where the axis maps cannot be used).
+TEST(IndexRaster, PixelsOfManyPointsAreThoseOfEachPoint) {
+  struct TView {
+    TKvR XMin, XMax, YMin, YMax;
+    int Width, Height;
+  };
+  const TView views[] = {{-1.5L, 1.5L, -0.84375L, 0.84375L, 192, 108},
+                         {0, 4, -1, 1, 4, 2},
+                         {1e6L, 1e6L + 3e-7L, -2e-7L, 1e-7L, 57, 31},
+                         {0.31L, 0.31L + 1e-12L, 0.2L, 0.2L + 1e-12L, 40, 40},
+                         {1.5L, -1.5L, -1, 1, 30, 20}};
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const TView& v : views) {
+    const TPointPixelMap map(MakeViewState2D(v.XMin, v.XMax, v.YMin, v.YMax), v.Width, v.Height);
+    std::vector<double> xs = {0, -0.0, inf, -inf, std::nan(""), 1e308, -1e308};
+    std::vector<double> ys = xs;
+    for (int k = -2; k <= 2 * std::max(v.Width, v.Height) + 4; ++k) {
+      // Multiples of half a pixel (edges and centres) and their neighbouring doubles.
+      const double x = static_cast<double>(v.XMin + (v.XMax - v.XMin) * k / (2 * v.Width));
+      const double y = static_cast<double>(v.YMin + (v.YMax - v.YMin) * k / (2 * v.Height));
+      xs.insert(xs.end(), {std::nextafter(x, -inf), x, std::nextafter(x, inf)});
+      ys.insert(ys.end(), {std::nextafter(y, -inf), y, std::nextafter(y, inf)});
+    }
+    std::vector<TPoint> points;
+    for (std::size_t k = 0; k < xs.size(); ++k)
+      for (std::size_t j = 0; j < ys.size(); j += 1 + k % 5) points.push_back({xs[k], ys[j]});
+    std::vector<std::size_t> expected, got(points.size());
+    for (const TPoint& p : points) {
+      int col, row;
+      if (map.PixelOf(p.X, p.Y, col, row))
+        expected.push_back(std::size_t(row) * std::size_t(v.Width) + std::size_t(col));
+    }
+    got.resize(map.PixelsOf(points.data(), points.size(), got.data()));
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(got, expected) << double(v.XMin) << " " << v.Width;
+  }
 }
 
 TEST(IndexRaster, MergeTakesTheMaximumAndSaturatingSums) {

@@ -2,6 +2,7 @@
 // that are not sound parts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,22 @@ TEST(PartFile, ReadsBackWhatWasWritten) {
     EXPECT_FALSE(TNpzReader(path).Has("hits.npy"));
     EXPECT_TRUE(ReadDeepPart(path).Buffers == p.Buffers);
   }
+}
+
+// A stop asked while a part is read ends the read of its arrays (a few MiB at a time) with
+// EReadStopped, no part; without one the part is read whole.
+TEST(PartFile, AStopEndsTheReadOfALargePart) {
+  TDeepPart part;
+  part.Params = DeepParams(kHalfPi, 1, 1200, 1000);  // 4.8 MB of index, more than a piece
+  part.Buffers = MakeIndexBuffers(1200, 1000, false);
+  part.Buffers.Index[1199999] = 17;
+  part.Complete = true;
+  const std::string path = TempPath("large.npz");
+  WriteDeepPart(path, part);
+  std::atomic<bool> stop{true};
+  EXPECT_THROW(ReadDeepPart(path, &stop), EReadStopped);
+  stop = false;
+  EXPECT_TRUE(ReadDeepPart(path, &stop).Buffers == part.Buffers);
 }
 
 // The first Python 3 that has NumPy, or an empty string.

@@ -1,7 +1,8 @@
 // TFigureRenderer: the picture the main window shows, drawn from a point set onto an image of
 // any size without a window or a widget: the picture's jobs (MainPicture: the axes, the
 // detailed set "henon", the picked orbits "orbit", here none) over the plot's black
-// background, drawn by the plot's painter as the plot control's RenderToBitmap draws it.
+// background, drawn by the plot's painter as the plot control's RenderToBitmap draws it. The
+// tests' reference for the pictures that render draws by other means.
 #pragma once
 
 #include <QImage>
