@@ -61,7 +61,10 @@ void PaintMarker(QPainter& Painter, QPointF P, double R, double Line, Analysis::
   }
 }
 
-void PaintLegend(QPainter& Painter, const TPlotMap& Map, const std::set<int>& Periods) {
+// The legend goes to the first corner (top right, top left, bottom right, bottom left) that
+// covers the fewest markers.
+void PaintLegend(QPainter& Painter, const TPlotMap& Map, const std::set<int>& Periods,
+                 const std::vector<QPointF>& Markers) {
   const double scale = Map.PixelRatio();
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(Map.ScaledLength(11));
@@ -79,7 +82,22 @@ void PaintLegend(QPainter& Painter, const TPlotMap& Map, const std::set<int>& Pe
   const int fitting = std::max(0, (Map.Height() - 2 * pad) / rowHeight - 2);
   const int rows = std::min(static_cast<int>(Periods.size()), fitting);
   const int height = pad + rowHeight * (rows + 1) + pad;
-  const QRect box(Map.Width() - width - pad, pad, width, height);
+  const int left = pad, right = Map.Width() - width - pad, top = pad,
+            bottom = Map.Height() - height - pad;
+  QRect box;
+  std::size_t fewest = Markers.size() + 1;
+  for (const QPoint corner :
+       {QPoint(right, top), QPoint(left, top), QPoint(right, bottom), QPoint(left, bottom)}) {
+    const QRect candidate(corner, QSize(width, height));
+    const QRectF reach = QRectF(candidate).adjusted(-2 * pad, -2 * pad, 2 * pad, 2 * pad);
+    const std::size_t covered = static_cast<std::size_t>(std::count_if(
+        Markers.begin(), Markers.end(), [&](QPointF p) { return reach.contains(p); }));
+    if (covered < fewest) {
+      fewest = covered;
+      box = candidate;
+    }
+    if (covered == 0) break;
+  }
   Painter.setPen(QPen(QColor(128, 128, 128), scale));
   Painter.setBrush(QColor(0, 0, 0, 190));
   Painter.drawRect(box);
@@ -114,12 +132,15 @@ void PaintOrbits(QImage& Frame, const TPlotMap& Map,
   const double radius = Map.ScaledLength(kMarkerRadius);
   const double line = Map.PixelRatio();
   std::set<int> periods;
+  std::vector<QPointF> markers;
   for (const Analysis::TPeriodicOrbit& orbit : Orbits) {
     periods.insert(orbit.Period);
     const QColor colour = PeriodColour(orbit.Period);
     for (const Analysis::TPoint& point : orbit.Points) {
       const QPointF p = PainterPoint(Map, point.X, point.Y);
-      if (NearFrame(Map, p, 2 * radius)) PaintMarker(painter, p, radius, line, orbit.Kind, colour);
+      if (!NearFrame(Map, p, 2 * radius)) continue;
+      PaintMarker(painter, p, radius, line, orbit.Kind, colour);
+      markers.push_back(p);
     }
   }
   // The selected orbit last, ringed, so that no other marker covers it.
@@ -137,7 +158,7 @@ void PaintOrbits(QImage& Frame, const TPlotMap& Map,
       painter.drawEllipse(p, ring, ring);
     }
   }
-  PaintLegend(painter, Map, periods);
+  PaintLegend(painter, Map, periods, markers);
 }
 
 void PaintParabola(QImage& Frame, const TPlotMap& Map) {
