@@ -13,9 +13,7 @@
 namespace {
 
 const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
-// The longest period `orbits` searches: the scan along the symmetry curves resolves the roots
-// of the half-period conditions up to about this period.
-constexpr int kMaxOrbitPeriod = 24;
+constexpr int kMaxOrbitPeriod = MainPicture::MaxOrbitPeriod;
 
 void AddOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
@@ -78,6 +76,12 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("render: none (the default), or density: each pixel's colour dimmed by "
                       "how few points reach it."),
        QStringLiteral("none|density")},
+      {QStringLiteral("periodic"),
+       QStringLiteral("render: draw the symmetric periodic orbits of the periods FROM to TO "
+                      "(1 <= FROM <= TO <= %1) found in the view over the picture, elliptic ones "
+                      "filled, hyperbolic ones hollow, coloured by period.")
+           .arg(MainPicture::MaxOrbitPeriod),
+       QStringLiteral("FROM:TO")},
       {QStringLiteral("shard"),
        QStringLiteral("render: compute shard K of N (0 <= K < N): for one picture the orbits "
                       "with index mod N = K, written as a part file -o PART.npz for merge (needs "
@@ -143,7 +147,8 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
 // The orbits command's options besides --angle and --threads: --view, --period and --format;
 // the first error, or empty.
 QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
-  for (const char* name : {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard"})
+  for (const char* name :
+       {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard", "periodic"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
   if (options.Sweep)
@@ -179,8 +184,8 @@ QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& opt
 // The merge command's options: part files, -o and the axes; the first error, or empty.
 QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   options.Merge = true;
-  for (const char* name :
-       {"angle", "length", "seed", "threads", "view", "size", "shade", "shard", "period", "format"})
+  for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard",
+                           "period", "format", "periodic"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
@@ -285,7 +290,8 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   const bool axes = parser.isSet(QStringLiteral("axes"));
   const bool noAxes = parser.isSet(QStringLiteral("no-axes"));
   if (!options.Render) {
-    for (const char* name : {"view", "size", "axes", "no-axes", "output", "shade", "shard"})
+    for (const char* name :
+         {"view", "size", "axes", "no-axes", "output", "shade", "shard", "periodic"})
       if (parser.isSet(QString::fromLatin1(name)))
         return QStringLiteral("--%1 applies only to the render command")
             .arg(QString::fromLatin1(name));
@@ -321,6 +327,19 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.ShadeDensity = text == QLatin1String("density");
   }
 
+  if (parser.isSet(QStringLiteral("periodic"))) {
+    const QString text = parser.value(QStringLiteral("periodic"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    int from = 0, to = 0;
+    if (parts.size() != 2 || !ParseInteger(parts[0], from) || !ParseInteger(parts[1], to) ||
+        from < 1 || from > to || to > MainPicture::MaxOrbitPeriod)
+      return QStringLiteral(
+                 "--periodic: %1 is not FROM:TO with whole numbers 1 <= FROM <= TO <= %2")
+          .arg(Quoted(text))
+          .arg(MainPicture::MaxOrbitPeriod);
+    options.Periodic = std::array<int, 2>{from, to};
+  }
+
   if (parser.isSet(QStringLiteral("shard"))) {
     const QString text = parser.value(QStringLiteral("shard"));
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -343,6 +362,8 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
           .arg(Quoted(options.Output));
     if (!options.Seed)
       return QStringLiteral("--shard: the shards of one picture need the same --seed");
+    if (options.Periodic)
+      return QStringLiteral("--periodic: a shard of one picture carries no periodic orbits");
     if (options.Output.contains(QLatin1Char('%')))
       return QStringLiteral("-o: %1 may hold no '%' for one picture").arg(Quoted(options.Output));
     return QString();
