@@ -42,6 +42,7 @@ TPeriodicOrbitsDialog::TPeriodicOrbitsDialog(QWidget* Parent, const Analysis::TO
   for (std::size_t i = 0; i < FEdits.size(); ++i) {
     FEdits[i] = new QLineEdit(values[i], this);
     FEdits[i]->setObjectName(QString::fromLatin1(kNames[i]));
+    FEdits[i]->setMinimumWidth(FEdits[i]->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24);
     auto* label = new QLabel(QString::fromLatin1(kLabels[i]), this);
     label->setBuddy(FEdits[i]);
     form->addRow(label, FEdits[i]);

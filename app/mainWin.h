@@ -277,6 +277,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void CreateMenus();
   void CreateStatusBar();
   void CreateOrbitDock();
+  // Shows the dock of periodic orbits, the window wider by its width where the screen has room.
+  void ShowOrbitDock();
   // The periodic orbits go from the table and the picture; the running search stops.
   void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small

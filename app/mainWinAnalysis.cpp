@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QTableView>
+#include <algorithm>
 
 #include "DrawJobs.h"
 #include "HenonMap.h"
@@ -61,6 +63,7 @@ void TfrmMain::CreateOrbitDock() {
   FOrbitView->setSelectionMode(QAbstractItemView::SingleSelection);
   FOrbitView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FOrbitView->verticalHeader()->hide();
+  FOrbitView->verticalHeader()->setDefaultSectionSize(FOrbitView->fontMetrics().height() + 4);
   FOrbitView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   FOrbitDock->setWidget(FOrbitView);
   addDockWidget(Qt::RightDockWidgetArea, FOrbitDock);
@@ -83,6 +86,17 @@ void TfrmMain::CreateOrbitDock() {
   });
   VisualizationControl2D1->installEventFilter(
       new TPlotResizeFilter(this, [this] { PostOnce(FResizePending, &TfrmMain::FormResize); }));
+}
+
+void TfrmMain::ShowOrbitDock() {
+  if (FOrbitDock->isVisible()) return;
+  // The window grows by the dock's width as far as the screen has room, so that the picture
+  // keeps as much of its size as it can.
+  const int wanted = FOrbitView->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 80;
+  const int room = screen() ? screen()->availableGeometry().right() - frameGeometry().right() : 0;
+  FOrbitDock->show();
+  if (room > 0) resize(width() + std::min(wanted, room), height());
+  resizeDocks({FOrbitDock}, {wanted}, Qt::Horizontal);
 }
 
 void TfrmMain::SelectPeriodicOrbit(int Orbit) {
@@ -126,7 +140,7 @@ void TfrmMain::StartPeriodicSearch(const Analysis::TOrbitSearch& Search) {
   FPeriodicRequest = Search;
   FOrbitTable->SetSearchOrbits({});
   FOrbitTable->SetStatus(kComputing);
-  FOrbitDock->show();
+  ShowOrbitDock();
   ShowProgress();
   TPeriodicSearch::TRequest request;
   request.Angle = GetAngle();
@@ -164,7 +178,7 @@ void TfrmMain::FindOrbitNear(TKvR X, TKvR Y, int Period) {
     return;
   }
   const int row = FOrbitTable->AddNewtonOrbit(result.Orbit);
-  FOrbitDock->show();
+  ShowOrbitDock();
   SelectPeriodicOrbit(row);
   Invalidate();
 }
