@@ -1,11 +1,14 @@
 // The symmetric periodic orbits of periods 1 to 12 in [-1.5, 1.5]^2 on 2 threads, at
 // alpha = pi/2 and at cos alpha = 0.24 (aim <= 0.5 s each), and the same on 1 thread. A summary
-// after Google Benchmark's table gives the best time and the number of orbits of each period.
+// after Google Benchmark's table gives the best wall time, the CPU time of the whole process (all
+// threads; a fairer figure on a machine shared with other work) and the number of orbits of each
+// period.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "PeriodicOrbits.h"
@@ -16,7 +19,7 @@ struct TCase {
   const char* Name;
   double Alpha;
   int Threads;
-  double BestSeconds = 0;
+  double BestSeconds = 0, BestCpuSeconds = 0;
   int Counts[13] = {};
 };
 
@@ -36,10 +39,13 @@ void BM_SymmetricOrbits(benchmark::State& State) {
   search.Threads = c.Threads;
   for (auto _ : State) {
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const Analysis::TOrbitSearchResult result = Analysis::FindSymmetricOrbits(map, search);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     State.SetIterationTime(seconds);
+    if (c.BestCpuSeconds == 0 || cpuSeconds < c.BestCpuSeconds) c.BestCpuSeconds = cpuSeconds;
     if (c.BestSeconds == 0 || seconds < c.BestSeconds) c.BestSeconds = seconds;
     for (int& count : c.Counts) count = 0;
     for (const Analysis::TPeriodicOrbit& orbit : result.Orbits) ++c.Counts[orbit.Period];
@@ -69,8 +75,10 @@ int main(int argc, char** argv) {
       counts += " " + std::to_string(period) + ":" + std::to_string(c.Counts[period]);
       total += c.Counts[period];
     }
-    std::printf("  %-28s best %.0f ms (aim <= 500 ms on 2 threads), %d orbits, per period%s\n",
-                c.Name, c.BestSeconds * 1e3, total, counts.c_str());
+    std::printf(
+        "  %-28s best %.0f ms (aim <= 500 ms on 2 threads), process CPU %.0f ms, %d orbits, "
+        "per period%s\n",
+        c.Name, c.BestSeconds * 1e3, c.BestCpuSeconds * 1e3, total, counts.c_str());
   }
   return 0;
 }
