@@ -13,18 +13,16 @@
 namespace {
 
 const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
-// The longest period `orbits` searches: the scan along the symmetry curves resolves the roots
-// of the half-period conditions up to about this period.
-constexpr int kMaxOrbitPeriod = 24;
+constexpr int kMaxOrbitPeriod = MainPicture::MaxOrbitPeriod;
 
 constexpr int kMaxIndicatorSteps = 1000000;
 constexpr double kMaxArc = 1000;
 constexpr int kMaxPeriod = 100;
 
 // The options of one sub-command only (render's besides the common ones).
-constexpr const char* kRenderOnly[] = {"view",      "size",  "axes",     "no-axes",
-                                       "output",    "shade", "shard",    "field",
-                                       "colour-by", "steps", "manifolds"};
+constexpr const char* kRenderOnly[] = {"view",      "size",  "axes",      "no-axes",
+                                       "output",    "shade", "shard",     "field",
+                                       "colour-by", "steps", "manifolds", "periodic"};
 constexpr const char* kManifoldOnly[] = {"point", "branch"};
 // The options of the orbits and manifold commands.
 constexpr const char* kOrbitsAndManifold[] = {"period", "format"};
@@ -94,6 +92,12 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("render: none (the default), or density: each pixel's colour dimmed by "
                       "how few points reach it."),
        QStringLiteral("none|density")},
+      {QStringLiteral("periodic"),
+       QStringLiteral("render: draw the symmetric periodic orbits of the periods FROM to TO "
+                      "(1 <= FROM <= TO <= %1) found in the view over the picture, elliptic ones "
+                      "filled, hyperbolic ones hollow, coloured by period.")
+           .arg(MainPicture::MaxOrbitPeriod),
+       QStringLiteral("FROM:TO")},
       {QStringLiteral("shard"),
        QStringLiteral("render: compute shard K of N (0 <= K < N): for one picture the orbits "
                       "with index mod N = K, written as a part file -o PART.npz for merge (needs "
@@ -185,8 +189,9 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
 // The orbits command's options besides --angle and --threads: --view, --period and --format;
 // the first error, or empty.
 QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
-  for (const char* name : {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard",
-                           "field", "colour-by", "steps", "manifolds", "point", "branch"})
+  for (const char* name :
+       {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard", "field",
+        "colour-by", "steps", "manifolds", "periodic", "point", "branch"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
   if (options.Sweep)
@@ -222,8 +227,9 @@ QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& opt
 // The merge command's options: part files, -o and the axes; the first error, or empty.
 QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   options.Merge = true;
-  for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard",
-                           "period", "format", "field", "colour-by", "steps", "manifolds"})
+  for (const char* name :
+       {"angle", "length", "seed", "threads", "view", "size", "shade", "shard", "period", "format",
+        "field", "colour-by", "steps", "manifolds", "periodic"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
@@ -506,6 +512,19 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.ShadeDensity = text == QLatin1String("density");
   }
 
+  if (parser.isSet(QStringLiteral("periodic"))) {
+    const QString text = parser.value(QStringLiteral("periodic"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    int from = 0, to = 0;
+    if (parts.size() != 2 || !ParseInteger(parts[0], from) || !ParseInteger(parts[1], to) ||
+        from < 1 || from > to || to > MainPicture::MaxOrbitPeriod)
+      return QStringLiteral(
+                 "--periodic: %1 is not FROM:TO with whole numbers 1 <= FROM <= TO <= %2")
+          .arg(Quoted(text))
+          .arg(MainPicture::MaxOrbitPeriod);
+    options.Periodic = std::array<int, 2>{from, to};
+  }
+
   if (parser.isSet(QStringLiteral("shard"))) {
     const QString text = parser.value(QStringLiteral("shard"));
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -535,6 +554,8 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
           .arg(Quoted(options.Output));
     if (!options.Seed)
       return QStringLiteral("--shard: the shards of one picture need the same --seed");
+    if (options.Periodic)
+      return QStringLiteral("--periodic: a shard of one picture carries no periodic orbits");
     if (options.Output.contains(QLatin1Char('%')))
       return QStringLiteral("-o: %1 may hold no '%' for one picture").arg(Quoted(options.Output));
     return QString();

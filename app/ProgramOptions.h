@@ -38,6 +38,8 @@ struct TProgramOptions {
   bool Axes = true;                         // --axes / --no-axes
   QString Output;                           // -o FILE (a frame-number pattern for a sweep)
   bool ShadeDensity = false;                // --shade density (else none)
+  // --periodic FROM:TO: the symmetric periodic orbits of these periods drawn over the picture.
+  std::optional<std::array<int, 2>> Periodic;
   // --shard K/N: Shard K of Shards N; a single picture becomes a part file (.npz), a sweep
   // renders the frames i with i mod N = K.
   int Shard = 0;

@@ -21,7 +21,10 @@
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "PartFile.h"
+#include "PeriodicOrbits.h"
+#include "PeriodicOverlay.h"
 #include "PictureFile.h"
+#include "PlotMap.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
 #include "Workers.h"
@@ -116,6 +119,28 @@ class TProgressLine {
   bool FShown = false;
 };
 
+// Draws the symmetric periodic orbits of the options' periods over the picture of Params (its
+// angle, view and size); false when stopped first.
+bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& params,
+                        const std::atomic<bool>& stop, QImage& picture) {
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = (*options.Periodic)[0];
+  search.PeriodMax = (*options.Periodic)[1];
+  search.XMin = params.View[0];
+  search.XMax = params.View[1];
+  search.YMin = params.View[2];
+  search.YMax = params.View[3];
+  search.Threads = options.Threads;
+  const Analysis::TOrbitSearchResult result =
+      Analysis::FindSymmetricOrbits(Analysis::TMap(params.Angle), search, &stop);
+  if (result.Cancelled) return false;
+  const TPlotMap map(
+      MakeViewState2D(params.View[0], params.View[1], params.View[2], params.View[3]), params.Width,
+      params.Height);
+  PeriodicOverlay::PaintOrbits(picture, map, result.Orbits);
+  return true;
+}
+
 int Stopped() {
   PrintError(QStringLiteral("stopped; the picture being computed was not written"));
   return StoppedStatus;
@@ -195,6 +220,7 @@ int RenderSweep(const TProgramOptions& options, const TDeepParams& common,
         if (options.ManifoldArc &&
             !PaintManifoldsOfH(picture, params.View, params.Angle, *options.ManifoldArc, 1, &quit))
           break;
+        if (options.Periodic && !DrawPeriodicOrbits(options, params, quit, picture)) break;
         if (colouring) PaintLegend(picture, colouring->Scale);
         error = SavePicture(picture, FrameFileName(options.Output, frames[std::size_t(k)]));
       } catch (const std::bad_alloc&) {
@@ -310,6 +336,7 @@ int RunRender(const TProgramOptions& Options) {
     if (Options.ManifoldArc && !PaintManifoldsOfH(picture, params.View, params.Angle,
                                                   *Options.ManifoldArc, Options.Threads, &stop))
       return Stopped();
+    if (Options.Periodic && !DrawPeriodicOrbits(Options, params, stop, picture)) return Stopped();
     if (colouring) PaintLegend(picture, colouring->Scale);
     const QString error = SavePicture(picture, FrameFileName(Options.Output, 0));
     if (!error.isEmpty()) {

@@ -22,6 +22,7 @@
 #include "NumberText.h"
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
+#include "PeriodicSearch.h"
 #include "PictureWriter.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
@@ -77,7 +78,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
                                                const TPlotMap& Map) {
-    return PaintDeepJob(JobName, Frame, Map);
+    return PaintAnalysisJob(JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
@@ -95,6 +96,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateStatusBar();
   CreateActions();
   CreateMenus();
+  CreateOrbitDock();
 
   // Black behind the plot (the plot itself covers the whole area with its background).
   QPalette black = VisualizationControl2D1->palette();
@@ -127,6 +129,8 @@ TfrmMain::~TfrmMain() {
   ShutdownOrbitGens(this);
   delete FDeepView;  // stops and joins its thread
   FDeepView = nullptr;
+  delete FPeriodicSearch;  // stops and joins its threads
+  FPeriodicSearch = nullptr;
   if (FAngleWindow) {
     FAngleWindow->OnVisibilityChange = nullptr;
     delete FAngleWindow;
@@ -234,6 +238,14 @@ void TfrmMain::CreateActions() {
   aDensityShading =
       MakeAction("aDensityShading", QStringLiteral("Format"), QStringLiteral("&Density shading"));
   aDensityShading->setCheckable(true);
+  const QString analysis = QStringLiteral("Analysis");
+  aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
+  aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
+  aFindOrbit->setShortcut(QKeySequence(Qt::Key_P));
+  aSymmetryCurves = MakeAction("aSymmetryCurves", analysis, QStringLiteral("&Symmetry curves"));
+  aSymmetryCurves->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+  aSymmetryCurves->setCheckable(true);
   aCancel = MakeAction("aCancel", QString(), QStringLiteral("Cancel"));
   aCancel->setShortcut(QKeySequence(Qt::Key_Escape));
   addAction(aCancel);  // on no menu: only its shortcut reaches it
@@ -270,6 +282,9 @@ void TfrmMain::CreateActions() {
   bind(aAbort, &TfrmMain::aAbortExecute);
   bind(aCancel, &TfrmMain::aCancelExecute);
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
+  bind(aPeriodicOrbits, &TfrmMain::aPeriodicOrbitsExecute);
+  bind(aFindOrbit, &TfrmMain::aFindOrbitExecute);
+  bind(aSymmetryCurves, &TfrmMain::aSymmetryCurvesExecute);
 }
 
 void TfrmMain::CreateMenus() {
@@ -304,6 +319,10 @@ void TfrmMain::CreateMenus() {
 
   bar->addMenu(QStringLiteral("&Format"))->addActions({aColor, aDensityShading});
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
+  QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
+  analysis->addActions({aPeriodicOrbits, aFindOrbit});
+  analysis->addSeparator();
+  analysis->addAction(aSymmetryCurves);
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 

@@ -18,11 +18,17 @@
 #include "ColorModels.h"
 #include "KvStruct.h"
 #include "MainPicture.h"
+#include "PeriodicOrbits.h"
 #include "StatusBar.h"
 #include "angleWin.h"
 
 class QAction;
+class QDockWidget;
 class QImage;
+class QTableView;
+class TPeriodicOrbitProxy;
+class TPeriodicOrbitTable;
+class TPeriodicSearch;
 class QProgressBar;
 class QProgressDialog;
 class TDeepView;
@@ -100,6 +106,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aAbortExecute();
   void aCancelExecute();
   void aDensityShadingExecute();
+  void aPeriodicOrbitsExecute();
+  void aFindOrbitExecute() { BeginPickPeriodic(); }
+  void aSymmetryCurvesExecute();
 
   // The angle selector's operations (radians).
   void PreviewAngle(double Value) override;
@@ -129,6 +138,24 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void LeaveDeep();
   // Draws the "henon" job from the deep picture when one of the current view and size is held.
   bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
+  // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
+  // Searches for the symmetric periodic orbits of Search at the current angle on a thread
+  // (superseding a running search); the table shows "computing…" until they arrive. The search
+  // is made again whenever the angle changes.
+  void StartPeriodicSearch(const Analysis::TOrbitSearch& Search);
+  // Newton's method from Point for an orbit of period Period at the current angle: the orbit is
+  // added to the table and selected, or the reason of the failure is reported.
+  void FindOrbitNear(TKvR X, TKvR Y, int Period);
+  // Selects the table's row of the orbit with index Orbit (in the table's model) and
+  // highlights it; -1 selects none.
+  void SelectPeriodicOrbit(int Orbit);
+  // The view centred on the first point of the orbit with index Orbit, its size kept.
+  void CentreOnPeriodicOrbit(int Orbit);
+  // Draws the periodic orbits' overlay and the parabola's job when JobName is theirs.
+  bool PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
+  bool HasSymmetryParabola() const;
+  void BeginPickPeriodic();
+  void EndPickPeriodic();
   // Stops the animated orbit; with removeDisk its disk leaves the picture too.
   void StopAnimation(bool removeDisk);
   void BeginPickCentre();
@@ -204,6 +231,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aAbout = nullptr;
   QAction* aCancel = nullptr;
   QAction* aDensityShading = nullptr;
+  QAction* aPeriodicOrbits = nullptr;
+  QAction* aFindOrbit = nullptr;
+  QAction* aSymmetryCurves = nullptr;
 
   // ---- State ---------------------------------------------------------------------------
   int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
@@ -228,6 +258,18 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QImage FDeepOverlay;                   // its orbits (DeepOverlay), laid over the frame
   // When ≥ 0, LargestFittingLength returns it (tests make a small length count as not fitting).
   int FFittingLengthLimit = -1;
+  // Periodic orbits: the search on its thread, the last search asked for (made again for a
+  // new angle), the dock with the table of the orbits and the orbit highlighted.
+  TPeriodicSearch* FPeriodicSearch = nullptr;  // owned
+  bool FHavePeriodicSearch = false;
+  Analysis::TOrbitSearch FPeriodicRequest;
+  QDockWidget* FOrbitDock = nullptr;
+  QTableView* FOrbitView = nullptr;
+  TPeriodicOrbitTable* FOrbitTable = nullptr;
+  TPeriodicOrbitProxy* FOrbitProxy = nullptr;
+  int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
+  bool FPickPeriodic = false;
+  int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
 
   void FormCreate();
   // Runs handler from the event loop, once for any number of calls before it runs; pending
@@ -236,6 +278,11 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();
+  void CreateOrbitDock();
+  // Shows the dock of periodic orbits, the window wider by its width where the screen has room.
+  void ShowOrbitDock();
+  // The periodic orbits go from the table and the picture; the running search stops.
+  void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small
   // set computed, and with WithLargeSet the large set too.
   void ChangeAngle(double Value, bool WithLargeSet);

@@ -43,6 +43,9 @@ class TMainWindowProbe {
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
         aDensityShading(Window.aDensityShading),
+        aPeriodicOrbits(Window.aPeriodicOrbits),
+        aFindOrbit(Window.aFindOrbit),
+        aSymmetryCurves(Window.aSymmetryCurves),
         FHighResLen(Window.FHighResLen),
         FMoving(Window.FMoving),
         FHighRes(Window.FHighRes),
@@ -60,6 +63,13 @@ class TMainWindowProbe {
         FDeepLength(Window.FDeepLength),
         FDeepPart(Window.FDeepPart),
         FFittingLengthLimit(Window.FFittingLengthLimit),
+        FPeriodicSearch(Window.FPeriodicSearch),
+        FOrbitDock(Window.FOrbitDock),
+        FOrbitView(Window.FOrbitView),
+        FOrbitTable(Window.FOrbitTable),
+        FOrbitProxy(Window.FOrbitProxy),
+        FSelectedOrbit(Window.FSelectedOrbit),
+        FPickPeriodic(Window.FPickPeriodic),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
 
   TVisualizationControl2D*& VisualizationControl2D1;
@@ -93,6 +103,9 @@ class TMainWindowProbe {
   QAction*& aAbout;
   QAction*& aCancel;
   QAction*& aDensityShading;
+  QAction*& aPeriodicOrbits;
+  QAction*& aFindOrbit;
+  QAction*& aSymmetryCurves;
   int& FHighResLen;
   bool& FMoving;
   TKvSet& FHighRes;
@@ -110,5 +123,12 @@ class TMainWindowProbe {
   int& FDeepLength;
   std::shared_ptr<TDeepPart>& FDeepPart;
   int& FFittingLengthLimit;
+  TPeriodicSearch*& FPeriodicSearch;
+  QDockWidget*& FOrbitDock;
+  QTableView*& FOrbitView;
+  TPeriodicOrbitTable*& FOrbitTable;
+  TPeriodicOrbitProxy*& FOrbitProxy;
+  int& FSelectedOrbit;
+  bool& FPickPeriodic;
   QProgressBar* const ProgressBar1;  // the status bar's
 };
