@@ -9,6 +9,9 @@
 
 namespace {
 
+// QImageWriter's quality q gives PNG's zlib level (100 − q)·9/91: 80 is level 1.
+constexpr int kPngQuality = 80;
+
 [[noreturn]] void WriteFailed(const QString& FileName, const QString& Reason) {
   throw std::runtime_error(PictureWriteError(FileName, Reason).toStdString());
 }
@@ -43,6 +46,10 @@ void WritePicture(const QImage& Picture, const QString& FileName) {
   QSaveFile file(FileName);
   if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, file.errorString());
   QImageWriter writer(&file, PictureFormatOf(FileName));
+  // PNG at zlib's fastest level (the writer's quality 80): the pictures are mostly background
+  // and a scatter of points, so the file grows by about a tenth while the encoding, which was
+  // more than half of a render's time, takes half as long.
+  if (PictureFormatOf(FileName) == "PNG") writer.setQuality(kPngQuality);
   if (!writer.write(Picture)) {
     const QString reason =
         file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();

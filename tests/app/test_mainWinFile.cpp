@@ -457,6 +457,25 @@ TEST(PictureFile, WritesBmpAndPngThatOtherReadersRead) {
   }
 }
 
+// PNG data is deflated at zlib's fastest level: the zlib header of the first IDAT chunk (its
+// FLEVEL bits, the top two of the second byte) says 0, "fastest". The default level says 2.
+TEST(PictureFile, PngIsDeflatedAtTheFastestLevel) {
+  QTemporaryDir dir;
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(0xFF000000u);
+  for (int k = 0; k < 48; ++k) picture.setPixel(k, k, 0xFF00FF00u);
+  const QString name = dir.filePath(QStringLiteral("p.png"));
+  WritePicture(picture, name);
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const qsizetype idat = bytes.indexOf("IDAT");
+  ASSERT_GT(idat, 0);
+  ASSERT_GT(bytes.size(), idat + 6);
+  EXPECT_EQ(std::uint8_t(bytes[idat + 4]) & 0x0F, 8);  // deflate
+  EXPECT_EQ(std::uint8_t(bytes[idat + 5]) >> 6, 0);    // fastest
+}
+
 TEST(PictureFile, ANameOfAnotherTypeIsRefusedAndNoFileMade) {
   QTemporaryDir dir;
   QImage picture(2, 2, QImage::Format_RGB32);
