@@ -50,4 +50,5 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
   if (WithLargeSet) StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
+  AnalysisAngleChanged(WithLargeSet);
 }

@@ -15,6 +15,7 @@
 #include "OrbitGrid.h"
 #include "OrbitMessages.h"
 #include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 namespace {
@@ -96,6 +97,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   RequestAbort();
   FDeepView->Stop();
+  AnalysisAbort();
   StatusBar1->SetProgressError();
   FWatchdogBoxOpen = true;
   QMessageBox box(
@@ -121,7 +123,7 @@ void TfrmMain::aHighResLenExecute() {
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
-  if (n > LargestFittingLength() || FDensityShading) {
+  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
     StartDeep(n, false);
     return;
   }
@@ -135,7 +137,7 @@ void TfrmMain::aZoomExecute() {
   // render.
   int n = 20000;
   if (!InputOrbitLength(MainPicture::MaxRenderOrbitLength, n)) return;
-  if (n > LargestFittingLength() || FDensityShading) {
+  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
     StartDeep(n, true);
     return;
   }
@@ -149,7 +151,7 @@ void TfrmMain::aZoomExecute() {
 }
 
 void TfrmMain::aUnzoomExecute() {
-  if (FDeepMode && FDensityShading) {
+  if (FDeepMode && (FDensityShading || FAnalysis->ColourBy)) {
     StartDeep(FHighResLen, false);
     return;
   }
@@ -160,6 +162,8 @@ void TfrmMain::aUnzoomExecute() {
 void TfrmMain::aClearExecute() {
   RequestAbort();
   LeaveDeep();
+  StopIndicatorMap();
+  ClearManifolds();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   StopAnimation(true);
@@ -171,5 +175,6 @@ void TfrmMain::aClearExecute() {
 void TfrmMain::aAbortExecute() {
   RequestAbort();
   FDeepView->Stop();  // deep mode stays: the last deep picture, if any, is still shown
+  AnalysisAbort();
   StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

@@ -9,6 +9,7 @@
 #include "OrbitGen.h"
 #include "Random.h"
 #include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 void TfrmMain::StartDeep(int Length, bool Clipped) {
@@ -18,6 +19,7 @@ void TfrmMain::StartDeep(int Length, bool Clipped) {
   FDeepPart.reset();
   StatusBar1->SetMap(GetAngle(), Length);
   RequestDeep();
+  RequestColours();
   Invalidate();
 }
 
@@ -71,7 +73,7 @@ bool TfrmMain::PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMa
                         p.View[0] == Map.XMin && p.View[1] == Map.XMax && p.View[2] == Map.YMin &&
                         p.View[3] == Map.YMax;
   if (!sameView) return false;
-  ComposeDeepPart(*FDeepPart, Frame);
+  ComposeDeepPart(*FDeepPart, Frame, IndicatorColours(p));
   StatusBar1->SetDeepIndicator(!VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
   return true;
 }
@@ -85,8 +87,8 @@ void TfrmMain::aDensityShadingExecute() {
     else
       RequestDeep();
   } else if (FDeepMode) {
-    if (FDeepLength <= LargestFittingLength() && !FDeepClipped && FHaveHighRes &&
-        FDeepLength == FHighResLen)
+    if (!FAnalysis->ColourBy && FDeepLength <= LargestFittingLength() && !FDeepClipped &&
+        FHaveHighRes && FDeepLength == FHighResLen)
       LeaveDeep();  // the stored picture is held
     else
       RequestDeep();
