@@ -98,6 +98,11 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
       {probe().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
       {probe().aDensityShading, "Density shading", {}},
+      {probe().aIndicatorMap, "Indicator map...", {}},
+      {probe().aManifolds, "Manifolds...", {}},
+      {probe().aUnstableColour, "Unstable manifold colour...", {}},
+      {probe().aStableColour, "Stable manifold colour...", {}},
+      {probe().aExportField, "Export field...", {}},
       {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
       {probe().aShortcuts, "Keyboard shortcuts", {}},
       {probe().aAbout, "About", {}},
@@ -115,19 +120,21 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
-      {"Image", "Save...", "Export as BMP...", "Copy picture", "", "Exit"},
+      {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...", "", "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
        "Default view", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
-      {"Format", "Select colour...", "Density shading"},
+      {"Format", "Select colour...", "Density shading", "Colour orbits by"},
+      {"Analysis", "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
+       "Stable manifold colour..."},
       {"Transform", "Fade"},
       {"Help", "Keyboard shortcuts", "About"},
   };
   const QList<QAction*> menus = w().menuBar()->actions();
-  ASSERT_EQ(menus.size(), 6);
-  for (int m = 0; m < 6; ++m) {
+  ASSERT_EQ(menus.size(), 7);
+  for (int m = 0; m < 7; ++m) {
     QStringList seen{VisibleCaption(menus[m]->text())};
     for (QAction* a : menus[m]->menu()->actions())
       seen << (a->isSeparator() ? QString() : VisibleCaption(a->text()));

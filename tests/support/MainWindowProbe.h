@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "StatusBar.h"
+#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 class TMainWindowProbe {
@@ -43,6 +44,13 @@ class TMainWindowProbe {
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
         aDensityShading(Window.aDensityShading),
+        aIndicatorMap(Window.aIndicatorMap),
+        aExportField(Window.aExportField),
+        aManifolds(Window.aManifolds),
+        aUnstableColour(Window.aUnstableColour),
+        aStableColour(Window.aStableColour),
+        aColourBy(Window.aColourBy),
+        FAnalysis(*Window.FAnalysis),
         FHighResLen(Window.FHighResLen),
         FMoving(Window.FMoving),
         FHighRes(Window.FHighRes),
@@ -93,6 +101,13 @@ class TMainWindowProbe {
   QAction*& aAbout;
   QAction*& aCancel;
   QAction*& aDensityShading;
+  QAction*& aIndicatorMap;
+  QAction*& aExportField;
+  QAction*& aManifolds;
+  QAction*& aUnstableColour;
+  QAction*& aStableColour;
+  QList<QAction*>& aColourBy;
+  TWindowAnalysis& FAnalysis;
   int& FHighResLen;
   bool& FMoving;
   TKvSet& FHighRes;
