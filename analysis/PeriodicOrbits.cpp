@@ -279,30 +279,33 @@ struct TRootPoint {
   TPoint P, Partner;
 };
 
-// The scan's resolution. Each condition's function is a polynomial along the curve (degree 2^(m+1)
-// for m steps, 128 at most for m = 6 on the line), so it has few roots, but two of them can lie as
-// close as a pair born together at a resonance or a saddle-centre bifurcation. A sign change is
-// bracketed between neighbouring samples; a pair of roots between two samples shows no sign change
-// but makes |F| dip, and every sample where |F| has a local minimum without a sign change is
-// searched for the extremum between its neighbours: when that crosses zero it brackets both roots.
-// So pairs closer than the spacing are still found unless F oscillates faster than the samples,
-// which needs more than about two roots per spacing. With 2^17 intervals the spacing is 2.3e-5 in
-// the default window (the chains born near O at cos α − cos 2πp/q = δ lie at a distance of order
-// √δ, so at δ = 1e-8 and beyond); the scan costs 2 · 2^17 · 6 map steps, some 0.02 s.
-constexpr int kScanIntervals = 1 << 17;
+// The scan's resolution. Each condition's function is a polynomial along the curve (of degree at
+// most 2^(m+2) after m steps, 256 for m = 6), so it has few roots in the window, but two of them
+// can lie close together: a pair born at a saddle-centre bifurcation, or a chain born at a
+// resonance beside O's own root. A sign change is bracketed between neighbouring samples; a pair
+// of roots between two samples shows no sign change but makes |F| dip, and every sample where |F|
+// has a local minimum without a sign change is searched for the extremum between its neighbours:
+// when that crosses zero it brackets both roots. So a pair closer than the spacing is still found
+// unless F turns more than twice within one spacing. With 2^18 intervals the spacing is 1.1e-5 on
+// the parabola and at most 1.6e-5 on the line in the default window [−1.5, 1.5]²; a chain born near
+// O at cos α − cos 2πp/q = δ lies at a distance of about 2√δ, so it is found from δ ≈ 1e-10 on.
+// The roots did not change when the scan was made 16 times finer (periods 1–12 at several angles).
+// The scan costs 2 · 2^18 · 6 map steps in extended precision, a few hundredths of a second.
+constexpr int kScanIntervals = 1 << 18;
 constexpr int kChunkIntervals = 2048;
 
 // The roots of every condition in the samples [First, Last] (intervals First…Last − 1) of one
 // curve, refined and checked: only points of true minimal period that do not escape.
 void ScanChunk(const TMap& Map, const TCurves& Curves, const TOrbitSearch& Search, ECurve Source,
                const std::vector<TCondition>& Conds, TKvR T0, TKvR Step, int First, int Last,
-               std::vector<TRootPoint>& Out) {
+               std::vector<TKvR>& Values, std::vector<TRootPoint>& Out) {
   const int lo = std::max(0, First - 1), hi = std::min(kScanIntervals, Last + 1);
   const int count = hi - lo + 1;
   int maxSteps = 0;
   for (const TCondition& c : Conds) maxSteps = std::max(maxSteps, c.Steps);
-  // Values[condition][sample − lo]
-  std::vector<std::vector<TKvR>> values(Conds.size(), std::vector<TKvR>(count));
+  // Values[condition · count + sample − lo], kept by the caller between chunks (allocating it
+  // anew for each chunk costs more than the scan).
+  Values.resize(Conds.size() * count);
   std::vector<TPoint> images(maxSteps + 1);
   const auto sampleT = [&](int i) { return T0 + Step * i; };
   for (int i = lo; i <= hi; ++i) {
@@ -310,7 +313,7 @@ void ScanChunk(const TMap& Map, const TCurves& Curves, const TOrbitSearch& Searc
     images[0] = p;
     for (int k = 1; k <= maxSteps; ++k) images[k] = p = Map.Step(p);
     for (std::size_t c = 0; c < Conds.size(); ++c)
-      values[c][i - lo] = Curves.Offset(Conds[c].Target, images[Conds[c].Steps]);
+      Values[c * count + i - lo] = Curves.Offset(Conds[c].Target, images[Conds[c].Steps]);
   }
 
   const auto accept = [&](const TCondition& condition, TKvR t) {
@@ -333,7 +336,7 @@ void ScanChunk(const TMap& Map, const TCurves& Curves, const TOrbitSearch& Searc
 
   for (std::size_t c = 0; c < Conds.size(); ++c) {
     const TCondition& condition = Conds[c];
-    const std::vector<TKvR>& v = values[c];
+    const TKvR* v = Values.data() + c * count;
     const auto at = [&](int i) { return v[i - lo]; };
     for (int i = First; i < Last; ++i) {
       const TKvR a = at(i), b = at(i + 1);
@@ -553,6 +556,7 @@ TOrbitSearchResult FindSymmetricOrbits(const TMap& Map, const TOrbitSearch& Sear
   std::atomic<bool> cancelled{false};
   const int threads = std::max(1, Search.Threads > 0 ? Search.Threads : CoreCount());
   RunOnThreads(std::min<int>(threads, std::max<std::size_t>(jobs.size(), 1)), [&](int) {
+    std::vector<TKvR> values;
     for (;;) {
       if (Stop && Stop->load(std::memory_order_relaxed)) {
         cancelled = true;
@@ -562,7 +566,7 @@ TOrbitSearchResult FindSymmetricOrbits(const TMap& Map, const TOrbitSearch& Sear
       if (index >= static_cast<int>(jobs.size())) return;
       const TJob& job = jobs[index];
       ScanChunk(Map, curves, Search, job.Source, conditions[static_cast<int>(job.Source)], job.T0,
-                job.Step, job.First, job.Last, found[index]);
+                job.Step, job.First, job.Last, values, found[index]);
       const int finished = done.fetch_add(1) + 1;
       if (Progress) Progress(finished, static_cast<int>(jobs.size()));
     }

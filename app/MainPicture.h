@@ -15,10 +15,14 @@
 
 namespace MainPicture {
 
-// The plot's jobs, in the order they are drawn: the axes, the detailed set, the picked orbits.
+// The plot's jobs, in the order they are drawn: the axes, the detailed set, the picked orbits,
+// the periodic orbits' overlay.
 inline const QString AxesJob = QStringLiteral("Coordinate axes");
 inline const QString HenonJob = QStringLiteral("henon");
 inline const QString OrbitJob = QStringLiteral("orbit");
+// Drawn by its owner (the plot's paint-job hook, PeriodicOverlay): a job of no kind, which the
+// painter itself leaves out.
+inline const QString PeriodicJob = QStringLiteral("periodic orbits");
 
 // The jobs the picture starts with, in the order they are drawn, the axes left out when Axes
 // is false. They carry their name and kind only; every other field is zero, since these kinds
@@ -34,6 +38,7 @@ inline TDrawJobs2D Jobs(bool Axes) {
   if (Axes) jobs.push_back(bare(AxesJob, diAxes));
   jobs.push_back(bare(HenonJob, diColoredPointSet));
   jobs.push_back(bare(OrbitJob, diColoredPointSet));
+  jobs.push_back(bare(PeriodicJob, diNone));
   return jobs;
 }
 
@@ -79,6 +84,10 @@ inline constexpr int MaxOrbitLength = 100000;
 // The largest orbit length `quadrelle render` computes: its orbits are drawn as they are
 // computed and never stored, so the length costs time, not memory.
 inline constexpr int MaxRenderOrbitLength = 100000000;
+// The longest period of the periodic orbits searched for (`orbits`, `render --periodic`, the
+// window): the scan along the symmetry curves resolves the roots of the half-period conditions
+// up to about this period.
+inline constexpr int MaxOrbitPeriod = 24;
 // The largest picture the program makes: 1 GiB of 32-bit pixels.
 inline constexpr std::uint64_t MaxPictureBytes = std::uint64_t(1) << 30;
 

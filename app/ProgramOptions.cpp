@@ -13,15 +13,16 @@
 namespace {
 
 const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
+constexpr int kMaxOrbitPeriod = MainPicture::MaxOrbitPeriod;
 
 constexpr int kMaxIndicatorSteps = 1000000;
 constexpr double kMaxArc = 1000;
 constexpr int kMaxPeriod = 100;
 
 // The options of one sub-command only (render's besides the common ones).
-constexpr const char* kRenderOnly[] = {"view",      "size",  "axes",     "no-axes",
-                                       "output",    "shade", "shard",    "field",
-                                       "colour-by", "steps", "manifolds"};
+constexpr const char* kRenderOnly[] = {"view",      "size",  "axes",      "no-axes",
+                                       "output",    "shade", "shard",     "field",
+                                       "colour-by", "steps", "manifolds", "periodic"};
 constexpr const char* kManifoldOnly[] = {"point", "period", "branch", "format"};
 
 void AddOptions(QCommandLineParser& parser) {
@@ -30,6 +31,7 @@ void AddOptions(QCommandLineParser& parser) {
       "Without a command the window opens; `render` writes the picture to a file without a "
       "window or a display; `merge` joins the part files of `render --shard` into the picture; "
       "`manifold` prints the stable and unstable curves of a hyperbolic point as CSV.\n"
+      "`orbits` lists the symmetric periodic orbits with their stability.\n"
       "Ctrl+C (SIGINT) or SIGTERM stops render and merge cleanly: no file is left behind and "
       "the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -37,8 +39,10 @@ void AddOptions(QCommandLineParser& parser) {
       QStringLiteral("command"),
       QStringLiteral("render: write the picture to -o FILE. merge PART.npz...: join the part "
                      "files of every shard into the picture -o FILE. manifold: print the "
-                     "manifolds of H or of a hyperbolic periodic orbit."),
-      QStringLiteral("[render | merge PART... | manifold]"));
+                     "manifolds of H or of a hyperbolic periodic orbit. orbits: print the "
+                     "symmetric periodic orbits (period, kind, residue, rotation number, first "
+                     "point, number of points) on standard output."),
+      QStringLiteral("[render | merge PART... | manifold | orbits]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
@@ -62,8 +66,19 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("n")},
       {QStringLiteral("view"),
        QStringLiteral("render: the world rectangle shown (default: the window's default view "
-                      "fitted to the size)."),
+                      "fitted to the size). orbits: the search window, orbits with a point on "
+                      "a symmetry curve inside it (default -1.5,1.5,-1.5,1.5)."),
        QStringLiteral("XMIN,XMAX,YMIN,YMAX")},
+      {QStringLiteral("period"),
+       QStringLiteral("orbits: the periods searched, N or MIN:MAX from 1 to %1 (default 1:12). "
+                      "manifold: the period of the orbit near --point x,y (default 1), 1 to %2.")
+           .arg(kMaxOrbitPeriod)
+           .arg(kMaxPeriod),
+       QStringLiteral("MIN:MAX")},
+      {QStringLiteral("format"),
+       QStringLiteral("orbits: csv (the default; one line per orbit) or json (with all the "
+                      "points). manifold: csv only."),
+       QStringLiteral("csv|json")},
       {QStringLiteral("size"), QStringLiteral("render: picture size (default 1920x1080)."),
        QStringLiteral("WxH")},
       {QStringLiteral("axes"),
@@ -75,6 +90,12 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("render: none (the default), or density: each pixel's colour dimmed by "
                       "how few points reach it."),
        QStringLiteral("none|density")},
+      {QStringLiteral("periodic"),
+       QStringLiteral("render: draw the symmetric periodic orbits of the periods FROM to TO "
+                      "(1 <= FROM <= TO <= %1) found in the view over the picture, elliptic ones "
+                      "filled, hyperbolic ones hollow, coloured by period.")
+           .arg(MainPicture::MaxOrbitPeriod),
+       QStringLiteral("FROM:TO")},
       {QStringLiteral("shard"),
        QStringLiteral("render: compute shard K of N (0 <= K < N): for one picture the orbits "
                       "with index mod N = K, written as a part file -o PART.npz for merge (needs "
@@ -104,14 +125,8 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("manifold: H (the default), or x,y near a point of a hyperbolic orbit of "
                       "period --period."),
        QStringLiteral("H|x,y")},
-      {QStringLiteral("period"),
-       QStringLiteral("manifold: the period of the orbit near --point x,y (default 1), 1 to %1.")
-           .arg(kMaxPeriod),
-       QStringLiteral("n")},
       {QStringLiteral("branch"), QStringLiteral("manifold: the branches printed (default both)."),
        QStringLiteral("stable|unstable|both")},
-      {QStringLiteral("format"), QStringLiteral("manifold: the output format, csv (the default)."),
-       QStringLiteral("csv")},
       {{QStringLiteral("o"), QStringLiteral("output")},
        QStringLiteral("render, merge: the picture file, .png or .bmp; for a sweep a name with a "
                       "frame number such as frame-%04d.png (frames count from 0); a part file "
@@ -148,11 +163,69 @@ QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
 constexpr int kMaxShards = 1000000;
 
+// --view XMIN,XMAX,YMIN,YMAX (render and orbits); the error, or empty.
+QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
+  if (!parser.isSet(QStringLiteral("view"))) return QString();
+  const QString text = parser.value(QStringLiteral("view"));
+  const QStringList parts = text.split(QLatin1Char(','));
+  std::array<TKvR, 4> view{};
+  bool ok = parts.size() == 4;
+  for (int k = 0; ok && k < 4; ++k) ok = ParseReal(parts[k], view[std::size_t(k)]);
+  if (!ok)
+    return QStringLiteral(
+               "--view: %1 is not XMIN,XMAX,YMIN,YMAX with four finite numbers "
+               "written with '.'")
+        .arg(Quoted(text));
+  if (!(view[0] < view[1])) return QStringLiteral("--view: XMIN must be less than XMAX");
+  if (!(view[2] < view[3])) return QStringLiteral("--view: YMIN must be less than YMAX");
+  if (!std::isfinite(view[1] - view[0]) || !std::isfinite(view[3] - view[2]))
+    return QStringLiteral("--view: the rectangle is too large");
+  options.View = view;
+  return QString();
+}
+
+// The orbits command's options besides --angle and --threads: --view, --period and --format;
+// the first error, or empty.
+QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  for (const char* name :
+       {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard", "periodic"})
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
+  if (options.Sweep)
+    return QStringLiteral("--angle: FROM:TO:COUNT applies only to the render command");
+  if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
+
+  if (parser.isSet(QStringLiteral("period"))) {
+    const QString text = parser.value(QStringLiteral("period"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    int low = 0, high = 0;
+    const bool ok =
+        (parts.size() == 1 && ParseInteger(parts[0], low) && (high = low, true)) ||
+        (parts.size() == 2 && ParseInteger(parts[0], low) && ParseInteger(parts[1], high));
+    if (!ok || low < 1 || high > kMaxOrbitPeriod)
+      return QStringLiteral("--period: %1 is not N or MIN:MAX with whole numbers from 1 to %2")
+          .arg(Quoted(text))
+          .arg(kMaxOrbitPeriod);
+    if (low > high)
+      return QStringLiteral("--period: MIN must not exceed MAX in %1").arg(Quoted(text));
+    options.PeriodMin = low;
+    options.PeriodMax = high;
+  }
+
+  if (parser.isSet(QStringLiteral("format"))) {
+    const QString text = parser.value(QStringLiteral("format"));
+    if (text != QLatin1String("csv") && text != QLatin1String("json"))
+      return QStringLiteral("--format: %1 is neither 'csv' nor 'json'").arg(Quoted(text));
+    options.Json = text == QLatin1String("json");
+  }
+  return QString();
+}
+
 // The merge command's options: part files, -o and the axes; the first error, or empty.
 QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   options.Merge = true;
   for (const char* name : {"angle", "length", "seed", "threads", "view", "size", "shade", "shard",
-                           "field", "colour-by", "steps", "manifolds"})
+                           "field", "colour-by", "steps", "manifolds", "periodic"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
@@ -315,13 +388,16 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
     if (positional.first() == QLatin1String("manifold"))
       return ReadManifoldOptions(parser, options);
-    if (positional.first() != QLatin1String("render"))
+    if (positional.first() != QLatin1String("render") &&
+        positional.first() != QLatin1String("orbits"))
       return QStringLiteral(
-                 "unknown command %1 (the commands are 'render', 'merge' and 'manifold')")
+                 "unknown command %1 (the commands are 'render', 'merge', 'manifold' and "
+                 "'orbits')")
           .arg(Quoted(positional.first()));
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
-    options.Render = true;
+    options.Render = positional.first() == QLatin1String("render");
+    options.Orbits = !options.Render;
   }
 
   if (parser.isSet(QStringLiteral("angle"))) {
@@ -383,6 +459,12 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.Threads = threads;
   }
 
+  if (options.Orbits) return ReadOrbitsOptions(parser, options);
+  for (const char* name : {"period", "format"})
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 applies only to the orbits command")
+          .arg(QString::fromLatin1(name));
+
   const bool axes = parser.isSet(QStringLiteral("axes"));
   const bool noAxes = parser.isSet(QStringLiteral("no-axes"));
   if (!options.Render) {
@@ -402,23 +484,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   if (axes && noAxes) return QStringLiteral("--axes and --no-axes exclude each other");
   options.Axes = !noAxes;
 
-  if (parser.isSet(QStringLiteral("view"))) {
-    const QString text = parser.value(QStringLiteral("view"));
-    const QStringList parts = text.split(QLatin1Char(','));
-    std::array<TKvR, 4> view{};
-    bool ok = parts.size() == 4;
-    for (int k = 0; ok && k < 4; ++k) ok = ParseReal(parts[k], view[std::size_t(k)]);
-    if (!ok)
-      return QStringLiteral(
-                 "--view: %1 is not XMIN,XMAX,YMIN,YMAX with four finite numbers "
-                 "written with '.'")
-          .arg(Quoted(text));
-    if (!(view[0] < view[1])) return QStringLiteral("--view: XMIN must be less than XMAX");
-    if (!(view[2] < view[3])) return QStringLiteral("--view: YMIN must be less than YMAX");
-    if (!std::isfinite(view[1] - view[0]) || !std::isfinite(view[3] - view[2]))
-      return QStringLiteral("--view: the rectangle is too large");
-    options.View = view;
-  }
+  if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
 
   if (parser.isSet(QStringLiteral("size"))) {
     const QString text = parser.value(QStringLiteral("size"));
@@ -440,6 +506,19 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     if (text != QLatin1String("none") && text != QLatin1String("density"))
       return QStringLiteral("--shade: %1 is neither 'none' nor 'density'").arg(Quoted(text));
     options.ShadeDensity = text == QLatin1String("density");
+  }
+
+  if (parser.isSet(QStringLiteral("periodic"))) {
+    const QString text = parser.value(QStringLiteral("periodic"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    int from = 0, to = 0;
+    if (parts.size() != 2 || !ParseInteger(parts[0], from) || !ParseInteger(parts[1], to) ||
+        from < 1 || from > to || to > MainPicture::MaxOrbitPeriod)
+      return QStringLiteral(
+                 "--periodic: %1 is not FROM:TO with whole numbers 1 <= FROM <= TO <= %2")
+          .arg(Quoted(text))
+          .arg(MainPicture::MaxOrbitPeriod);
+    options.Periodic = std::array<int, 2>{from, to};
   }
 
   if (parser.isSet(QStringLiteral("shard"))) {
@@ -471,6 +550,8 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
           .arg(Quoted(options.Output));
     if (!options.Seed)
       return QStringLiteral("--shard: the shards of one picture need the same --seed");
+    if (options.Periodic)
+      return QStringLiteral("--periodic: a shard of one picture carries no periodic orbits");
     if (options.Output.contains(QLatin1Char('%')))
       return QStringLiteral("-o: %1 may hold no '%' for one picture").arg(Quoted(options.Output));
     return QString();
@@ -505,6 +586,7 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
     result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");
     result.Options.Manifold = parser.positionalArguments().value(0) == QLatin1String("manifold");
+    result.Options.Orbits = parser.positionalArguments().value(0) == QLatin1String("orbits");
     return result;
   }
   result.Error = ReadOptions(parser, result.Options);

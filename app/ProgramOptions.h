@@ -1,5 +1,6 @@
 // The program's command line: `quadrelle [options]` opens the window, `quadrelle render
-// [options]` writes the picture to a file without a window. Parsed with QCommandLineParser;
+// [options]` writes the picture to a file without a window, `quadrelle orbits [options]` lists
+// the periodic orbits. Parsed with QCommandLineParser;
 // numbers are written with "." as the decimal point whatever the locale.
 #pragma once
 
@@ -17,6 +18,7 @@ struct TProgramOptions {
   bool Render = false;    // the render sub-command
   bool Merge = false;     // the merge sub-command
   bool Manifold = false;  // the manifold sub-command
+  bool Orbits = false;    // the orbits sub-command
   bool Help = false;      // -h, --help
   bool Version = false;   // -v, --version
 
@@ -31,11 +33,13 @@ struct TProgramOptions {
   int Threads = 0;                    // --threads; 0: one per core
 
   // render only
-  std::optional<std::array<TKvR, 4>> View;  // --view XMIN,XMAX,YMIN,YMAX
+  std::optional<std::array<TKvR, 4>> View;  // --view XMIN,XMAX,YMIN,YMAX (orbits too)
   QSize Size{1920, 1080};                   // --size WxH
   bool Axes = true;                         // --axes / --no-axes
   QString Output;                           // -o FILE (a frame-number pattern for a sweep)
   bool ShadeDensity = false;                // --shade density (else none)
+  // --periodic FROM:TO: the symmetric periodic orbits of these periods drawn over the picture.
+  std::optional<std::array<int, 2>> Periodic;
   // --shard K/N: Shard K of Shards N; a single picture becomes a part file (.npz), a sweep
   // renders the frames i with i mod N = K.
   int Shard = 0;
@@ -59,6 +63,9 @@ struct TProgramOptions {
   double Arc = 10;
   bool UnstableBranches = true;
   bool StableBranches = true;
+  // orbits only (besides --angle, --view and --threads)
+  int PeriodMin = 1, PeriodMax = 12;  // --period N or MIN:MAX
+  bool Json = false;                  // --format json (else csv)
 };
 
 struct TProgramArguments {

@@ -15,7 +15,10 @@
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "PartFile.h"
+#include "PeriodicOrbits.h"
+#include "PeriodicOverlay.h"
 #include "PictureFile.h"
+#include "PlotMap.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
 
@@ -108,6 +111,28 @@ class TProgressLine {
  private:
   bool FShown = false;
 };
+
+// Draws the symmetric periodic orbits of the options' periods over the picture of Params (its
+// angle, view and size); false when stopped first.
+bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& params,
+                        const std::atomic<bool>& stop, QImage& picture) {
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = (*options.Periodic)[0];
+  search.PeriodMax = (*options.Periodic)[1];
+  search.XMin = params.View[0];
+  search.XMax = params.View[1];
+  search.YMin = params.View[2];
+  search.YMax = params.View[3];
+  search.Threads = options.Threads;
+  const Analysis::TOrbitSearchResult result =
+      Analysis::FindSymmetricOrbits(Analysis::TMap(params.Angle), search, &stop);
+  if (result.Cancelled) return false;
+  const TPlotMap map(
+      MakeViewState2D(params.View[0], params.View[1], params.View[2], params.View[3]), params.Width,
+      params.Height);
+  PeriodicOverlay::PaintOrbits(picture, map, result.Orbits);
+  return true;
+}
 
 int Stopped() {
   PrintError(QStringLiteral("stopped; the picture being computed was not written"));
@@ -223,6 +248,10 @@ int RunRender(const TProgramOptions& Options) {
                        .arg(Options.Size.width())
                        .arg(Options.Size.height()));
         return 1;
+      }
+      if (Options.Periodic && !DrawPeriodicOrbits(Options, params, stop, picture)) {
+        if (!finishWriting()) return 1;
+        return Stopped();
       }
       if (!finishWriting()) return 1;
       writingPath = FrameFileName(Options.Output, frame);

@@ -15,6 +15,7 @@
 #include "ManifoldCommand.h"
 #include "MergeCommand.h"
 #include "OrbitGen.h"
+#include "OrbitsCommand.h"
 #include "ProgramOptions.h"
 #include "RenderCommand.h"
 #include "Startup.h"
@@ -88,9 +89,9 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
     if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Manifold ||
-        arguments.Options.Help || arguments.Options.Version)
-      return UsageError(
-          QStringLiteral("render, merge, manifold, --help and --version take no options of Qt's"));
+        arguments.Options.Orbits || arguments.Options.Help || arguments.Options.Version)
+      return UsageError(QStringLiteral(
+          "render, merge, manifold, orbits, --help and --version take no options of Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -120,7 +121,8 @@ int main(int argc, char* argv[]) {
   // An unknown option of the window may be one of Qt's own: the window's application object
   // takes those out and the rest is parsed again.
   const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render &&
-                               !arguments.Options.Merge && !arguments.Options.Manifold;
+                               !arguments.Options.Merge && !arguments.Options.Manifold &&
+                               !arguments.Options.Orbits;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -134,6 +136,8 @@ int main(int argc, char* argv[]) {
     result = ShowHelpOrVersion(argc, argv, arguments.Options);
   else if (!reparseInWindow && arguments.Options.Manifold)
     result = RunManifold(arguments.Options);
+  else if (!reparseInWindow && arguments.Options.Orbits)
+    result = RunOrbits(arguments.Options);  // plain text: no application object, no display
   else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else

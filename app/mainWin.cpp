@@ -23,6 +23,7 @@
 #include "NumberText.h"
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
+#include "PeriodicSearch.h"
 #include "PictureWriter.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
@@ -83,7 +84,8 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
                                                const TPlotMap& Map) {
-    return PaintAnalysisJob(JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
+    return PaintOverlayJob(JobName, Frame, Map) || PaintAnalysisJob(JobName, Frame, Map) ||
+           PaintDeepJob(JobName, Frame, Map);
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
@@ -101,6 +103,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateStatusBar();
   CreateActions();
   CreateMenus();
+  CreateOrbitDock();
 
   // Black behind the plot (the plot itself covers the whole area with its background).
   QPalette black = VisualizationControl2D1->palette();
@@ -133,7 +136,9 @@ TfrmMain::~TfrmMain() {
   ShutdownOrbitGens(this);
   delete FDeepView;  // stops and joins its thread
   FDeepView = nullptr;
-  FAnalysis.reset();  // stops and joins the overlays' threads
+  FAnalysis.reset();       // stops and joins the overlays' threads
+  delete FPeriodicSearch;  // stops and joins its threads
+  FPeriodicSearch = nullptr;
   if (FAngleWindow) {
     FAngleWindow->OnVisibilityChange = nullptr;
     delete FAngleWindow;
@@ -248,7 +253,7 @@ void TfrmMain::CreateActions() {
   aUnstableColour =
       MakeAction("aUnstableColour", analysis, QStringLiteral("&Unstable manifold colour..."));
   aStableColour =
-      MakeAction("aStableColour", analysis, QStringLiteral("&Stable manifold colour..."));
+      MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
   // Format → Colour orbits by: Random, then each indicator.
   auto* colourBy = new QActionGroup(this);
@@ -276,6 +281,13 @@ void TfrmMain::CreateActions() {
               int(Analysis::EIndicator::Rotation));
   addColourBy("aColourByEscape", QStringLiteral("&Escape time"), int(Analysis::EIndicator::Escape));
   aColourBy.first()->setChecked(true);
+  aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
+  aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
+  aFindOrbit->setShortcut(QKeySequence(Qt::Key_P));
+  aSymmetryCurves = MakeAction("aSymmetryCurves", analysis, QStringLiteral("&Symmetry curves"));
+  aSymmetryCurves->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+  aSymmetryCurves->setCheckable(true);
   aCancel = MakeAction("aCancel", QString(), QStringLiteral("Cancel"));
   aCancel->setShortcut(QKeySequence(Qt::Key_Escape));
   addAction(aCancel);  // on no menu: only its shortcut reaches it
@@ -323,6 +335,9 @@ void TfrmMain::CreateActions() {
     EndPendingClose();
     RunGuarded([this] { ChooseManifoldColour(false); });
   });
+  bind(aPeriodicOrbits, &TfrmMain::aPeriodicOrbitsExecute);
+  bind(aFindOrbit, &TfrmMain::aFindOrbitExecute);
+  bind(aSymmetryCurves, &TfrmMain::aSymmetryCurvesExecute);
 }
 
 void TfrmMain::CreateMenus() {
@@ -360,12 +375,15 @@ void TfrmMain::CreateMenus() {
   QMenu* colourBy = format->addMenu(QStringLiteral("Colour &orbits by"));
   colourBy->setObjectName(QStringLiteral("ColourOrbitsBy"));
   colourBy->addActions(aColourBy);
+  bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
-  analysis->setObjectName(QStringLiteral("AnalysisMenu"));
+  analysis->addActions({aPeriodicOrbits, aFindOrbit});
+  analysis->addSeparator();
+  analysis->addAction(aSymmetryCurves);
+  analysis->addSeparator();
   analysis->addAction(aIndicatorMap);
   analysis->addSeparator();
   analysis->addActions({aManifolds, aUnstableColour, aStableColour});
-  bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 

@@ -20,11 +20,17 @@
 #include "Indicators.h"
 #include "KvStruct.h"
 #include "MainPicture.h"
+#include "PeriodicOrbits.h"
 #include "StatusBar.h"
 #include "angleWin.h"
 
 class QAction;
+class QDockWidget;
 class QImage;
+class QTableView;
+class TPeriodicOrbitProxy;
+class TPeriodicOrbitTable;
+class TPeriodicSearch;
 class QProgressBar;
 class QProgressDialog;
 class TDeepView;
@@ -106,6 +112,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aAbortExecute();
   void aCancelExecute();
   void aDensityShadingExecute();
+  void aPeriodicOrbitsExecute();
+  void aFindOrbitExecute() { BeginPickPeriodic(); }
+  void aSymmetryCurvesExecute();
 
   // The angle selector's operations (radians).
   void PreviewAngle(double Value) override;
@@ -147,12 +156,33 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Analysis → Manifolds of H: each branch Arc long, of the kinds asked for. Raises when H is
   // not hyperbolic.
   void ShowManifoldsOfH(double Arc, bool Unstable, bool Stable);
+  // The same for the hyperbolic orbit of period Period through (X, Y) (found again by Newton's
+  // method at each angle).
+  void ShowManifoldsOfOrbit(double X, double Y, int Period, double Arc, bool Unstable, bool Stable);
   void ClearManifolds();
   // The colour dialog for the unstable (or stable) curves.
   void ChooseManifoldColour(bool Unstable);
   void aIndicatorMapExecute();
   void aExportFieldExecute();
   void aManifoldsExecute();
+  // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
+  // Searches for the symmetric periodic orbits of Search at the current angle on a thread
+  // (superseding a running search); the table shows "computing…" until they arrive. The search
+  // is made again whenever the angle changes.
+  void StartPeriodicSearch(const Analysis::TOrbitSearch& Search);
+  // Newton's method from Point for an orbit of period Period at the current angle: the orbit is
+  // added to the table and selected, or the reason of the failure is reported.
+  void FindOrbitNear(TKvR X, TKvR Y, int Period);
+  // Selects the table's row of the orbit with index Orbit (in the table's model) and
+  // highlights it; -1 selects none.
+  void SelectPeriodicOrbit(int Orbit);
+  // The view centred on the first point of the orbit with index Orbit, its size kept.
+  void CentreOnPeriodicOrbit(int Orbit);
+  // Draws the periodic orbits' overlay and the parabola's job when JobName is theirs.
+  bool PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
+  bool HasSymmetryParabola() const;
+  void BeginPickPeriodic();
+  void EndPickPeriodic();
   // Stops the animated orbit; with removeDisk its disk leaves the picture too.
   void StopAnimation(bool removeDisk);
   void BeginPickCentre();
@@ -228,6 +258,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aAbout = nullptr;
   QAction* aCancel = nullptr;
   QAction* aDensityShading = nullptr;
+  QAction* aPeriodicOrbits = nullptr;
+  QAction* aFindOrbit = nullptr;
+  QAction* aSymmetryCurves = nullptr;
 
   QAction* aIndicatorMap = nullptr;
   QAction* aExportField = nullptr;
@@ -258,6 +291,18 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   std::shared_ptr<TDeepPart> FDeepPart;  // the latest deep picture computed
   // When ≥ 0, LargestFittingLength returns it (tests make a small length count as not fitting).
   int FFittingLengthLimit = -1;
+  // Periodic orbits: the search on its thread, the last search asked for (made again for a
+  // new angle), the dock with the table of the orbits and the orbit highlighted.
+  TPeriodicSearch* FPeriodicSearch = nullptr;  // owned
+  bool FHavePeriodicSearch = false;
+  Analysis::TOrbitSearch FPeriodicRequest;
+  QDockWidget* FOrbitDock = nullptr;
+  QTableView* FOrbitView = nullptr;
+  TPeriodicOrbitTable* FOrbitTable = nullptr;
+  TPeriodicOrbitProxy* FOrbitProxy = nullptr;
+  int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
+  bool FPickPeriodic = false;
+  int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
 
   void FormCreate();
   // The overlays' state and workers (owned).
@@ -266,7 +311,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The overlays' jobs of the plot: the manifolds and the colour bar, there while shown.
   void UpdateAnalysisJobs();
   // The plot's hook for the overlays: true when it drew JobName itself.
-  bool PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
+  bool PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
   void PaintField(QImage& Frame, const TPlotMap& Map);
   void PaintManifoldCurves(QImage& Frame, const TPlotMap& Map);
   // The indicator colours of the deep picture of Params, when computed for it.
@@ -274,6 +319,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RequestColours();
   void RequestField();
   void FieldPassArrived(const TFieldKey& Key, int Stride, bool Complete, Analysis::TField Field);
+  void StartManifolds(const TManifoldKey& Key);
   void RequestManifolds(TManifoldKey Key);
   // After a move or a new angle: the overlays follow the view and the angle.
   void ManifoldsViewSettled();
@@ -286,6 +332,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();
+  void CreateOrbitDock();
+  // The periodic orbits go from the table and the picture; the running search stops.
+  void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small
   // set computed, and with WithLargeSet the large set too.
   void ChangeAngle(double Value, bool WithLargeSet);

@@ -5,6 +5,7 @@
 #include "MultiInputBox.h"
 #include "NumberText.h"
 #include "OrbitMessages.h"
+#include "PeriodicOrbitTable.h"
 #include "mainWin.h"
 
 // ---- Angle ---------------------------------------------------------------------------------
@@ -50,5 +51,8 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
   if (WithLargeSet) StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
+  // The periodic orbits of the old map go; the search is made again for the new one.
+  FOrbitTable->Clear();
+  if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
   AnalysisAngleChanged(WithLargeSet);
 }

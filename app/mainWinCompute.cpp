@@ -14,6 +14,8 @@
 #include "OrbitGen.h"
 #include "OrbitGrid.h"
 #include "OrbitMessages.h"
+#include "PeriodicOrbitTable.h"
+#include "PeriodicSearch.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
@@ -167,6 +169,7 @@ void TfrmMain::aClearExecute() {
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   StopAnimation(true);
+  ClearPeriodicOrbits();
   FHaveHighRes = false;
   StatusBar1->HideProgress(TStatusBar::TOutcome::Cleared);
   Invalidate();
@@ -176,5 +179,9 @@ void TfrmMain::aAbortExecute() {
   RequestAbort();
   FDeepView->Stop();  // deep mode stays: the last deep picture, if any, is still shown
   AnalysisAbort();
+  if (FPeriodicSearch->Running()) {
+    FPeriodicSearch->Stop();
+    FOrbitTable->SetStatus(QStringLiteral("aborted"));
+  }
   StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

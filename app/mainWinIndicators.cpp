@@ -38,7 +38,7 @@ void TfrmMain::UpdateAnalysisJobs() {
     if (!wanted) return;
     TDrawJob2D job = DefaultDrawJob2D();
     job.Name = name;
-    job.Kind = diColoredPointSet;  // drawn by PaintAnalysisJob; answered by no set otherwise
+    job.Kind = diColoredPointSet;  // drawn by PaintOverlayJob; answered by no set otherwise
     plot.AddJob(job, 0);
   };
   // The manifolds over the picture, the colour bar over everything.
@@ -47,7 +47,7 @@ void TfrmMain::UpdateAnalysisJobs() {
   Invalidate();
 }
 
-bool TfrmMain::PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map) {
+bool TfrmMain::PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map) {
   TWindowAnalysis& a = *FAnalysis;
   if (JobName == MainPicture::AxesJob) {
     // The map lies under the axes, as render draws it.

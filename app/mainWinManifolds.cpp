@@ -9,6 +9,7 @@
 
 #include "AnalysisDialogs.h"
 #include "HenonMap.h"
+#include "PeriodicOrbitTable.h"
 #include "PeriodicOrbits.h"
 #include "PlotMap.h"
 #include "TessvoldColorDialog.h"
@@ -46,8 +47,40 @@ void TfrmMain::aManifoldsExecute() {
   choice.Arc = a.ManifoldsRequested.Arc;
   choice.Unstable = a.ManifoldsRequested.Unstable;
   choice.Stable = a.ManifoldsRequested.Stable;
-  if (!InputManifolds(this, {QStringLiteral("H, the hyperbolic fixed point")}, choice)) return;
-  ShowManifoldsOfH(choice.Arc, choice.Unstable, choice.Stable);
+  QStringList points{QStringLiteral("H, the hyperbolic fixed point")};
+  // The orbit selected in the periodic orbits' table, when it is hyperbolic.
+  std::optional<Analysis::TPeriodicOrbit> selected;
+  if (FSelectedOrbit >= 0 && FSelectedOrbit < int(FOrbitTable->Orbits().size())) {
+    const Analysis::TPeriodicOrbit& orbit = FOrbitTable->Orbits()[std::size_t(FSelectedOrbit)];
+    if (orbit.Kind == Analysis::EOrbitKind::Hyperbolic && !orbit.Points.empty()) {
+      selected = orbit;
+      points << QStringLiteral("The selected orbit: period %1 through (%2, %3)")
+                    .arg(orbit.Period)
+                    .arg(double(orbit.Points[0].X), 0, 'g', 6)
+                    .arg(double(orbit.Points[0].Y), 0, 'g', 6);
+      choice.Point = 1;
+    }
+  }
+  if (!InputManifolds(this, points, choice)) return;
+  if (choice.Point == 1 && selected)
+    ShowManifoldsOfOrbit(double(selected->Points[0].X), double(selected->Points[0].Y),
+                         selected->Period, choice.Arc, choice.Unstable, choice.Stable);
+  else
+    ShowManifoldsOfH(choice.Arc, choice.Unstable, choice.Stable);
+}
+
+void TfrmMain::ShowManifoldsOfOrbit(double X, double Y, int Period, double Arc, bool Unstable,
+                                    bool Stable) {
+  TManifoldKey key;
+  key.OfH = false;
+  key.StartX = X;
+  key.StartY = Y;
+  key.Period = Period;
+  key.Arc = Arc;
+  key.Unstable = Unstable;
+  key.Stable = Stable;
+  key.MaxGap = kDefaultMaxGap;
+  StartManifolds(key);
 }
 
 void TfrmMain::ShowManifoldsOfH(double Arc, bool Unstable, bool Stable) {
@@ -58,13 +91,18 @@ void TfrmMain::ShowManifoldsOfH(double Arc, bool Unstable, bool Stable) {
         orbit.Kind == Analysis::EOrbitKind::Hyperbolic)
       hyperbolic = true;
   if (!hyperbolic) throw std::runtime_error("H is not a hyperbolic point at this angle.");
-  TWindowAnalysis& a = *FAnalysis;
-  TWindowAnalysis::TManifoldKey key;
+  TManifoldKey key;
   key.OfH = true;
   key.Arc = Arc;
   key.Unstable = Unstable;
   key.Stable = Stable;
   key.MaxGap = kDefaultMaxGap;
+  StartManifolds(key);
+}
+
+void TfrmMain::StartManifolds(const TManifoldKey& Key) {
+  TWindowAnalysis& a = *FAnalysis;
+  const TManifoldKey key = Key;
   a.ManifoldsOn = true;
   a.HaveManifolds = false;
   a.ManifoldsRequested = TWindowAnalysis::TManifoldKey{};  // a request whatever came before
@@ -105,6 +143,11 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
       if (found.Ok) orbit = found.Orbit;
     }
     Analysis::TManifoldResult result;
+    TManifoldKey grown = Key;
+    if (orbit && !Key.OfH) {
+      grown.StartX = double(orbit->Points[0].X);
+      grown.StartY = double(orbit->Points[0].Y);
+    }
     if (!orbit || orbit->Kind != Analysis::EOrbitKind::Hyperbolic) {
       result.Reason = "the point is not hyperbolic at this angle";
     } else {
@@ -117,10 +160,12 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
       result = Analysis::GrowManifolds(map, *orbit, request, &stop);
       if (result.Cancelled) return;
     }
-    post([this, Key, result = std::move(result)]() mutable {
+    post([this, Key, grown, result = std::move(result)]() mutable {
       TWindowAnalysis& a = *FAnalysis;
       a.Manifolds = std::move(result);
-      a.ManifoldsShown = Key;
+      // The orbit is followed from where it is now at the next angle.
+      if (a.ManifoldsRequested == Key) a.ManifoldsRequested = grown;
+      a.ManifoldsShown = grown;
       a.HaveManifolds = true;
       HideProgress();
       if (!a.Manifolds.Ok)

@@ -2,6 +2,8 @@
 // its animation; Escape disarms them and stops the animation.
 #include "DrawJobs.h"
 #include "HenonMap.h"
+#include "MultiInputBox.h"
+#include "PeriodicOrbitsDialog.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
 
@@ -14,6 +16,8 @@ const QString kPickOrbitHint =
     QStringLiteral("Click the point to compute the orbit for or press Escape to cancel.");
 const QString kPickCentreHint =
     QStringLiteral("Click the point to centre at or press Escape to cancel.");
+const QString kPickPeriodicHint =
+    QStringLiteral("Click the point to look for a periodic orbit near or press Escape to cancel.");
 
 }  // namespace
 
@@ -31,6 +35,10 @@ void TfrmMain::BeginPickAnimOrbit() { BeginPick(FPickAnimOrbit, kPickOrbitHint);
 
 void TfrmMain::EndPickAnimOrbit() { EndPick(FPickAnimOrbit); }
 
+void TfrmMain::BeginPickPeriodic() { BeginPick(FPickPeriodic, kPickPeriodicHint); }
+
+void TfrmMain::EndPickPeriodic() { EndPick(FPickPeriodic); }
+
 void TfrmMain::BeginPick(bool& Mode, const QString& Hint) {
   Mode = true;
   StatusBar1->SetSimpleText(Hint);
@@ -43,6 +51,8 @@ void TfrmMain::EndPick(bool& Mode) {
     StatusBar1->SetSimpleText(kPickOrbitHint);
   } else if (FPickCentre) {
     StatusBar1->SetSimpleText(kPickCentreHint);
+  } else if (FPickPeriodic) {
+    StatusBar1->SetSimpleText(kPickPeriodicHint);
   } else {
     StatusBar1->SetSimpleText(QString());
     VisualizationControl2D1->unsetCursor();
@@ -82,6 +92,27 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardMod
     AnimTimer.start();
     EndPickAnimOrbit();
   }
+  if (FPickPeriodic) {
+    const TKvRArray p = plot.PixelToWorld(QPoint(X, Y));
+    const TKvR x = p[0], y = -p[1];
+    EndPickPeriodic();
+    // The period is asked once the click is over (a modal box inside the press would leave
+    // the plot with a button held).
+    QMetaObject::invokeMethod(
+        this,
+        [this, x, y] {
+          RunGuarded([&] {
+            int period = FNewtonPeriod;
+            if (!TMultiInputBox::InputInteger(
+                    this, windowTitle(), QStringLiteral("Please enter the period of the orbit:"), 1,
+                    TPeriodicOrbitsDialog::MaxPeriod, period))
+              return;
+            FNewtonPeriod = period;
+            FindOrbitNear(x, y, period);
+          });
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void TfrmMain::AnimTimerTimer() {
@@ -105,10 +136,11 @@ void TfrmMain::AnimTimerTimer() {
 void TfrmMain::aCancelExecute() {
   // Escape first disarms a pick mode; with none armed it stops the animation (its last disk
   // stays in the picture).
-  if (FPickCentre || FPickOrbit || FPickAnimOrbit) {
+  if (FPickCentre || FPickOrbit || FPickAnimOrbit || FPickPeriodic) {
     EndPickCentre();
     EndPickOrbit();
     EndPickAnimOrbit();
+    EndPickPeriodic();
     return;
   }
   StopAnimation(false);

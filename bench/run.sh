@@ -6,6 +6,8 @@
 #   app            the main window: start-up to the detailed picture, one drag step with the
 #                  small set, the redraw of the large set, Save and Export as BMP and PNG
 #   colourdialog   the colour dialog: the SV gradient against a per-pixel baseline, drag events
+#   analysis       the symmetric periodic orbits of periods 1-12 in [-1.5, 1.5]^2 at two
+#                  angles: the time on 2 threads and on 1, the number of orbits of each period
 #   deep           deep pictures: the 1920x1080 picture at length 2000 against the stored set's,
 #                  shaded, and the map steps per second of long orbits
 #   indicators     the FLI field of the view at 1000x527, 1000 steps; the unstable manifolds
@@ -18,9 +20,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:-}
 case $name in
-  orbits | visualization | app | colourdialog | deep | indicators) ;;
+  orbits | visualization | app | colourdialog | deep | indicators | analysis) ;;
   *)
-    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|indicators [build dir] [benchmark arguments]" >&2
+    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|indicators|analysis [build dir] [benchmark arguments]" >&2
     exit 2
     ;;
 esac

@@ -327,6 +327,9 @@ TEST(AnalysisNewton, ConvergesToNonSymmetricAndSymmetricOrbits) {
   EXPECT_GT(found, 5);
 }
 
+// Coordinate K of a 21 x 21 grid over [−1.5, 1.5].
+TKvR GridStart(int K) { return -1.5L + 3.0L * K / 20; }
+
 TEST(AnalysisNewton, FailsWithAReason) {
   struct TCase {
     double Cos;
@@ -340,6 +343,10 @@ TEST(AnalysisNewton, FailsWithAReason) {
       {0.24, {0.001L, 0.002L}, 3, "The point found has a smaller period 1."},
       // At α = π/2 the fourth power of O's Jacobian is the identity.
       {0.0, {0, 0}, 4, "The point found has a smaller period 1."},
+      {0.24, {GridStart(4), GridStart(13)}, 10, "The point found has a smaller period 5."},
+      // Starts of a grid where the iteration wanders off, or reaches the resonant O.
+      {0.24, {GridStart(9), GridStart(0)}, 4, "Newton did not converge in 50 steps."},
+      {0.0, {GridStart(0), GridStart(16)}, 4, "The Jacobian is singular."},
   };
   for (const TCase& c : cases) {
     const TNewtonResult r = FindOrbitNear(TMap(AngleOfCos(c.Cos)), c.Start, c.Period);

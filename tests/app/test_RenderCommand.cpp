@@ -17,6 +17,8 @@
 #include "MainPicture.h"
 #include "MainWindowProbe.h"
 #include "OrbitGen.h"
+#include "PeriodicOverlay.h"
+#include "PlotMap.h"
 #include "VisualizationControl2D.h"
 #include "Wait.h"
 #include "mainWin.h"
@@ -280,6 +282,15 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
       {"no output", {"render", "--length", "5"}, "render needs an output file", 2},
       {"unknown format", {"render", "-o", "out.jpg"}, "must end in .bmp or .png, not", 2},
       {"sweep without a frame number", {"render", "--angle", "0:1:4"}, "needs a frame number", 2},
+      {"periodic range reversed", {"render", "--periodic", "5:2"}, "--periodic: '5:2' is not", 2},
+      {"periodic from 0", {"render", "--periodic", "0:3"}, "1 <= FROM <= TO <= 24", 2},
+      {"periodic above the limit", {"render", "--periodic", "1:25"}, "--periodic: '1:25'", 2},
+      {"periodic not FROM:TO", {"render", "--periodic", "8"}, "is not FROM:TO", 2},
+      {"periodic for the window", {"--periodic", "1:8"}, "applies only to the render", 2},
+      {"periodic for a shard",
+       {"render", "--seed", "1", "--shard", "0/2", "--periodic", "1:8", "-o", Path("part.npz")},
+       "a shard of one picture carries no periodic orbits",
+       2},
       {"file that cannot be written",
        {"render", "--length", "5", "--size", "8x8", "-o", missingDir},
        "Cannot write the file",
@@ -299,6 +310,34 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot),
               QStringList());
   }
+}
+
+// --periodic draws the orbits' markers at their points: O filled, H hollow, in the colour of
+// period 1; without it the same pixels stay black (no orbits of the grid, no axes).
+TEST_F(RenderCommand, PeriodicDrawsTheOrbitsOverThePicture) {
+  const double alpha = 1.0, t = std::tan(alpha / 2);
+  const QStringList common = {"render",    "--angle", "1",       "--length", "0",
+                              "--no-axes", "--size",  "300x200", "--view",   "-1.5,1.5,-1,1"};
+  const QString plain = Path(QStringLiteral("plain.png")),
+                marked = Path(QStringLiteral("marked.png"));
+  ASSERT_EQ(Quadrelle(QStringList(common) << "-o" << plain).Status, 0);
+  ASSERT_EQ(Quadrelle(QStringList(common) << "--periodic"
+                                          << "1:1"
+                                          << "-o" << marked)
+                .Status,
+            0);
+  const QImage without(plain), with(marked);
+  ASSERT_FALSE(with.isNull());
+  const TPlotMap map(MakeViewState2D(-1.5L, 1.5L, -1, 1), 300, 200);
+  const QPoint o = map.WorldToPixel(RealVector2(0, 0));
+  const QPoint h = map.WorldToPixel(RealVector2(2 * t, 2 * t * t));
+  const QRgb colour = PeriodicOverlay::PeriodColour(1).rgb() & 0xFFFFFF;
+  EXPECT_EQ(without.pixel(o) & 0xFFFFFF, 0u);
+  EXPECT_EQ(with.pixel(o) & 0xFFFFFF, colour);
+  EXPECT_EQ(with.pixel(h) & 0xFFFFFF, 0u);  // hollow
+  int ring = 0;
+  for (int dx = -6; dx <= 6; ++dx) ring += (with.pixel(h + QPoint(dx, 0)) & 0xFFFFFF) == colour;
+  EXPECT_GE(ring, 2);
 }
 
 // The shards of one picture, merged, are the file of the single render, byte for byte; a

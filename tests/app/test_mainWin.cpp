@@ -45,8 +45,8 @@ TEST_F(MainWindow, HasTheDesignedLayoutJobsAndView) {
   EXPECT_FALSE(probe().AnimTimer.isActive());
   EXPECT_TRUE(plot().focusPolicy() & Qt::TabFocus);
 
-  // The control's own initial job, then the three jobs in order.
-  ASSERT_EQ(plot().DrawJobs.size(), 4u);
+  // The control's own initial job, then the four jobs in order.
+  ASSERT_EQ(plot().DrawJobs.size(), 5u);
   EXPECT_EQ(plot().DrawJobs[1].Name, QStringLiteral("Coordinate axes"));
   EXPECT_EQ(plot().DrawJobs[1].Kind, diAxes);
   EXPECT_EQ(plot().DrawJobs[2].Name, QStringLiteral("henon"));
@@ -54,6 +54,8 @@ TEST_F(MainWindow, HasTheDesignedLayoutJobsAndView) {
   EXPECT_EQ(plot().DrawJobs[3].Name, QStringLiteral("orbit"));
   EXPECT_EQ(plot().DrawJobs[3].Kind, diColoredPointSet);
   EXPECT_EQ(plot().DrawJobs[3].Style.Color, 0u);  // name and kind only
+  EXPECT_EQ(plot().DrawJobs[4].Name, QStringLiteral("periodic orbits"));
+  EXPECT_EQ(plot().DrawJobs[4].Kind, diNone);  // drawn by the window
   EXPECT_EQ(plot().XMin, -1.5L);
   EXPECT_EQ(plot().XMax, 1.5L);
   SettleStartUp();
@@ -104,6 +106,11 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aStableColour, "Stable manifold colour...", {}},
       {probe().aExportField, "Export field...", {}},
       {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+      {probe().aPeriodicOrbits, "Periodic orbits...", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+      {probe().aFindOrbit, "Find orbit here", {QKeySequence(Qt::Key_P)}},
+      {probe().aSymmetryCurves,
+       "Symmetry curves",
+       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)}},
       {probe().aShortcuts, "Keyboard shortcuts", {}},
       {probe().aAbout, "About", {}},
       {probe().aCancel, "Cancel", {QKeySequence(Qt::Key_Escape)}},
@@ -117,6 +124,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   EXPECT_TRUE(probe().aSymmetry->isCheckable());
   EXPECT_TRUE(probe().aDensityShading->isCheckable());
   EXPECT_FALSE(probe().aDensityShading->isChecked());
+  EXPECT_TRUE(probe().aSymmetryCurves->isCheckable());
+  EXPECT_FALSE(probe().aSymmetryCurves->isChecked());
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
@@ -127,9 +136,10 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
       {"Format", "Select colour...", "Density shading", "Colour orbits by"},
-      {"Analysis", "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
-       "Stable manifold colour..."},
       {"Transform", "Fade"},
+      {"Analysis", "Periodic orbits...", "Find orbit here", "", "Symmetry curves", "",
+       "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
+       "Stable manifold colour..."},
       {"Help", "Keyboard shortcuts", "About"},
   };
   const QList<QAction*> menus = w().menuBar()->actions();

@@ -53,7 +53,7 @@ TEST_F(MainWindow, AboutShowsTheProgramsVersionTheMakerAndAWorkingLink) {
     EXPECT_TRUE(box->isVisible());
     box->button(QMessageBox::Close)->click();
   });
-  QAction* about = w().menuBar()->actions()[6]->menu()->actions()[1];
+  QAction* about = w().menuBar()->actions().last()->menu()->actions()[1];
   ASSERT_EQ(about, probe().aAbout);
   about->trigger();
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -22,7 +22,7 @@ namespace {
 // α = π/3: H = (1.1547…, 0.6666…) lies in the default view.
 const double kAngle = std::acos(0.5);
 
-class WindowAnalysis : public MainWindow {
+class WindowOverlays : public MainWindow {
  protected:
   void SetUp() override {
     MainWindow::SetUp();
@@ -74,7 +74,7 @@ QRgb Rgb(const QColor& Colour) { return Colour.rgb(); }
 
 // Colouring by an indicator recolours the orbits from a worker, with the colour bar in the
 // corner; Random gives the stored picture back byte for byte.
-TEST_F(WindowAnalysis, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
+TEST_F(WindowOverlays, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
   Start();
   const QImage random = Shown();
   QAction* fli = probe().aColourBy[1];
@@ -105,7 +105,7 @@ TEST_F(WindowAnalysis, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
 
 // The map's passes arrive coarse to fine, each a complete picture; the last is the field
 // computed directly, drawn pixel for pixel under the axes, and exported as .npy.
-TEST_F(WindowAnalysis, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
+TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   Start();
   w().StartIndicatorMap(Analysis::EIndicator::Megno, 200);
   EXPECT_TRUE(a().FieldPasses.empty());  // on the worker
@@ -165,7 +165,7 @@ TEST_F(WindowAnalysis, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
 
 // The dialog refuses steps out of range and starts the map with the chosen ones; Export field
 // without a map is refused.
-TEST_F(WindowAnalysis, TheDialogsRefuseValuesOutOfRange) {
+TEST_F(WindowOverlays, TheDialogsRefuseValuesOutOfRange) {
   Start();
   QString error;
   AnswerMessageBox(&error);
@@ -198,7 +198,7 @@ TEST_F(WindowAnalysis, TheDialogsRefuseValuesOutOfRange) {
 
 // A move while the map is computed restarts it for the new view: only the latest request's
 // passes are shown. Abort stops it like any computation.
-TEST_F(WindowAnalysis, AMoveRestartsTheMapAndAbortStopsIt) {
+TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
   Start();
   w().StartIndicatorMap(Analysis::EIndicator::Fli, 300);
   ASSERT_TRUE(WaitUntil([&] { return !a().FieldPasses.empty(); }));
@@ -228,7 +228,7 @@ TEST_F(WindowAnalysis, AMoveRestartsTheMapAndAbortStopsIt) {
 
 // The manifolds of H are drawn around it, grown again for a new angle and finer for a deep
 // zoom, in the colours chosen with the colour dialog; Clear removes them.
-TEST_F(WindowAnalysis, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) {
+TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) {
   Start();
   w().ShowManifoldsOfH(3, true, true);
   EXPECT_FALSE(a().HaveManifolds);  // on the worker

@@ -51,6 +51,9 @@ class TMainWindowProbe {
         aStableColour(Window.aStableColour),
         aColourBy(Window.aColourBy),
         FAnalysis(*Window.FAnalysis),
+        aPeriodicOrbits(Window.aPeriodicOrbits),
+        aFindOrbit(Window.aFindOrbit),
+        aSymmetryCurves(Window.aSymmetryCurves),
         FHighResLen(Window.FHighResLen),
         FMoving(Window.FMoving),
         FHighRes(Window.FHighRes),
@@ -68,6 +71,13 @@ class TMainWindowProbe {
         FDeepLength(Window.FDeepLength),
         FDeepPart(Window.FDeepPart),
         FFittingLengthLimit(Window.FFittingLengthLimit),
+        FPeriodicSearch(Window.FPeriodicSearch),
+        FOrbitDock(Window.FOrbitDock),
+        FOrbitView(Window.FOrbitView),
+        FOrbitTable(Window.FOrbitTable),
+        FOrbitProxy(Window.FOrbitProxy),
+        FSelectedOrbit(Window.FSelectedOrbit),
+        FPickPeriodic(Window.FPickPeriodic),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
 
   TVisualizationControl2D*& VisualizationControl2D1;
@@ -108,6 +118,9 @@ class TMainWindowProbe {
   QAction*& aStableColour;
   QList<QAction*>& aColourBy;
   TWindowAnalysis& FAnalysis;
+  QAction*& aPeriodicOrbits;
+  QAction*& aFindOrbit;
+  QAction*& aSymmetryCurves;
   int& FHighResLen;
   bool& FMoving;
   TKvSet& FHighRes;
@@ -125,5 +138,12 @@ class TMainWindowProbe {
   int& FDeepLength;
   std::shared_ptr<TDeepPart>& FDeepPart;
   int& FFittingLengthLimit;
+  TPeriodicSearch*& FPeriodicSearch;
+  QDockWidget*& FOrbitDock;
+  QTableView*& FOrbitView;
+  TPeriodicOrbitTable*& FOrbitTable;
+  TPeriodicOrbitProxy*& FOrbitProxy;
+  int& FSelectedOrbit;
+  bool& FPickPeriodic;
   QProgressBar* const ProgressBar1;  // the status bar's
 };

@@ -1,0 +1,31 @@
+// The periodic orbits drawn over a picture: one marker on each point of each orbit, coloured by
+// the orbit's period from a fixed palette (elliptic orbits filled, hyperbolic ones hollow,
+// parabolic ones a hollow square), the selected orbit ringed in white, and a legend of the
+// periods shown in a corner (the top right one unless it would cover markers). The window's overlay
+// job and `quadrelle render
+// --periodic` draw through these functions, with the picture's own world -> pixel map, so that
+// the markers sit on the orbits' points at any zoom.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <vector>
+
+#include "PeriodicOrbits.h"
+#include "PlotMap.h"
+
+namespace PeriodicOverlay {
+
+// The marker colour of a period (≥ 1); the palette repeats after its twelve colours.
+QColor PeriodColour(int Period);
+
+// Draws Orbits over Frame (Map: the frame's view and size). Selected is an index into Orbits,
+// or -1. Nothing is drawn for an empty list.
+void PaintOrbits(QImage& Frame, const TPlotMap& Map,
+                 const std::vector<Analysis::TPeriodicOrbit>& Orbits, int Selected = -1);
+
+// Draws the parabola y = x²/2, the curve the reversor I₀ fixes, in the style of the line of
+// symmetry.
+void PaintParabola(QImage& Frame, const TPlotMap& Map);
+
+}  // namespace PeriodicOverlay
