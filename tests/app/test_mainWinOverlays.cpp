@@ -284,3 +284,39 @@ TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) 
 }
 
 }  // namespace
+
+namespace {
+
+// The manifolds of a hyperbolic periodic orbit (period 5 at cos α = 0.24) are grown on every
+// point of it, and found again at the next angle.
+TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
+  const double alpha = std::acos(0.24);
+  SetAngle(alpha);
+  Start();
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = search.PeriodMax = 5;
+  const Analysis::TOrbitSearchResult found =
+      Analysis::FindSymmetricOrbits(Analysis::TMap(alpha), search);
+  const Analysis::TPeriodicOrbit* hyperbolic = nullptr;
+  for (const Analysis::TPeriodicOrbit& orbit : found.Orbits)
+    if (orbit.Kind == Analysis::EOrbitKind::Hyperbolic) hyperbolic = &orbit;
+  ASSERT_NE(hyperbolic, nullptr);
+  const double x = double(hyperbolic->Points[0].X), y = double(hyperbolic->Points[0].Y);
+  w().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
+  ASSERT_TRUE(ManifoldsDone());
+  ASSERT_TRUE(a().Manifolds.Ok) << a().Manifolds.Reason;
+  // Both sides of the unstable branch at each of the five points.
+  EXPECT_EQ(a().Manifolds.Branches.size(), 10u);
+  for (const Analysis::TManifoldBranch& b : a().Manifolds.Branches)
+    EXPECT_EQ(b.Kind, Analysis::EManifoldKind::Unstable);
+
+  w().CommitAngle(alpha + 0.001);
+  ASSERT_TRUE(WaitUntil([&] { return a().ManifoldsShown.Angle == alpha + 0.001; }));
+  ASSERT_TRUE(ManifoldsDone());
+  EXPECT_TRUE(a().Manifolds.Ok) << a().Manifolds.Reason;
+  // Found again near where it was.
+  EXPECT_NEAR(a().ManifoldsShown.StartX, x, 0.05);
+  EXPECT_NE(a().ManifoldsShown.StartX, x);
+}
+
+}  // namespace
