@@ -95,7 +95,9 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   // shown (sets already held may exceed the limit; telling that a calculation was aborted
   // would be false, and it would repeat every second). Ticks while the watchdog's own box is
   // open only update the figure.
-  const bool computing = OrbitGenCount.load() > 0 || FDeepView->Running();
+  const bool computing = OrbitGenCount.load() > 0 || FDeepView->Running() ||
+                         FAnalysis->ColourWorker.Running() || FAnalysis->FieldWorker.Running() ||
+                         FAnalysis->ManifoldWorker.Running();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   RequestAbort();
   FDeepView->Stop();

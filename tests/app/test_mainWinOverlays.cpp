@@ -224,6 +224,15 @@ TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
   ASSERT_TRUE(WaitUntil([&] { return a().FieldWorker.Threads() == 0; }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(a().FieldComplete);
+
+  // The memory watchdog stops it too, when it is the only computation running.
+  w().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
+  ASSERT_TRUE(WorkersGone());
+  ASSERT_TRUE(a().FieldWorker.Running());
+  AnswerMessageBox(nullptr);
+  w().MemUsageCheck(std::uint64_t{1501} << 20);
+  EXPECT_FALSE(a().FieldWorker.Running());
+  EXPECT_EQ(Panel(2), QStringLiteral("Stopped: not enough memory"));
 }
 
 // The manifolds of H are drawn around it, grown again for a new angle and finer for a deep
