@@ -97,7 +97,8 @@ void TDeepView::Start(TRequest Request) {
         overlay = DeepOverlay(*part);
         if (overlay.isNull()) throw std::bad_alloc();
       }
-      part->Buffers = {};  // the overlay holds the picture
+      // The overlay holds the picture in the usual colours; the index buffer stays for a
+      // colouring by indicator (a frame's worth: 4 bytes a pixel, 8 when shaded).
     } catch (const std::bad_alloc&) {
       error = QStringLiteral("Not enough memory for the detailed picture.");
     } catch (const std::exception& e) {

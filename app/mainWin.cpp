@@ -1,6 +1,7 @@
 #include "mainWin.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include "PictureWriter.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
 namespace {
 
 constexpr int kPlotWidth = 1104;
@@ -65,6 +67,10 @@ class TKeypadShortcutFilter : public QObject {
 TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Quadrelle"));
+  FAnalysis = std::make_unique<TWindowAnalysis>();
+  FAnalysis->ColourWorker.OnError = [this](const QString& Error) { ReportError(Error); };
+  FAnalysis->FieldWorker.OnError = FAnalysis->ColourWorker.OnError;
+  FAnalysis->ManifoldWorker.OnError = FAnalysis->ColourWorker.OnError;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -78,7 +84,8 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
                                                const TPlotMap& Map) {
-    return PaintAnalysisJob(JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
+    return PaintOverlayJob(JobName, Frame, Map) || PaintAnalysisJob(JobName, Frame, Map) ||
+           PaintDeepJob(JobName, Frame, Map);
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
@@ -129,6 +136,7 @@ TfrmMain::~TfrmMain() {
   ShutdownOrbitGens(this);
   delete FDeepView;  // stops and joins its thread
   FDeepView = nullptr;
+  FAnalysis.reset();       // stops and joins the overlays' threads
   delete FPeriodicSearch;  // stops and joins its threads
   FPeriodicSearch = nullptr;
   if (FAngleWindow) {
@@ -239,6 +247,40 @@ void TfrmMain::CreateActions() {
       MakeAction("aDensityShading", QStringLiteral("Format"), QStringLiteral("&Density shading"));
   aDensityShading->setCheckable(true);
   const QString analysis = QStringLiteral("Analysis");
+  aIndicatorMap = MakeAction("aIndicatorMap", analysis, QStringLiteral("&Indicator map..."));
+  aIndicatorMap->setCheckable(true);
+  aManifolds = MakeAction("aManifolds", analysis, QStringLiteral("&Manifolds..."));
+  aUnstableColour =
+      MakeAction("aUnstableColour", analysis, QStringLiteral("&Unstable manifold colour..."));
+  aStableColour =
+      MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
+  aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
+  // Format → Colour orbits by: Random, then each indicator.
+  auto* colourBy = new QActionGroup(this);
+  colourBy->setExclusive(true);
+  auto addColourBy = [&](const char* name, const QString& caption, int indicator) {
+    QAction* item = MakeAction(name, QStringLiteral("Format"), caption);
+    item->setCheckable(true);
+    item->setData(indicator);
+    colourBy->addAction(item);
+    aColourBy.append(item);
+    connect(item, &QAction::triggered, this, [this, indicator] {
+      EndPendingClose();
+      RunGuarded([this, indicator] {
+        SetColourBy(indicator < 0 ? std::nullopt
+                                  : std::optional(static_cast<Analysis::EIndicator>(indicator)));
+      });
+    });
+  };
+  addColourBy("aColourByRandom", QStringLiteral("&Random"), -1);
+  addColourBy("aColourByFli", QStringLiteral("&FLI"), int(Analysis::EIndicator::Fli));
+  addColourBy("aColourByMegno", QStringLiteral("&MEGNO"), int(Analysis::EIndicator::Megno));
+  addColourBy("aColourByDigits", QStringLiteral("&Birkhoff digits"),
+              int(Analysis::EIndicator::Digits));
+  addColourBy("aColourByRotation", QStringLiteral("R&otation number"),
+              int(Analysis::EIndicator::Rotation));
+  addColourBy("aColourByEscape", QStringLiteral("&Escape time"), int(Analysis::EIndicator::Escape));
+  aColourBy.first()->setChecked(true);
   aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
   aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
@@ -282,6 +324,17 @@ void TfrmMain::CreateActions() {
   bind(aAbort, &TfrmMain::aAbortExecute);
   bind(aCancel, &TfrmMain::aCancelExecute);
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
+  bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
+  bind(aExportField, &TfrmMain::aExportFieldExecute);
+  bind(aManifolds, &TfrmMain::aManifoldsExecute);
+  connect(aUnstableColour, &QAction::triggered, this, [this] {
+    EndPendingClose();
+    RunGuarded([this] { ChooseManifoldColour(true); });
+  });
+  connect(aStableColour, &QAction::triggered, this, [this] {
+    EndPendingClose();
+    RunGuarded([this] { ChooseManifoldColour(false); });
+  });
   bind(aPeriodicOrbits, &TfrmMain::aPeriodicOrbitsExecute);
   bind(aFindOrbit, &TfrmMain::aFindOrbitExecute);
   bind(aSymmetryCurves, &TfrmMain::aSymmetryCurvesExecute);
@@ -291,7 +344,7 @@ void TfrmMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
-  image->addActions({aSave, aExportBMP, aCopyPicture});
+  image->addActions({aSave, aExportBMP, aCopyPicture, aExportField});
   image->addSeparator();
   image->addAction(aExit);
 
@@ -317,12 +370,20 @@ void TfrmMain::CreateMenus() {
   compute->addSeparator();
   compute->addAction(aAbort);
 
-  bar->addMenu(QStringLiteral("&Format"))->addActions({aColor, aDensityShading});
+  QMenu* format = bar->addMenu(QStringLiteral("&Format"));
+  format->addActions({aColor, aDensityShading});
+  QMenu* colourBy = format->addMenu(QStringLiteral("Colour &orbits by"));
+  colourBy->setObjectName(QStringLiteral("ColourOrbitsBy"));
+  colourBy->addActions(aColourBy);
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
   analysis->addActions({aPeriodicOrbits, aFindOrbit});
   analysis->addSeparator();
   analysis->addAction(aSymmetryCurves);
+  analysis->addSeparator();
+  analysis->addAction(aIndicatorMap);
+  analysis->addSeparator();
+  analysis->addActions({aManifolds, aUnstableColour, aStableColour});
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 

@@ -14,8 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "ColorModels.h"
+#include "Indicators.h"
 #include "KvStruct.h"
 #include "MainPicture.h"
 #include "PeriodicOrbits.h"
@@ -37,6 +40,10 @@ struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
 class TPlotMap;
+struct TDeepParams;
+struct TFieldKey;
+struct TManifoldKey;
+struct TWindowAnalysis;
 class TVisualizationControl2D;
 
 class TfrmMain : public QMainWindow, public IAngleTarget {
@@ -138,6 +145,27 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void LeaveDeep();
   // Draws the "henon" job from the deep picture when one of the current view and size is held.
   bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
+  // ---- Analysis overlays (mainWinIndicators.cpp, mainWinManifolds.cpp) --------------------
+  // Format → Colour orbits by: none for random colours. The orbits are then drawn from the deep
+  // picture with the colours of their starts' indicator over the orbit length, computed on a
+  // worker.
+  void SetColourBy(std::optional<Analysis::EIndicator> Indicator);
+  // Analysis → Indicator map: the view's field of Indicator over Steps steps, computed coarse
+  // to fine on a worker for the current view, size and angle, drawn in place of the orbits.
+  void StartIndicatorMap(Analysis::EIndicator Indicator, int Steps);
+  void StopIndicatorMap();
+  // Analysis → Manifolds of H: each branch Arc long, of the kinds asked for. Raises when H is
+  // not hyperbolic.
+  void ShowManifoldsOfH(double Arc, bool Unstable, bool Stable);
+  // The same for the hyperbolic orbit of period Period through (X, Y) (found again by Newton's
+  // method at each angle).
+  void ShowManifoldsOfOrbit(double X, double Y, int Period, double Arc, bool Unstable, bool Stable);
+  void ClearManifolds();
+  // The colour dialog for the unstable (or stable) curves.
+  void ChooseManifoldColour(bool Unstable);
+  void aIndicatorMapExecute();
+  void aExportFieldExecute();
+  void aManifoldsExecute();
   // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
   // Searches for the symmetric periodic orbits of Search at the current angle on a thread
   // (superseding a running search); the table shows "computing…" until they arrive. The search
@@ -235,6 +263,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
 
+  QAction* aIndicatorMap = nullptr;
+  QAction* aExportField = nullptr;
+  QAction* aManifolds = nullptr;
+  QAction* aUnstableColour = nullptr;
+  QAction* aStableColour = nullptr;
+  QList<QAction*> aColourBy;  // Random, then each indicator (data: its number, −1 for Random)
+
   // ---- State ---------------------------------------------------------------------------
   int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
   bool FMoving = false;       // from a navigation step until EndMove fires
@@ -272,6 +307,27 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
 
   void FormCreate();
+  // The overlays' state and workers (owned).
+  std::unique_ptr<TWindowAnalysis> FAnalysis;
+  static inline const QString ManifoldJob = QStringLiteral("manifolds");
+  // The overlays' jobs of the plot: the manifolds and the colour bar, there while shown.
+  void UpdateAnalysisJobs();
+  // The plot's hook for the overlays: true when it drew JobName itself.
+  bool PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
+  void PaintField(QImage& Frame, const TPlotMap& Map);
+  void PaintManifoldCurves(QImage& Frame, const TPlotMap& Map);
+  // The indicator colours of the deep picture of Params, when computed for it.
+  const std::vector<TColor>* IndicatorColours(const TDeepParams& Params) const;
+  void RequestColours();
+  void RequestField();
+  void FieldPassArrived(const TFieldKey& Key, int Stride, bool Complete, Analysis::TField Field);
+  void StartManifolds(const TManifoldKey& Key);
+  void RequestManifolds(TManifoldKey Key);
+  // After a move or a new angle: the overlays follow the view and the angle.
+  void ManifoldsViewSettled();
+  void AnalysisViewSettled();
+  void AnalysisAngleChanged(bool WithLargeSet);
+  void AnalysisAbort();
   // Runs handler from the event loop, once for any number of calls before it runs; pending
   // tells that it is on its way.
   void PostOnce(bool& pending, void (TfrmMain::*handler)());

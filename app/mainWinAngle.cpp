@@ -54,4 +54,5 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   // The periodic orbits of the old map go; the search is made again for the new one.
   FOrbitTable->Clear();
   if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
+  AnalysisAngleChanged(WithLargeSet);
 }

@@ -17,6 +17,7 @@
 #include "PeriodicOrbitTable.h"
 #include "PeriodicSearch.h"
 #include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 namespace {
@@ -94,10 +95,13 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   // shown (sets already held may exceed the limit; telling that a calculation was aborted
   // would be false, and it would repeat every second). Ticks while the watchdog's own box is
   // open only update the figure.
-  const bool computing = OrbitGenCount.load() > 0 || FDeepView->Running();
+  const bool computing = OrbitGenCount.load() > 0 || FDeepView->Running() ||
+                         FAnalysis->ColourWorker.Running() || FAnalysis->FieldWorker.Running() ||
+                         FAnalysis->ManifoldWorker.Running();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   RequestAbort();
   FDeepView->Stop();
+  AnalysisAbort();
   StatusBar1->SetProgressError();
   FWatchdogBoxOpen = true;
   QMessageBox box(
@@ -123,7 +127,7 @@ void TfrmMain::aHighResLenExecute() {
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
-  if (n > LargestFittingLength() || FDensityShading) {
+  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
     StartDeep(n, false);
     return;
   }
@@ -137,7 +141,7 @@ void TfrmMain::aZoomExecute() {
   // render.
   int n = 20000;
   if (!InputOrbitLength(MainPicture::MaxRenderOrbitLength, n)) return;
-  if (n > LargestFittingLength() || FDensityShading) {
+  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
     StartDeep(n, true);
     return;
   }
@@ -151,7 +155,7 @@ void TfrmMain::aZoomExecute() {
 }
 
 void TfrmMain::aUnzoomExecute() {
-  if (FDeepMode && FDensityShading) {
+  if (FDeepMode && (FDensityShading || FAnalysis->ColourBy)) {
     StartDeep(FHighResLen, false);
     return;
   }
@@ -162,6 +166,8 @@ void TfrmMain::aUnzoomExecute() {
 void TfrmMain::aClearExecute() {
   RequestAbort();
   LeaveDeep();
+  StopIndicatorMap();
+  ClearManifolds();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   StopAnimation(true);
@@ -174,6 +180,7 @@ void TfrmMain::aClearExecute() {
 void TfrmMain::aAbortExecute() {
   RequestAbort();
   FDeepView->Stop();  // deep mode stays: the last deep picture, if any, is still shown
+  AnalysisAbort();
   if (FPeriodicSearch->Running()) {
     FPeriodicSearch->Stop();
     FOrbitTable->SetStatus(QStringLiteral("aborted"));

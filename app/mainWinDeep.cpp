@@ -9,6 +9,7 @@
 #include "OrbitGen.h"
 #include "Random.h"
 #include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 void TfrmMain::StartDeep(int Length, bool Clipped) {
@@ -19,6 +20,7 @@ void TfrmMain::StartDeep(int Length, bool Clipped) {
   FDeepOverlay = QImage();
   StatusBar1->SetMap(GetAngle(), Length);
   RequestDeep();
+  RequestColours();
   Invalidate();
 }
 
@@ -74,7 +76,13 @@ bool TfrmMain::PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMa
                         p.View[0] == Map.XMin && p.View[1] == Map.XMax && p.View[2] == Map.YMin &&
                         p.View[3] == Map.YMax;
   if (!sameView) return false;
-  DrawDeepOverlay(FDeepOverlay, Frame);
+  // Orbits coloured by an indicator are composed here from the index buffer; the usual colours
+  // come ready from the computing thread.
+  if (const std::vector<TColor>* colours = IndicatorColours(p);
+      colours && !FDeepPart->Buffers.Index.empty())
+    ComposeDeepPart(*FDeepPart, Frame, colours);
+  else
+    DrawDeepOverlay(FDeepOverlay, Frame);
   StatusBar1->SetDeepIndicator(!VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
   return true;
 }
@@ -88,8 +96,8 @@ void TfrmMain::aDensityShadingExecute() {
     else
       RequestDeep();
   } else if (FDeepMode) {
-    if (FDeepLength <= LargestFittingLength() && !FDeepClipped && FHaveHighRes &&
-        FDeepLength == FHighResLen)
+    if (!FAnalysis->ColourBy && FDeepLength <= LargestFittingLength() && !FDeepClipped &&
+        FHaveHighRes && FDeepLength == FHighResLen)
       LeaveDeep();  // the stored picture is held
     else
       RequestDeep();

@@ -64,7 +64,10 @@ void TfrmMain::VisualizationControl2D1StartMove() {
   FMoving = true;
 }
 
-void TfrmMain::VisualizationControl2D1EndMove() { EndMove.start(); }
+void TfrmMain::VisualizationControl2D1EndMove() {
+  EndMove.start();
+  AnalysisViewSettled();
+}
 
 void TfrmMain::EndMoveTimer() {
   EndMove.stop();
@@ -79,6 +82,7 @@ void TfrmMain::EndMoveTimer() {
   } else if (FDeepMode && !FDeepView->Running()) {
     RequestDeep();
   }
+  AnalysisViewSettled();
   VisualizationControl2D1->Redraw();
   VisualizationControl2D1->Present();
 }

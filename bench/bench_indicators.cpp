@@ -5,9 +5,13 @@
 //  UnstableManifoldsOfH  both unstable branches of H, arc length 200 each, at alpha = pi/2 and
 //                      at cos(alpha) = 0.24: the points grown and the largest gap between
 //                      neighbours as counters
+//  FieldFirstPass      the window's indicator map: from the request to its first, blocky pass
+//                      (stride 16) for a plot of 1104 x 579 pixels, FLI at 1000 steps, on all
+//                      cores (the rest of the computation is stopped there)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +22,26 @@
 namespace {
 
 const double kAngles[] = {std::numbers::pi / 2, std::acos(0.24)};
+
+void FieldFirstPass(benchmark::State& state) {
+  Analysis::TFieldRequest request;
+  request.Indicator = Analysis::EIndicator::Fli;
+  request.Alpha = std::numbers::pi / 2;
+  request.Steps = 1000;
+  request.Width = 1104;
+  request.Height = 579;
+  request.XMin = -1.5L;
+  request.XMax = 1.5L;
+  request.YMin = -0.7867L;
+  request.YMax = 0.7867L;
+  for (auto _ : state) {
+    Analysis::TField field;
+    std::atomic<bool> stop{false};
+    Analysis::ComputeField(request, field, &stop, [&stop](int) { stop = true; });
+    benchmark::DoNotOptimize(field.Values.data());
+  }
+}
+BENCHMARK(FieldFirstPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void FliField(benchmark::State& state) {
   Analysis::TFieldRequest request;

@@ -100,6 +100,11 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
       {probe().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
       {probe().aDensityShading, "Density shading", {}},
+      {probe().aIndicatorMap, "Indicator map...", {}},
+      {probe().aManifolds, "Manifolds...", {}},
+      {probe().aUnstableColour, "Unstable manifold colour...", {}},
+      {probe().aStableColour, "Stable manifold colour...", {}},
+      {probe().aExportField, "Export field...", {}},
       {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
       {probe().aPeriodicOrbits, "Periodic orbits...", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
       {probe().aFindOrbit, "Find orbit here", {QKeySequence(Qt::Key_P)}},
@@ -124,15 +129,17 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
-      {"Image", "Save...", "Export as BMP...", "Copy picture", "", "Exit"},
+      {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...", "", "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
        "Default view", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
-      {"Format", "Select colour...", "Density shading"},
+      {"Format", "Select colour...", "Density shading", "Colour orbits by"},
       {"Transform", "Fade"},
-      {"Analysis", "Periodic orbits...", "Find orbit here", "", "Symmetry curves"},
+      {"Analysis", "Periodic orbits...", "Find orbit here", "", "Symmetry curves", "",
+       "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
+       "Stable manifold colour..."},
       {"Help", "Keyboard shortcuts", "About"},
   };
   const QList<QAction*> menus = w().menuBar()->actions();

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "StatusBar.h"
+#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 class TMainWindowProbe {
@@ -43,6 +44,13 @@ class TMainWindowProbe {
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
         aDensityShading(Window.aDensityShading),
+        aIndicatorMap(Window.aIndicatorMap),
+        aExportField(Window.aExportField),
+        aManifolds(Window.aManifolds),
+        aUnstableColour(Window.aUnstableColour),
+        aStableColour(Window.aStableColour),
+        aColourBy(Window.aColourBy),
+        FAnalysis(*Window.FAnalysis),
         aPeriodicOrbits(Window.aPeriodicOrbits),
         aFindOrbit(Window.aFindOrbit),
         aSymmetryCurves(Window.aSymmetryCurves),
@@ -103,6 +111,13 @@ class TMainWindowProbe {
   QAction*& aAbout;
   QAction*& aCancel;
   QAction*& aDensityShading;
+  QAction*& aIndicatorMap;
+  QAction*& aExportField;
+  QAction*& aManifolds;
+  QAction*& aUnstableColour;
+  QAction*& aStableColour;
+  QList<QAction*>& aColourBy;
+  TWindowAnalysis& FAnalysis;
   QAction*& aPeriodicOrbits;
   QAction*& aFindOrbit;
   QAction*& aSymmetryCurves;

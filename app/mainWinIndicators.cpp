@@ -1,0 +1,319 @@
+// The main window's chaos indicators: the grid's orbits coloured by an indicator of their starts
+// (Format → Colour orbits by), and the indicator map of the view (Analysis → Indicator map),
+// computed coarse to fine on a worker, restarted when the view or the angle changes, drawn in
+// place of the orbits with its colour bar, and exported as a .npy file.
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "AnalysisDialogs.h"
+#include "ColourBar.h"
+#include "DeepPart.h"
+#include "DeepView.h"
+#include "HenonMap.h"
+#include "MainPicture.h"
+#include "NpyFile.h"
+#include "PlotMap.h"
+#include "RenderAnalysis.h"
+#include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
+#include "mainWin.h"
+
+namespace {
+
+const QString kColourBarJob = QStringLiteral("colour bar");
+
+}  // namespace
+
+// ---- Jobs of the overlays ------------------------------------------------------------------
+
+void TfrmMain::UpdateAnalysisJobs() {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  auto place = [&plot](const QString& name, bool wanted) {
+    plot.RemoveJob(name, 0);
+    if (!wanted) return;
+    TDrawJob2D job = DefaultDrawJob2D();
+    job.Name = name;
+    job.Kind = diColoredPointSet;  // drawn by PaintOverlayJob; answered by no set otherwise
+    plot.AddJob(job, 0);
+  };
+  // The manifolds over the picture, the colour bar over everything.
+  place(ManifoldJob, FAnalysis->ManifoldsOn);
+  place(kColourBarJob, FAnalysis->FieldOn || FAnalysis->ColourBy.has_value());
+  Invalidate();
+}
+
+bool TfrmMain::PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map) {
+  TWindowAnalysis& a = *FAnalysis;
+  if (JobName == MainPicture::AxesJob) {
+    // The map lies under the axes, as render draws it.
+    if (a.FieldOn) PaintField(Frame, Map);
+    return false;
+  }
+  if (JobName == MainPicture::HenonJob) return a.FieldOn;
+  if (JobName == ManifoldJob) {
+    PaintManifoldCurves(Frame, Map);
+    return true;
+  }
+  if (JobName == kColourBarJob) {
+    const ColourMaps::TColourScale* scale =
+        a.FieldOn ? (a.FieldStride ? &a.FieldScale : nullptr)
+                  : (a.ColourBy && a.HaveColours ? &a.ColourScale : nullptr);
+    if (scale) {
+      QPainter painter(&Frame);
+      PaintColourBar(painter, Frame.rect(), *scale);
+    }
+    return true;
+  }
+  return false;
+}
+
+const std::vector<TColor>* TfrmMain::IndicatorColours(const TDeepParams& Params) const {
+  const TWindowAnalysis& a = *FAnalysis;
+  if (!a.ColourBy || !a.HaveColours || a.ColoursAngle != Params.Angle) return nullptr;
+  return &a.Colours;
+}
+
+// ---- Colour orbits by ------------------------------------------------------------------------
+
+void TfrmMain::SetColourBy(std::optional<Analysis::EIndicator> Indicator) {
+  TWindowAnalysis& a = *FAnalysis;
+  for (QAction* item : aColourBy)
+    item->setChecked(item->data().toInt() == (Indicator ? int(*Indicator) : -1));
+  if (a.ColourBy == Indicator) return;
+  a.ColourBy = Indicator;
+  a.ColourWorker.Stop();
+  a.HaveColours = false;
+  if (Indicator) {
+    // The orbits are drawn from the deep picture, whose colours can be replaced.
+    if (!FDeepMode)
+      StartDeep(FHighResLen, false);
+    else
+      RequestColours();
+  } else if (FDeepMode && !FDensityShading && !FDeepClipped && FHaveHighRes &&
+             FDeepLength == FHighResLen && FDeepLength <= LargestFittingLength()) {
+    LeaveDeep();  // the stored picture is held: today's picture again
+  }
+  UpdateAnalysisJobs();
+}
+
+void TfrmMain::RequestColours() {
+  TWindowAnalysis& a = *FAnalysis;
+  if (!a.ColourBy || !FDeepMode) return;
+  const Analysis::EIndicator indicator = *a.ColourBy;
+  const double angle = GetAngle();
+  // The orbits' own length, as render colours them.
+  const int steps = std::max(1, FDeepLength);
+  if (a.HaveColours && a.ColoursAngle == angle && a.ColoursSteps == steps) return;
+  a.HaveColours = false;
+  a.ColourWorker.Start([this, indicator, angle, steps](const std::atomic<bool>& stop,
+                                                       const TAnalysisWorker::TPost& post) {
+    std::optional<TIndicatorColours> colours =
+        GridIndicatorColours(indicator, angle, steps, 0, &stop);
+    if (!colours) return;
+    post([this, angle, steps, colours = std::move(*colours)]() mutable {
+      TWindowAnalysis& a = *FAnalysis;
+      a.Colours = std::move(colours.Colours);
+      a.ColourScale = std::move(colours.Scale);
+      a.ColoursAngle = angle;
+      a.ColoursSteps = steps;
+      a.HaveColours = true;
+      Invalidate();
+    });
+  });
+}
+
+// ---- Indicator map ---------------------------------------------------------------------------
+
+void TfrmMain::aIndicatorMapExecute() {
+  TWindowAnalysis& a = *FAnalysis;
+  if (a.FieldOn) {
+    StopIndicatorMap();
+    return;
+  }
+  aIndicatorMap->setChecked(false);
+  Analysis::EIndicator indicator = a.FieldRequested.Indicator;
+  int steps = a.FieldRequested.Steps;
+  if (!InputIndicatorMap(this, indicator, steps)) return;
+  StartIndicatorMap(indicator, steps);
+}
+
+void TfrmMain::StartIndicatorMap(Analysis::EIndicator Indicator, int Steps) {
+  TWindowAnalysis& a = *FAnalysis;
+  a.FieldOn = true;
+  a.FieldRequested.Indicator = Indicator;
+  a.FieldRequested.Steps = Steps;
+  a.FieldRequested.Width = 0;  // whatever the view, it is computed
+  aIndicatorMap->setChecked(true);
+  UpdateAnalysisJobs();
+  RequestField();
+}
+
+void TfrmMain::StopIndicatorMap() {
+  TWindowAnalysis& a = *FAnalysis;
+  const bool running = a.FieldWorker.Running();
+  a.FieldWorker.Stop();
+  a.FieldOn = false;
+  a.Field = {};
+  a.FieldImage = QImage();
+  a.FieldStride = 0;
+  a.FieldComplete = false;
+  aIndicatorMap->setChecked(false);
+  if (running) HideProgress();
+  UpdateAnalysisJobs();
+}
+
+void TfrmMain::RequestField() {
+  TWindowAnalysis& a = *FAnalysis;
+  if (!a.FieldOn) return;
+  const TVisualizationControl2D& v = *VisualizationControl2D1;
+  TWindowAnalysis::TFieldKey key = a.FieldRequested;
+  key.Angle = GetAngle();
+  key.View = {v.XMin, v.XMax, v.YMin, v.YMax};
+  key.Width = v.FrameWidth();
+  key.Height = v.FrameHeight();
+  if (key == a.FieldRequested && (a.FieldWorker.Running() || a.FieldComplete)) return;
+  a.FieldRequested = key;
+  a.FieldPasses.clear();
+  a.FieldComplete = false;  // the picture shown meanwhile is of another request
+  if (key.Width <= 0 || key.Height <= 0) return;
+  Analysis::TFieldRequest request;
+  request.Indicator = key.Indicator;
+  request.Alpha = key.Angle;
+  request.Steps = key.Steps;
+  request.Width = key.Width;
+  request.Height = key.Height;
+  request.XMin = key.View[0];
+  request.XMax = key.View[1];
+  request.YMin = key.View[2];
+  request.YMax = key.View[3];
+  ShowProgress();
+  a.FieldWorker.Start([this, request, key](const std::atomic<bool>& stop,
+                                           const TAnalysisWorker::TPost& post) {
+    Analysis::TField field;
+    int pass = 0;
+    const int passes = int(std::size(Analysis::FieldStrides));
+    const auto lastProgress = std::make_shared<std::atomic<long>>(-1);
+    Analysis::ComputeField(
+        request, field, &stop,
+        [&](int stride) {
+          ++pass;
+          post([this, key, stride, complete = pass == passes, copy = field]() mutable {
+            FieldPassArrived(key, stride, complete, std::move(copy));
+          });
+        },
+        [&post, lastProgress, this](long done, long all) {
+          // A few hundred updates at most.
+          const long step = std::max(1L, all / 200);
+          const long bucket = done / step;
+          if (lastProgress->exchange(bucket) == bucket) return;
+          post([this, done, all] {
+            StatusBar1->SetProgress(int(1000.0 * double(done) / double(std::max(1L, all))), 1000);
+          });
+        });
+  });
+}
+
+void TfrmMain::FieldPassArrived(const TWindowAnalysis::TFieldKey& Key, int Stride, bool Complete,
+                                Analysis::TField Field) {
+  TWindowAnalysis& a = *FAnalysis;
+  a.Field = std::move(Field);
+  a.FieldStride = Stride;
+  a.FieldComplete = Complete;
+  a.FieldShown = Key;
+  a.FieldPasses.push_back(Stride);
+  a.FieldScale = ColourMaps::IndicatorScale(
+      Key.Indicator, Key.Steps,
+      ColourMaps::FiniteMax(a.Field.Values.data(), a.Field.Values.size()));
+  QImage image(a.Field.Width, a.Field.Height, QImage::Format_RGB32);
+  for (int row = 0; row < a.Field.Height; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
+    const float* values = a.Field.Values.data() + std::size_t(row) * std::size_t(a.Field.Width);
+    for (int col = 0; col < a.Field.Width; ++col)
+      line[col] = 0xFF000000u | a.FieldScale.Rgb(values[col]);
+  }
+  a.FieldImage = std::move(image);
+  if (Complete) HideProgress();
+  Invalidate();
+}
+
+void TfrmMain::PaintField(QImage& Frame, const TPlotMap& Map) {
+  const TWindowAnalysis& a = *FAnalysis;
+  if (a.FieldImage.isNull()) return;
+  const TWindowAnalysis::TFieldKey& k = a.FieldShown;
+  if (k.View[0] == Map.XMin && k.View[1] == Map.XMax && k.View[2] == Map.YMin &&
+      k.View[3] == Map.YMax && Frame.size() == a.FieldImage.size() &&
+      Frame.format() == a.FieldImage.format()) {
+    for (int row = 0; row < Frame.height(); ++row)
+      std::memcpy(Frame.scanLine(row), a.FieldImage.constScanLine(row),
+                  std::size_t(Frame.width()) * 4);
+    return;
+  }
+  // Another view or size (a move under way, an export): the map where its rectangle lies.
+  const double left = double(Map.PixelPositionX(k.View[0]));
+  const double right = double(Map.PixelPositionX(k.View[1]));
+  const double top = double(Map.PixelPositionY(k.View[3]));
+  const double bottom = double(Map.PixelPositionY(k.View[2]));
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+      !std::isfinite(bottom))
+    return;
+  QPainter painter(&Frame);
+  painter.drawImage(QRectF(left, top, right - left, bottom - top), a.FieldImage);
+}
+
+void TfrmMain::aExportFieldExecute() {
+  const TWindowAnalysis& a = *FAnalysis;
+  if (!a.FieldOn || !a.FieldComplete)
+    throw std::runtime_error("There is no complete indicator map to export.");
+  QFileDialog dialog(this, QStringLiteral("Export field"));
+  dialog.setObjectName(QStringLiteral("ExportFieldDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters({QStringLiteral("NumPy array (*.npy)")});
+  dialog.setDefaultSuffix(QStringLiteral("npy"));
+  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  dialog.selectFile(QStringLiteral("%1.npy").arg(
+      QString::fromLatin1(Analysis::IndicatorName(a.FieldShown.Indicator))));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString fileName = dialog.selectedFiles().first();
+  FPictureFolder = QFileInfo(fileName).absolutePath();
+  // The field of the latest pass: the dialog may have been open while it changed.
+  const TWindowAnalysis& b = *FAnalysis;
+  if (!b.FieldOn || !b.FieldComplete)
+    throw std::runtime_error("There is no complete indicator map to export.");
+  WriteNpyFloat32(fileName, b.Field.Height, b.Field.Width, b.Field.Values.data());
+  ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
+}
+
+// ---- Following the view and the angle --------------------------------------------------------
+
+void TfrmMain::AnalysisViewSettled() {
+  RequestField();
+  ManifoldsViewSettled();
+}
+
+void TfrmMain::AnalysisAngleChanged(bool WithLargeSet) {
+  TWindowAnalysis& a = *FAnalysis;
+  // The orbits of the new angle are coloured once their detailed picture is asked for.
+  if (a.ColourBy && WithLargeSet) StartDeep(FHighResLen, false);
+  RequestField();
+  if (a.ManifoldsOn) {
+    RequestManifolds(a.ManifoldsRequested);
+  }
+}
+
+void TfrmMain::AnalysisAbort() {
+  TWindowAnalysis& a = *FAnalysis;
+  a.ColourWorker.Stop();
+  a.FieldWorker.Stop();
+  a.ManifoldWorker.Stop();
+  // A stopped request is asked again by the next move or angle.
+  a.FieldRequested.Width = 0;
+  a.ManifoldsRequested.Angle = std::nan("");
+  a.ColoursSteps = a.HaveColours ? a.ColoursSteps : 0;
+}

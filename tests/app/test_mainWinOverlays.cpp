@@ -1,0 +1,331 @@
+// The window's analysis overlays: the orbits coloured by an indicator (Random gives the picture
+// back), the indicator map computed coarse to fine on a worker (restarted by moves, aborted,
+// exported), and the manifolds of H drawn over the picture, following the angle and the zoom,
+// in the colours of the colour dialog, removed by Clear.
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+
+#include "ColorContainer.h"
+#include "DeepView.h"
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+#include "OrbitGrid.h"
+#include "RenderAnalysis.h"
+#include "clrDlgFrm.h"
+
+namespace {
+
+// α = π/3: H = (1.1547…, 0.6666…) lies in the default view.
+const double kAngle = std::acos(0.5);
+
+class WindowOverlays : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    SetOrbitColourSeed(4711);
+    SetAngle(kAngle);
+  }
+  void TearDown() override {
+    MainWindow::TearDown();
+    SetOrbitColourSeed(std::nullopt);
+  }
+  TWindowAnalysis& a() { return probe().FAnalysis; }
+  void Start() {
+    Create();
+    SettleStartUp();
+  }
+  QImage Shown() {
+    QCoreApplication::processEvents();
+    plot().Redraw();
+    plot().Present();
+    return plot().PresentedImage().copy();
+  }
+  bool FieldDone() {
+    return WaitUntil([&] { return a().FieldComplete && a().FieldWorker.Threads() == 0; });
+  }
+  bool ManifoldsDone() {
+    return WaitUntil([&] { return a().HaveManifolds && a().ManifoldWorker.Threads() == 0; });
+  }
+  // Pixels within 12 pixels of (X, Y) near the colour Rgb (each channel within 40: the curves
+  // are antialiased).
+  int PixelsNear(const QImage& Picture, double X, double Y, QRgb Rgb) {
+    const QPoint centre = plot().WorldToPixel(RealVector2(X, Y));
+    int count = 0;
+    for (int y = centre.y() - 12; y <= centre.y() + 12; ++y)
+      for (int x = centre.x() - 12; x <= centre.x() + 12; ++x)
+        if (Picture.rect().contains(x, y)) {
+          const QRgb p = Picture.pixel(x, y);
+          count += std::abs(qRed(p) - qRed(Rgb)) <= 40 && std::abs(qGreen(p) - qGreen(Rgb)) <= 40 &&
+                   std::abs(qBlue(p) - qBlue(Rgb)) <= 40;
+        }
+    return count;
+  }
+  static QPointF H(double Alpha) {
+    const double t = std::tan(Alpha / 2);
+    return {2 * t, 2 * t * t};
+  }
+};
+
+QRgb Rgb(const QColor& Colour) { return Colour.rgb(); }
+
+// Colouring by an indicator recolours the orbits from a worker, with the colour bar in the
+// corner; Random gives the stored picture back byte for byte.
+TEST_F(WindowOverlays, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
+  Start();
+  const QImage random = Shown();
+  QAction* fli = probe().aColourBy[1];
+  fli->trigger();
+  // Computed on workers: nothing is there when the command returns.
+  EXPECT_FALSE(a().HaveColours);
+  EXPECT_TRUE(a().ColourWorker.Running());
+  ASSERT_TRUE(WaitUntil(
+      [&] { return a().HaveColours && probe().FDeepPart && probe().FDeepView->Threads() == 0; }));
+  // The orbits' colours are those render gives: each start's FLI over the orbit length.
+  const std::optional<TIndicatorColours> direct =
+      GridIndicatorColours(Analysis::EIndicator::Fli, kAngle, kTestHighResLen, 1, nullptr);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(a().Colours, direct->Colours);
+  const QImage coloured = Shown();
+  EXPECT_NE(coloured, random);
+  // The colour bar's dark box in the top right corner.
+  const QRgb corner = coloured.pixel(coloured.width() - 30, 30) & 0xFFFFFF;
+  EXPECT_NE(corner, random.pixel(random.width() - 30, 30) & 0xFFFFFF);
+  EXPECT_TRUE(fli->isChecked());
+
+  probe().aColourBy[0]->trigger();
+  EXPECT_FALSE(probe().FDeepMode);
+  EXPECT_EQ(Shown(), random);
+  EXPECT_TRUE(probe().aColourBy[0]->isChecked());
+  EXPECT_FALSE(fli->isChecked());
+}
+
+// The map's passes arrive coarse to fine, each a complete picture; the last is the field
+// computed directly, drawn pixel for pixel under the axes, and exported as .npy.
+TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
+  Start();
+  w().StartIndicatorMap(Analysis::EIndicator::Megno, 200);
+  EXPECT_TRUE(a().FieldPasses.empty());  // on the worker
+  EXPECT_TRUE(a().FieldWorker.Running());
+  EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
+  ASSERT_TRUE(FieldDone());
+  EXPECT_EQ(a().FieldPasses, (std::vector<int>{16, 4, 1}));
+  EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
+
+  Analysis::TFieldRequest request;
+  request.Indicator = Analysis::EIndicator::Megno;
+  request.Alpha = kAngle;
+  request.Steps = 200;
+  request.Width = plot().FrameWidth();
+  request.Height = plot().FrameHeight();
+  request.XMin = plot().XMin;
+  request.XMax = plot().XMax;
+  request.YMin = plot().YMin;
+  request.YMax = plot().YMax;
+  request.Threads = 1;
+  Analysis::TField direct;
+  ASSERT_TRUE(Analysis::ComputeField(request, direct));
+  ASSERT_EQ(a().Field.Values.size(), direct.Values.size());
+  EXPECT_EQ(0, std::memcmp(a().Field.Values.data(), direct.Values.data(),
+                           direct.Values.size() * sizeof(float)));
+  // The picture is the field's colours, but for the axes and the colour bar drawn over it.
+  const QImage shown = Shown();
+  int same = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      same += (shown.pixel(x, y) & 0xFFFFFF) ==
+              a().FieldScale.Rgb(direct.Values[std::size_t(y) * direct.Width + x]);
+  EXPECT_GT(same, shown.width() * shown.height() * 9 / 10);
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("megno.npy"));
+  AnswerFileDialog(file);
+  probe().aExportField->trigger();
+  QFile npy(file);
+  ASSERT_TRUE(npy.open(QIODevice::ReadOnly));
+  const QByteArray bytes = npy.readAll();
+  ASSERT_TRUE(bytes.startsWith(QByteArray("\x93NUMPY\x01\x00", 8)));
+  const int header = std::uint8_t(bytes[8]) | std::uint8_t(bytes[9]) << 8;
+  EXPECT_TRUE(
+      bytes.mid(10, header)
+          .contains(
+              QStringLiteral("'shape': (%1, %2)").arg(direct.Height).arg(direct.Width).toLatin1()));
+  ASSERT_EQ(bytes.size() - 10 - header, qsizetype(direct.Values.size() * sizeof(float)));
+  EXPECT_EQ(0, std::memcmp(bytes.constData() + 10 + header, direct.Values.data(),
+                           direct.Values.size() * sizeof(float)));
+
+  // Unchecking the item turns the map off: the orbits are back.
+  probe().aIndicatorMap->trigger();
+  EXPECT_FALSE(a().FieldOn);
+  EXPECT_FALSE(probe().aIndicatorMap->isChecked());
+}
+
+// The dialog refuses steps out of range and starts the map with the chosen ones; Export field
+// without a map is refused.
+TEST_F(WindowOverlays, TheDialogsRefuseValuesOutOfRange) {
+  Start();
+  QString error;
+  AnswerMessageBox(&error);
+  probe().aExportField->trigger();
+  EXPECT_TRUE(error.contains(QStringLiteral("no complete indicator map")));
+
+  QStringList refusals;
+  AnswerModalIf([](QWidget* d) { return d->objectName() == QStringLiteral("IndicatorMapDialog"); },
+                [&](QWidget* d) {
+                  auto* steps = d->findChild<QLineEdit*>(QStringLiteral("Steps"));
+                  auto* ok = d->findChild<QPushButton*>(QStringLiteral("OK"));
+                  for (const char* text : {"0", "1000001", "12x", ""}) {
+                    QString message;
+                    AnswerMessageBox(&message);
+                    steps->setText(QString::fromLatin1(text));
+                    ok->click();
+                    refusals << message;
+                  }
+                  steps->setText(QStringLiteral("30"));
+                  ok->click();
+                });
+  probe().aIndicatorMap->trigger();
+  ASSERT_EQ(refusals.size(), 4);
+  for (const QString& r : refusals) EXPECT_TRUE(r.contains(QStringLiteral("from 1 to 1000000")));
+  EXPECT_TRUE(a().FieldOn);
+  EXPECT_EQ(a().FieldRequested.Steps, 30);
+  EXPECT_TRUE(probe().aIndicatorMap->isChecked());
+  ASSERT_TRUE(FieldDone());
+}
+
+// A move while the map is computed restarts it for the new view: only the latest request's
+// passes are shown. Abort stops it like any computation.
+TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
+  Start();
+  w().StartIndicatorMap(Analysis::EIndicator::Fli, 300);
+  ASSERT_TRUE(WaitUntil([&] { return !a().FieldPasses.empty(); }));
+  w().VisualizationControl2D1StartMove();
+  plot().SetView(-0.5L, 0.5L, -0.3L, 0.3L);
+  w().VisualizationControl2D1EndMove();
+  EXPECT_TRUE(a().FieldPasses.empty());
+  ASSERT_TRUE(FieldDone());
+  EXPECT_EQ(a().FieldShown.View[0], -0.5L);
+  EXPECT_EQ(a().FieldShown.View[3], plot().YMax);
+  EXPECT_EQ(a().FieldPasses, (std::vector<int>{16, 4, 1}));
+
+  // The angle too: the map follows it.
+  w().CommitAngle(kAngle + 0.01);
+  ASSERT_TRUE(FieldDone());
+  EXPECT_EQ(a().FieldShown.Angle, kAngle + 0.01);
+
+  w().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
+  ASSERT_TRUE(WaitUntil([&] { return probe().ProgressBar1->value() > 0; }));
+  w().aAbortExecute();
+  EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
+  EXPECT_FALSE(a().FieldWorker.Running());
+  ASSERT_TRUE(WaitUntil([&] { return a().FieldWorker.Threads() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(a().FieldComplete);
+
+  // The memory watchdog stops it too, when it is the only computation running.
+  w().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
+  ASSERT_TRUE(WorkersGone());
+  ASSERT_TRUE(a().FieldWorker.Running());
+  AnswerMessageBox(nullptr);
+  w().MemUsageCheck(std::uint64_t{1501} << 20);
+  EXPECT_FALSE(a().FieldWorker.Running());
+  EXPECT_EQ(Panel(2), QStringLiteral("Stopped: not enough memory"));
+}
+
+// The manifolds of H are drawn around it, grown again for a new angle and finer for a deep
+// zoom, in the colours chosen with the colour dialog; Clear removes them.
+TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) {
+  Start();
+  w().ShowManifoldsOfH(3, true, true);
+  EXPECT_FALSE(a().HaveManifolds);  // on the worker
+  ASSERT_TRUE(ManifoldsDone());
+  ASSERT_TRUE(a().Manifolds.Ok);
+  const QPointF h = H(kAngle);
+  QImage shown = Shown();
+  EXPECT_GT(PixelsNear(shown, h.x(), h.y(), Rgb(UnstableCurveColour)), 5);
+  EXPECT_GT(PixelsNear(shown, h.x(), h.y(), Rgb(StableCurveColour)), 5);
+
+  // Another angle: the curves of the new H.
+  const double angle = kAngle - 0.1;
+  w().CommitAngle(angle);
+  ASSERT_TRUE(WaitUntil([&] { return a().ManifoldsShown.Angle == angle; }));
+  ASSERT_TRUE(ManifoldsDone());
+  shown = Shown();
+  const QPointF h2 = H(angle);
+  EXPECT_GT(PixelsNear(shown, h2.x(), h2.y(), Rgb(UnstableCurveColour)), 5);
+
+  // A zoom onto H: grown again with its points at most 2 pixels apart.
+  w().VisualizationControl2D1StartMove();
+  plot().SetView(h2.x() - 0.025, h2.x() + 0.025, h2.y() - 0.0125, h2.y() + 0.0125);
+  w().VisualizationControl2D1EndMove();
+  ASSERT_TRUE(WaitUntil([&] { return a().ManifoldsShown.MaxGap < 1e-4; }));
+  ASSERT_TRUE(ManifoldsDone());
+  EXPECT_LE(a().ManifoldsShown.MaxGap * plot().FrameWidth() / double(plot().ViewWidth), 2.0);
+  // Far deeper, the curves would need too many points: a hint instead.
+  w().VisualizationControl2D1StartMove();
+  plot().SetView(h2.x() - 1e-7, h2.x() + 1e-7, h2.y() - 5e-8, h2.y() + 5e-8);
+  w().VisualizationControl2D1EndMove();
+  EXPECT_TRUE(probe().StatusBar1->SimpleText().contains(QStringLiteral("coarse at this zoom")));
+  w().aDefViewExecute();
+
+  // The unstable colour from the colour dialog.
+  AnswerModalIf([](QWidget* d) { return qobject_cast<TclrDlg*>(d) != nullptr; },
+                [](QWidget* d) {
+                  auto* dialog = static_cast<TclrDlg*>(d);
+                  dialog->UpdateFromColor(0x00FF00FF);  // magenta (0x00BBGGRR)
+                  dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+                });
+  probe().aUnstableColour->trigger();
+  EXPECT_EQ(a().UnstableColour, QColor(255, 0, 255));
+  ASSERT_TRUE(ManifoldsDone());
+  shown = Shown();
+  EXPECT_GT(PixelsNear(shown, h2.x(), h2.y(), qRgb(255, 0, 255)), 5);
+  EXPECT_EQ(PixelsNear(shown, h2.x(), h2.y(), Rgb(UnstableCurveColour)), 0);
+
+  probe().aClear->trigger();
+  EXPECT_FALSE(a().ManifoldsOn);
+  shown = Shown();
+  EXPECT_EQ(PixelsNear(shown, h2.x(), h2.y(), qRgb(255, 0, 255)), 0);
+  EXPECT_EQ(PixelsNear(shown, h2.x(), h2.y(), Rgb(StableCurveColour)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The manifolds of a hyperbolic periodic orbit (period 5 at cos α = 0.24) are grown on every
+// point of it, and found again at the next angle.
+TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
+  const double alpha = std::acos(0.24);
+  SetAngle(alpha);
+  Start();
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = search.PeriodMax = 5;
+  const Analysis::TOrbitSearchResult found =
+      Analysis::FindSymmetricOrbits(Analysis::TMap(alpha), search);
+  const Analysis::TPeriodicOrbit* hyperbolic = nullptr;
+  for (const Analysis::TPeriodicOrbit& orbit : found.Orbits)
+    if (orbit.Kind == Analysis::EOrbitKind::Hyperbolic) hyperbolic = &orbit;
+  ASSERT_NE(hyperbolic, nullptr);
+  const double x = double(hyperbolic->Points[0].X), y = double(hyperbolic->Points[0].Y);
+  w().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
+  ASSERT_TRUE(ManifoldsDone());
+  ASSERT_TRUE(a().Manifolds.Ok) << a().Manifolds.Reason;
+  // Both sides of the unstable branch at each of the five points.
+  EXPECT_EQ(a().Manifolds.Branches.size(), 10u);
+  for (const Analysis::TManifoldBranch& b : a().Manifolds.Branches)
+    EXPECT_EQ(b.Kind, Analysis::EManifoldKind::Unstable);
+
+  w().CommitAngle(alpha + 0.001);
+  ASSERT_TRUE(WaitUntil([&] { return a().ManifoldsShown.Angle == alpha + 0.001; }));
+  ASSERT_TRUE(ManifoldsDone());
+  EXPECT_TRUE(a().Manifolds.Ok) << a().Manifolds.Reason;
+  // Found again near where it was.
+  EXPECT_NEAR(a().ManifoldsShown.StartX, x, 0.05);
+  EXPECT_NE(a().ManifoldsShown.StartX, x);
+}
+
+}  // namespace
