@@ -228,7 +228,7 @@ void TfrmMain::FieldPassArrived(const TWindowAnalysis::TFieldKey& Key, int Strid
   a.FieldPasses.push_back(Stride);
   a.FieldScale = ColourMaps::IndicatorScale(
       Key.Indicator, Key.Steps,
-      ColourMaps::FiniteMax(a.Field.Values.data(), a.Field.Values.size()));
+      ColourMaps::FiniteRange(a.Field.Values.data(), a.Field.Values.size()));
   QImage image(a.Field.Width, a.Field.Height, QImage::Format_RGB32);
   for (int row = 0; row < a.Field.Height; ++row) {
     auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
