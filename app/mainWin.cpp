@@ -89,6 +89,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
+  VisualizationControl2D1->OnDraw = [this](QObject*) { RecordView(); };
   VisualizationControl2D1->OnCoordUpdate = [this](TKvR X, TKvR Y) {
     VisualizationControl2D1CoordUpdate(X, Y);
   };
@@ -218,6 +219,14 @@ void TfrmMain::CreateActions() {
   aDefView->setShortcuts({QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)});
   aAspect = MakeAction("aAspect", view, QStringLiteral("Set as&pect ratio..."));
   aAspect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  // As a web browser steps through pages. An edit box with the focus keeps its Backspace (it
+  // takes the key before the window's shortcuts see it).
+  aBack = MakeAction("aBack", view, QStringLiteral("&Back"));
+  aBack->setShortcut(QKeySequence(Qt::Key_Backspace));
+  aBack->setEnabled(false);
+  aForward = MakeAction("aForward", view, QStringLiteral("&Forward"));
+  aForward->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Backspace));
+  aForward->setEnabled(false);
 
   aSpecificOrbit = MakeAction("aSpecificOrbit", compute, QStringLiteral("&Specific orbit..."));
   aSpecificOrbit->setShortcut(QKeySequence(Qt::Key_O));
@@ -309,6 +318,8 @@ void TfrmMain::CreateActions() {
   bind(aZoomOut, &TfrmMain::aZoomOutExecute);
   bind(aDefView, &TfrmMain::aDefViewExecute);
   bind(aAspect, &TfrmMain::aAspectExecute);
+  bind(aBack, &TfrmMain::aBackExecute);
+  bind(aForward, &TfrmMain::aForwardExecute);
   bind(aColor, &TfrmMain::aColorExecute);
   bind(aFade, &TfrmMain::aFadeExecute);
   bind(aShortcuts, &TfrmMain::aShortcutsExecute);
@@ -354,6 +365,8 @@ void TfrmMain::CreateMenus() {
   view->addAction(aCentre);
   view->addSeparator();
   view->addActions({aZoomIn, aZoomOut, aDefView});
+  view->addSeparator();
+  view->addActions({aBack, aForward});
   view->addSeparator();
   view->addAction(aAspect);
   connect(view, &QMenu::aboutToShow, this, [this] {

@@ -23,6 +23,7 @@
 #include "MainPicture.h"
 #include "PeriodicOrbits.h"
 #include "StatusBar.h"
+#include "ViewHistory.h"
 #include "angleWin.h"
 
 class QAction;
@@ -90,6 +91,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aZoomOutExecute();
   void aDefViewExecute();
   void aAspectExecute();
+  void aBackExecute();
+  void aForwardExecute();
   void aFadeExecute();
   void aColorExecute();
   void aSaveExecute();
@@ -245,6 +248,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aZoomOut = nullptr;
   QAction* aDefView = nullptr;
   QAction* aAspect = nullptr;
+  QAction* aBack = nullptr;
+  QAction* aForward = nullptr;
   QAction* aSpecificOrbit = nullptr;
   QAction* aAnimOrbit = nullptr;
   QAction* aAngle = nullptr;
@@ -305,6 +310,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
   bool FPickPeriodic = false;
   int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
+
+  // The views shown, each settled one a step: a view drawn while no move is under way.
+  TViewHistory FViewHistory;
+  void RecordView();
+  // Shows View as a navigation step (the detailed pictures follow when the move ends).
+  void GoToView(const TViewHistory::TView& View);
+  void UpdateHistoryActions();
 
   void FormCreate();
   // The overlays' state and workers (owned).

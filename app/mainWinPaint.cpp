@@ -36,6 +36,8 @@ void TfrmMain::resizeEvent(QResizeEvent* Event) {
 }
 
 void TfrmMain::FormResize() {
+  // Until the view first changes, the view fitted to the new size is the history's start.
+  if (FViewHistory.Size() == 1) FViewHistory.Clear();
   VisualizationControl2D1StartMove();
   VisualizationControl2D1->FitAspect(false);
   EndMove.start();

@@ -59,8 +59,14 @@ void TfrmMain::EndPick(bool& Mode) {
   }
 }
 
-void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X,
-                                                int Y) {
+void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers,
+                                                int X, int Y) {
+  // The mouse's own back and forward buttons step through the views.
+  if (Button == Qt::BackButton || Button == Qt::ForwardButton) {
+    QAction* step = Button == Qt::BackButton ? aBack : aForward;
+    if (step->isEnabled()) step->trigger();
+    return;
+  }
   TVisualizationControl2D& plot = *VisualizationControl2D1;
   // The world point under the pixel in the current view (the conversion gives [x, -y]).
   auto pickedPoint = [&] {
@@ -72,6 +78,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton, Qt::KeyboardMod
     const TKvR x = p[0], y = -p[1];
     plot.SetView(x - plot.ViewWidth / 2, x + plot.ViewWidth / 2, y - plot.ViewHeight / 2,
                  y + plot.ViewHeight / 2);
+    Invalidate();  // as a zoom: the picture follows with the next paint
     EndPickCentre();
   }
   if (FPickOrbit) {

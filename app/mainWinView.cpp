@@ -59,6 +59,51 @@ void TfrmMain::aDefViewExecute() {
   plot.Present();
 }
 
+// ---- History -------------------------------------------------------------------------------
+
+namespace {
+
+TViewHistory::TView ViewOf(const TVisualizationControl2D& Plot) {
+  return {Plot.XMin, Plot.XMax, Plot.YMin, Plot.YMax};
+}
+
+}  // namespace
+
+// A view drawn while no move is under way has settled: a zoom, a default view or a centring at
+// once, a drag or a run of arrow-key steps when the end-of-move timer fires.
+void TfrmMain::RecordView() {
+  if (FMoving) return;
+  FViewHistory.Record(ViewOf(*VisualizationControl2D1));
+  UpdateHistoryActions();
+}
+
+void TfrmMain::UpdateHistoryActions() {
+  aBack->setEnabled(FViewHistory.CanGoBack());
+  aForward->setEnabled(FViewHistory.CanGoForward());
+}
+
+void TfrmMain::GoToView(const TViewHistory::TView& View) {
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  VisualizationControl2D1StartMove();
+  plot.SetView(View[0], View[1], View[2], View[3]);
+  plot.Redraw();
+  plot.Present();
+  VisualizationControl2D1EndMove();
+  UpdateHistoryActions();
+}
+
+void TfrmMain::aBackExecute() {
+  // A move not yet settled is a step of its own first, so that Back returns to the view before it.
+  FViewHistory.Record(ViewOf(*VisualizationControl2D1));
+  if (const auto view = FViewHistory.Back()) GoToView(*view);
+  UpdateHistoryActions();
+}
+
+void TfrmMain::aForwardExecute() {
+  if (const auto view = FViewHistory.Forward()) GoToView(*view);
+  UpdateHistoryActions();
+}
+
 // ---- Aspect ratio --------------------------------------------------------------------------
 
 void TfrmMain::aAspectExecute() {

@@ -182,6 +182,8 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // ---- Events ----------------------------------------------------------------------
   TNotifyEvent OnStartMove;
   TNotifyEvent OnEndMove;
+  // Fired as each drawing of a valid view begins (Redraw, and a new size).
+  TNotifyEvent OnDraw;
   TCoordUpdateEvent OnCoordUpdate;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;

@@ -72,6 +72,7 @@ void TVisualizationControl2D::PaintJob(const TDrawJob2D& Job) {
 void TVisualizationControl2D::Paint() {
   SyncPixelRatio();
   if (!IsViewValid()) return;
+  if (OnDraw) OnDraw(this);
   const TPlotMap map = FrameMap();
   FPainter.Paint(FFrame, map, *this);
 }

@@ -30,6 +30,8 @@ class TMainWindowProbe {
         aZoomOut(Window.aZoomOut),
         aDefView(Window.aDefView),
         aAspect(Window.aAspect),
+        aBack(Window.aBack),
+        aForward(Window.aForward),
         aSpecificOrbit(Window.aSpecificOrbit),
         aAnimOrbit(Window.aAnimOrbit),
         aAngle(Window.aAngle),
@@ -97,6 +99,8 @@ class TMainWindowProbe {
   QAction*& aZoomOut;
   QAction*& aDefView;
   QAction*& aAspect;
+  QAction*& aBack;
+  QAction*& aForward;
   QAction*& aSpecificOrbit;
   QAction*& aAnimOrbit;
   QAction*& aAngle;
