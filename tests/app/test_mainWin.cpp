@@ -90,6 +90,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
        "Default view",
        {QKeySequence(Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_0)}},
       {probe().aAspect, "Set aspect ratio...", {QKeySequence(Qt::CTRL | Qt::Key_H)}},
+      {probe().aBack, "Back", {QKeySequence(Qt::Key_Backspace)}},
+      {probe().aForward, "Forward", {QKeySequence(Qt::SHIFT | Qt::Key_Backspace)}},
       {probe().aSpecificOrbit, "Specific orbit...", {QKeySequence(Qt::Key_O)}},
       {probe().aAnimOrbit, "Animated specific orbit...", {QKeySequence(Qt::Key_A)}},
       {probe().aAngle, "Set angle...", {QKeySequence(Qt::CTRL | Qt::Key_A)}},
@@ -118,7 +120,9 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   for (const TCommand& c : commands) {
     EXPECT_EQ(VisibleCaption(c.Action->text()), QString::fromUtf8(c.Caption));
     EXPECT_EQ(c.Action->shortcuts(), c.Keys) << c.Caption;
-    EXPECT_TRUE(c.Action->isEnabled()) << c.Caption;
+    // A new window has no view to step back or forward to.
+    const bool step = c.Action == probe().aBack || c.Action == probe().aForward;
+    EXPECT_EQ(c.Action->isEnabled(), !step) << c.Caption;
   }
   EXPECT_TRUE(probe().aAngleSel->isCheckable());
   EXPECT_TRUE(probe().aSymmetry->isCheckable());
@@ -131,7 +135,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   const QStringList expected[] = {
       {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...", "", "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
-       "Default view", "", "Set aspect ratio..."},
+       "Default view", "", "Back", "Forward", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
