@@ -265,7 +265,10 @@ TEST(AnalysisSearch, CancelsAndReportsProgress) {
   const TOrbitSearchResult whole =
       FindSymmetricOrbits(map, search, nullptr, [&](int done, int total) {
         ++calls;
-        last = std::max(last.load(), done);
+        // The largest count seen: the threads report concurrently, so a plain load and store
+        // could put back a smaller count over a larger one.
+        for (int seen = last.load(); done > seen && !last.compare_exchange_weak(seen, done);) {
+        }
         all = total;
       });
   EXPECT_FALSE(whole.Cancelled);
