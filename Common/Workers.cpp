@@ -1,5 +1,11 @@
 #include "Workers.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,4 +28,11 @@ void RunOnThreads(int Count, const std::function<void(int Index)>& Work) {
   Work(0);
   for (int index = started; index < Count; ++index) Work(index);
   for (std::thread& helper : helpers) helper.join();
+}
+
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + 5);
+#endif
 }

@@ -11,3 +11,8 @@ int CoreCount();
 // can be started runs on the calling thread after Work(0), so every part runs whatever the
 // machine allows. Nothing runs for a Count below 1. Parts must not throw.
 void RunOnThreads(int Count, const std::function<void(int Index)>& Work);
+
+// Lowers the calling thread's scheduling priority a little (nice + 5 on Linux; nothing
+// elsewhere), so that computing threads yield to the GUI thread. Threads it starts afterwards
+// inherit the lower priority.
+void LowerThisThreadsPriority();

@@ -4,24 +4,7 @@
 #include <exception>
 #include <new>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// The computing threads yield to the GUI thread: a lower priority for this thread, which the
-// computation's own threads inherit.
-void LowerThisThreadsPriority() {
-#ifdef __linux__
-  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-  setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + 5);
-#endif
-}
-
-}  // namespace
+#include "Workers.h"
 
 TAnalysisWorker::~TAnalysisWorker() {
   for (auto& job : FJobs) job->Stop = true;

@@ -5,25 +5,7 @@
 #include <new>
 
 #include "DeepPicture.h"
-
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// The computing threads yield to the GUI thread: a lower priority for this thread, which the
-// render's own threads inherit.
-void LowerThisThreadsPriority() {
-#ifdef __linux__
-  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-  setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + 5);
-#endif
-}
-
-}  // namespace
+#include "Workers.h"
 
 TDeepView::TDeepView(QObject* Parent) : QObject(Parent) {}
 

@@ -6,24 +6,11 @@
 #include <exception>
 #include <new>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
+#include "Workers.h"
 
 namespace {
 
 constexpr long long kProgressMs = 50;
-
-// The searching threads yield to the GUI thread: a lower priority for this thread, which the
-// search's own threads inherit.
-void LowerThisThreadsPriority() {
-#ifdef __linux__
-  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-  setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + 5);
-#endif
-}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
