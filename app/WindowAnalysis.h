@@ -63,6 +63,9 @@ struct TWindowAnalysis {
   Analysis::TField Field;
   int FieldStride = 0;  // 0: none yet
   bool FieldComplete = false;
+  // The latest request was aborted: it is asked again only for another view, angle or size, or
+  // by the menu, not when the same view settles once more.
+  bool FieldStopped = false;
   TFieldKey FieldShown;
   QImage FieldImage;
   ColourMaps::TColourScale FieldScale;

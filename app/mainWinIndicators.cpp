@@ -176,8 +176,10 @@ void TfrmMain::RequestField() {
   key.View = {v.XMin, v.XMax, v.YMin, v.YMax};
   key.Width = v.FrameWidth();
   key.Height = v.FrameHeight();
-  if (key == a.FieldRequested && (a.FieldWorker.Running() || a.FieldComplete)) return;
+  if (key == a.FieldRequested && (a.FieldWorker.Running() || a.FieldComplete || a.FieldStopped))
+    return;
   a.FieldRequested = key;
+  a.FieldStopped = false;
   a.FieldPasses.clear();
   a.FieldComplete = false;  // the picture shown meanwhile is of another request
   if (key.Width <= 0 || key.Height <= 0) return;
@@ -309,11 +311,11 @@ void TfrmMain::AnalysisAngleChanged(bool WithLargeSet) {
 
 void TfrmMain::AnalysisAbort() {
   TWindowAnalysis& a = *FAnalysis;
+  // A stopped request is asked again by the next move or angle.
+  if (a.FieldWorker.Running()) a.FieldStopped = true;
   a.ColourWorker.Stop();
   a.FieldWorker.Stop();
   a.ManifoldWorker.Stop();
-  // A stopped request is asked again by the next move or angle.
-  a.FieldRequested.Width = 0;
   a.ManifoldsRequested.Angle = std::nan("");
   a.ColoursSteps = a.HaveColours ? a.ColoursSteps : 0;
 }

@@ -221,9 +221,17 @@ TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
   w().aAbortExecute();
   EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
   EXPECT_FALSE(a().FieldWorker.Running());
+  // The end of the move before may still be pending: it does not ask the aborted map again.
+  w().EndMoveTimer();
+  EXPECT_FALSE(a().FieldWorker.Running());
   ASSERT_TRUE(WaitUntil([&] { return a().FieldWorker.Threads() == 0; }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(a().FieldComplete);
+  // A new view asks it again.
+  plot().SetView(-0.6L, 0.5L, -0.3L, 0.3L);
+  w().VisualizationControl2D1EndMove();
+  EXPECT_TRUE(a().FieldWorker.Running());
+  w().aAbortExecute();
 
   // The memory watchdog stops it too, when it is the only computation running.
   w().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
