@@ -89,7 +89,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
-  VisualizationControl2D1->OnDraw = [this](QObject*) { RecordView(); };
+  VisualizationControl2D1->OnDraw = [this](QObject*) { ViewDrawn(); };
   VisualizationControl2D1->OnCoordUpdate = [this](TKvR X, TKvR Y) {
     VisualizationControl2D1CoordUpdate(X, Y);
   };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ColorModels.h"
+#include "ColourMaps.h"
 #include "Indicators.h"
 #include "KvStruct.h"
 #include "MainPicture.h"
@@ -314,6 +315,17 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The views shown, each settled one a step: a view drawn while no move is under way.
   TViewHistory FViewHistory;
   void RecordView();
+  // A view drawn while no move is under way: a new one is a history step, and the overlays and
+  // the deep picture follow it (whichever command changed it: a zoom, a centring, a drag's end).
+  struct TSettledView {
+    TViewHistory::TView Edges{};
+    int Width = 0, Height = 0;
+    bool operator==(const TSettledView&) const = default;
+  };
+  TSettledView FSettledView;
+  TSettledView FDeepRequestedView;  // of the latest deep request
+  TSettledView CurrentView() const;
+  void ViewDrawn();
   // Shows View as a navigation step (the detailed pictures follow when the move ends).
   void GoToView(const TViewHistory::TView& View);
   void UpdateHistoryActions();
@@ -327,6 +339,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The plot's hook for the overlays: true when it drew JobName itself.
   bool PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
   void PaintField(QImage& Frame, const TPlotMap& Map);
+  // The scale of the colour bar shown, if any.
+  const ColourMaps::TColourScale* ShownColourScale() const;
   void PaintManifoldCurves(QImage& Frame, const TPlotMap& Map);
   // The indicator colours of the deep picture of Params, when computed for it.
   const std::vector<TColor>* IndicatorColours(const TDeepParams& Params) const;

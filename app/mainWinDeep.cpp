@@ -42,6 +42,7 @@ void TfrmMain::RequestDeep() {
   params.Width = v.FrameWidth();
   params.Height = v.FrameHeight();
   params.Shading = FDensityShading;
+  FDeepRequestedView = CurrentView();
   ShowProgress();
   TDeepView::TRequest request;
   request.Params = params;

@@ -77,6 +77,22 @@ void TfrmMain::RecordView() {
   UpdateHistoryActions();
 }
 
+TfrmMain::TSettledView TfrmMain::CurrentView() const {
+  const TVisualizationControl2D& plot = *VisualizationControl2D1;
+  return {ViewOf(plot), plot.FrameWidth(), plot.FrameHeight()};
+}
+
+void TfrmMain::ViewDrawn() {
+  if (FMoving) return;
+  const TSettledView view = CurrentView();
+  if (view == FSettledView) return;
+  FSettledView = view;
+  RecordView();
+  AnalysisViewSettled();
+  // A deep picture of another view is asked for (an aborted one is not asked again here).
+  if (FDeepMode && !(FDeepRequestedView == view)) RequestDeep();
+}
+
 void TfrmMain::UpdateHistoryActions() {
   aBack->setEnabled(FViewHistory.CanGoBack());
   aForward->setEnabled(FViewHistory.CanGoForward());

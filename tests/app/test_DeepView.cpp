@@ -101,7 +101,8 @@ TEST_F(DeepMode, ProgressAndAbort) {
   w().aAbortExecute();
   EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
   EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
-  ASSERT_TRUE(DeepSettled());
+  ASSERT_TRUE(DeepSettled());  // draws the view again: the aborted picture is not asked again
+  EXPECT_FALSE(probe().FDeepView->Running());
   EXPECT_FALSE(probe().FDeepPart);
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));  // the quick set stands in
 }
@@ -136,6 +137,29 @@ TEST_F(DeepMode, AMoveShowsTheQuickSetThenComputesTheNewView) {
   EXPECT_EQ(probe().FDeepPart->Params.View[0], plot().XMin);
   EXPECT_EQ(probe().FDeepPart->Params.View[3], plot().YMax);
   EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+}
+
+// The view commands (zoom in and out, the default view) are changes of view like a drag: the
+// deep picture of the new view follows at once.
+TEST_F(DeepMode, TheViewCommandsComputeTheNewView) {
+  Start(10);
+  Zoom(40);
+  ASSERT_TRUE(DeepSettled());
+  const std::vector<std::pair<const char*, void (TfrmMain::*)()>> commands = {
+      {"zoom in", &TfrmMain::aZoomInExecute},
+      {"zoom out", &TfrmMain::aZoomOutExecute},
+      {"zoom in", &TfrmMain::aZoomInExecute},
+      {"default view", &TfrmMain::aDefViewExecute}};
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    (w().*command)();
+    QCoreApplication::processEvents();  // the picture of the new view is drawn
+    ASSERT_TRUE(DeepSettled());
+    ASSERT_TRUE(probe().FDeepPart);
+    EXPECT_EQ(probe().FDeepPart->Params.View[0], plot().XMin);
+    EXPECT_EQ(probe().FDeepPart->Params.View[2], plot().YMin);
+    EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+  }
 }
 
 // Density shading turns the stored picture into a deep one at its length, shaded; off, the
