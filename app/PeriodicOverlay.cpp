@@ -62,9 +62,9 @@ void PaintMarker(QPainter& Painter, QPointF P, double R, double Line, Analysis::
 }
 
 // The legend goes to the first corner (top right, top left, bottom right, bottom left) that
-// covers the fewest markers.
+// covers the fewest markers, among those clear of Taken when there are such.
 void PaintLegend(QPainter& Painter, const TPlotMap& Map, const std::set<int>& Periods,
-                 const std::vector<QPointF>& Markers) {
+                 const std::vector<QPointF>& Markers, const QRect& Taken) {
   const double scale = Map.PixelRatio();
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(Map.ScaledLength(11));
@@ -85,13 +85,14 @@ void PaintLegend(QPainter& Painter, const TPlotMap& Map, const std::set<int>& Pe
   const int left = pad, right = Map.Width() - width - pad, top = pad,
             bottom = Map.Height() - height - pad;
   QRect box;
-  std::size_t fewest = Markers.size() + 1;
+  std::size_t fewest = 2 * (Markers.size() + 1);
   for (const QPoint corner :
        {QPoint(right, top), QPoint(left, top), QPoint(right, bottom), QPoint(left, bottom)}) {
     const QRect candidate(corner, QSize(width, height));
     const QRectF reach = QRectF(candidate).adjusted(-2 * pad, -2 * pad, 2 * pad, 2 * pad);
-    const std::size_t covered = static_cast<std::size_t>(std::count_if(
+    std::size_t covered = static_cast<std::size_t>(std::count_if(
         Markers.begin(), Markers.end(), [&](QPointF p) { return reach.contains(p); }));
+    if (candidate.intersects(Taken)) covered += Markers.size() + 1;
     if (covered < fewest) {
       fewest = covered;
       box = candidate;
@@ -125,7 +126,8 @@ QColor PeriodColour(int Period) {
 }
 
 void PaintOrbits(QImage& Frame, const TPlotMap& Map,
-                 const std::vector<Analysis::TPeriodicOrbit>& Orbits, int Selected) {
+                 const std::vector<Analysis::TPeriodicOrbit>& Orbits, int Selected,
+                 const QRect& Taken) {
   if (Orbits.empty() || Frame.isNull()) return;
   QPainter painter(&Frame);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -158,7 +160,7 @@ void PaintOrbits(QImage& Frame, const TPlotMap& Map,
       painter.drawEllipse(p, ring, ring);
     }
   }
-  PaintLegend(painter, Map, periods, markers);
+  PaintLegend(painter, Map, periods, markers, Taken);
 }
 
 void PaintParabola(QImage& Frame, const TPlotMap& Map) {

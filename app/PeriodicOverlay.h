@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <vector>
 
 #include "PeriodicOrbits.h"
@@ -19,9 +20,11 @@ namespace PeriodicOverlay {
 QColor PeriodColour(int Period);
 
 // Draws Orbits over Frame (Map: the frame's view and size). Selected is an index into Orbits,
-// or -1. Nothing is drawn for an empty list.
+// or -1. The legend keeps off Taken (another legend's box) wherever a corner allows. Nothing
+// is drawn for an empty list.
 void PaintOrbits(QImage& Frame, const TPlotMap& Map,
-                 const std::vector<Analysis::TPeriodicOrbit>& Orbits, int Selected = -1);
+                 const std::vector<Analysis::TPeriodicOrbit>& Orbits, int Selected = -1,
+                 const QRect& Taken = QRect());
 
 // Draws the parabola y = x²/2, the curve the reversor I₀ fixes, in the style of the line of
 // symmetry.

@@ -5,10 +5,12 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QScreen>
 #include <QTableView>
 #include <algorithm>
 
+#include "ColourBar.h"
 #include "DrawJobs.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
@@ -133,6 +135,7 @@ void TfrmMain::aPeriodicOrbitsExecute() {
   TPeriodicOrbitsDialog dialog(this, initial);
   if (dialog.exec() != QDialog::Accepted) return;
   StartPeriodicSearch(dialog.Search());
+  ShowOrbitDock();
 }
 
 void TfrmMain::StartPeriodicSearch(const Analysis::TOrbitSearch& Search) {
@@ -140,7 +143,6 @@ void TfrmMain::StartPeriodicSearch(const Analysis::TOrbitSearch& Search) {
   FPeriodicRequest = Search;
   FOrbitTable->SetSearchOrbits({});
   FOrbitTable->SetStatus(kComputing);
-  ShowOrbitDock();
   ShowProgress();
   TPeriodicSearch::TRequest request;
   request.Angle = GetAngle();
@@ -187,7 +189,12 @@ void TfrmMain::FindOrbitNear(TKvR X, TKvR Y, int Period) {
 
 bool TfrmMain::PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map) {
   if (JobName == MainPicture::PeriodicJob) {
-    PeriodicOverlay::PaintOrbits(Frame, Map, FOrbitTable->Orbits(), FSelectedOrbit);
+    QRect bar;
+    if (const ColourMaps::TColourScale* scale = ShownColourScale()) {
+      QPainter painter(&Frame);  // for the font the colour bar is painted with
+      bar = ColourBarRect(painter.font(), Frame.rect(), *scale);
+    }
+    PeriodicOverlay::PaintOrbits(Frame, Map, FOrbitTable->Orbits(), FSelectedOrbit, bar);
     return true;
   }
   if (JobName == kParabolaJob) {

@@ -5,21 +5,45 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+struct TBarLayout {
+  int Line, Margin, BarWidth, BarHeight, LabelWidth;
+  QRect Box;
+};
+
+TBarLayout LayOut(const QFontMetrics& Metrics, const QRect& Plot,
+                  const std::vector<ColourMaps::TTick>& Ticks, const QString& Title) {
+  TBarLayout l;
+  l.Line = Metrics.height();
+  l.Margin = std::max(4, l.Line / 2);
+  l.BarWidth = std::max(8, l.Line);
+  l.BarHeight = std::clamp(Plot.height() / 3, 3 * l.Line, 12 * l.Line);
+  l.LabelWidth = 0;
+  for (const ColourMaps::TTick& tick : Ticks)
+    l.LabelWidth =
+        std::max(l.LabelWidth, Metrics.horizontalAdvance(QString::fromStdString(tick.Text)));
+  const int boxWidth =
+      std::max(l.BarWidth + l.Margin + l.LabelWidth, Metrics.horizontalAdvance(Title)) +
+      2 * l.Margin;
+  const int boxHeight = l.Line + l.Margin + l.BarHeight + l.Line + l.Margin;
+  l.Box = QRect(Plot.right() - l.Margin - boxWidth + 1, Plot.top() + l.Margin, boxWidth, boxHeight);
+  return l;
+}
+
+}  // namespace
+
+QRect ColourBarRect(const QFont& Font, const QRect& Plot, const ColourMaps::TColourScale& Scale) {
+  return LayOut(QFontMetrics(Font), Plot, Scale.Ticks(), QString::fromStdString(Scale.Title)).Box;
+}
+
 QRect PaintColourBar(QPainter& Painter, const QRect& Plot, const ColourMaps::TColourScale& Scale) {
   const std::vector<ColourMaps::TTick> ticks = Scale.Ticks();
   const QString title = QString::fromStdString(Scale.Title);
-  const QFontMetrics metrics(Painter.font());
-  const int line = metrics.height();
-  const int margin = std::max(4, line / 2);
-  const int barWidth = std::max(8, line);
-  const int barHeight = std::clamp(Plot.height() / 3, 3 * line, 12 * line);
-  int labelWidth = 0;
-  for (const ColourMaps::TTick& tick : ticks)
-    labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(tick.Text)));
-  const int boxWidth =
-      std::max(barWidth + margin + labelWidth, metrics.horizontalAdvance(title)) + 2 * margin;
-  const int boxHeight = line + margin + barHeight + line + margin;
-  const QRect box(Plot.right() - margin - boxWidth + 1, Plot.top() + margin, boxWidth, boxHeight);
+  const TBarLayout l = LayOut(QFontMetrics(Painter.font()), Plot, ticks, title);
+  const int line = l.Line, margin = l.Margin, barWidth = l.BarWidth, barHeight = l.BarHeight,
+            labelWidth = l.LabelWidth, boxWidth = l.Box.width();
+  const QRect box = l.Box;
 
   Painter.save();
   Painter.setRenderHint(QPainter::Antialiasing, false);

@@ -7,8 +7,12 @@
 
 #include "ColourMaps.h"
 
+class QFont;
 class QPainter;
 
 // Paints Scale's legend into the top right corner of Plot (the plot's pixel rectangle) with
 // Painter's font, scaled to the plot's height. Returns the rectangle it covered.
 QRect PaintColourBar(QPainter& Painter, const QRect& Plot, const ColourMaps::TColourScale& Scale);
+
+// The rectangle PaintColourBar covers when painting with Font.
+QRect ColourBarRect(const QFont& Font, const QRect& Plot, const ColourMaps::TColourScale& Scale);

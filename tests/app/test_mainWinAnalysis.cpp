@@ -199,9 +199,7 @@ TEST_F(PeriodicOrbits, OkWithABadValueShowsTheErrorAndKeepsTheDialogOpen) {
 TEST_F(PeriodicOrbits, SearchFillsTheTableAndDrawsFilledMarkersOnTheOrbitsPoints) {
   Create();
   SettleStartUp();
-  EXPECT_FALSE(probe().FOrbitDock->isVisible());
   ASSERT_TRUE(SearchAndWait(1, 1));
-  EXPECT_TRUE(probe().FOrbitDock->isVisible());
   // At α = π/2 the fixed point in [-1.5, 1.5]² is O, elliptic with residue (1 − cos α)/2.
   ASSERT_EQ(table().rowCount(), 1);
   EXPECT_EQ(Cell(0, TPeriodicOrbitTable::Period), QStringLiteral("1"));
@@ -303,6 +301,25 @@ TEST_F(PeriodicOrbits, TableSortsByEachColumnWithTheStatusRowFirst) {
   EXPECT_EQ(Cell(2, TPeriodicOrbitTable::X), QStringLiteral("0.5"));
   EXPECT_EQ(Cell(2, TPeriodicOrbitTable::Y), QStringLiteral("0.10000000000000001"));  // 17 digits
   EXPECT_EQ(Cell(1, TPeriodicOrbitTable::Rotation), QString());
+}
+
+// The menu's search opens the dock; a dock the user closed stays closed when the search is made
+// again for a new angle.
+TEST_F(PeriodicOrbits, TheMenusSearchOpensTheDockAndANewAngleLeavesItClosed) {
+  Create();
+  SettleStartUp();
+  EXPECT_FALSE(probe().FOrbitDock->isVisible());
+  AnswerModalIf(
+      [](QWidget* d) { return d->objectName() == QStringLiteral("PeriodicOrbitsDialog"); },
+      [](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+  probe().aPeriodicOrbits->trigger();
+  ASSERT_TRUE(WaitSearched());
+  EXPECT_TRUE(probe().FOrbitDock->isVisible());
+  probe().FOrbitDock->close();
+  w().CommitAngle(1.2);
+  EXPECT_TRUE(probe().FPeriodicSearch->Running());
+  ASSERT_TRUE(WaitSearched());
+  EXPECT_FALSE(probe().FOrbitDock->isVisible());
 }
 
 TEST_F(PeriodicOrbits, SelectingARowRingsItsOrbitAndDoubleClickCentresOnIt) {
