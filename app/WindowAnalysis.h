@@ -78,6 +78,8 @@ struct TWindowAnalysis {
   Analysis::TManifoldResult Manifolds;  // of ManifoldsShown
   TManifoldKey ManifoldsShown;
   bool HaveManifolds = false;
+  // The points of all branches together stay under this (tests make it small).
+  double MaxManifoldPoints = 4e6;
   QColor UnstableColour = UnstableCurveColour;
   QColor StableColour = StableCurveColour;
 };

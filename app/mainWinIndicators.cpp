@@ -60,16 +60,19 @@ bool TfrmMain::PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlo
     return true;
   }
   if (JobName == kColourBarJob) {
-    const ColourMaps::TColourScale* scale =
-        a.FieldOn ? (a.FieldStride ? &a.FieldScale : nullptr)
-                  : (a.ColourBy && a.HaveColours ? &a.ColourScale : nullptr);
-    if (scale) {
+    if (const ColourMaps::TColourScale* scale = ShownColourScale()) {
       QPainter painter(&Frame);
       PaintColourBar(painter, Frame.rect(), *scale);
     }
     return true;
   }
   return false;
+}
+
+const ColourMaps::TColourScale* TfrmMain::ShownColourScale() const {
+  const TWindowAnalysis& a = *FAnalysis;
+  return a.FieldOn ? (a.FieldStride ? &a.FieldScale : nullptr)
+                   : (a.ColourBy && a.HaveColours ? &a.ColourScale : nullptr);
 }
 
 const std::vector<TColor>* TfrmMain::IndicatorColours(const TDeepParams& Params) const {

@@ -20,10 +20,9 @@
 namespace {
 
 // Neighbours of a drawn curve lie at most this many pixels apart; a zoom that spreads them
-// further grows the curves again, finer, when the points stay under kMaxManifoldPoints.
+// further grows the curves again, finer, when the points stay under the window's limit.
 constexpr double kMaxPixelGap = 2;
 constexpr double kRegrowPixelGap = 1;
-constexpr double kMaxManifoldPoints = 4e6;
 constexpr double kDefaultMaxGap = 1e-3;
 
 // The branches a key grows: two per point of the orbit and kind.
@@ -130,7 +129,8 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
   if (Key == a.ManifoldsRequested) return;
   a.ManifoldsRequested = Key;
   ShowProgress();
-  a.ManifoldWorker.Start([this, Key](const std::atomic<bool>& stop,
+  const double maxPoints = a.MaxManifoldPoints;
+  a.ManifoldWorker.Start([this, Key, maxPoints](const std::atomic<bool>& stop,
                                      const TAnalysisWorker::TPost& post) {
     const Analysis::TMap map(Key.Angle);
     std::optional<Analysis::TPeriodicOrbit> orbit;
@@ -154,7 +154,7 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
       Analysis::TManifoldRequest request;
       request.Params.ArcLength = Key.Arc;
       request.Params.MaxGap = Key.MaxGap;
-      request.Params.MaxPoints = long(kMaxManifoldPoints / std::max(1.0, BranchCount(Key))) + 1000;
+      request.Params.MaxPoints = long(maxPoints / std::max(1.0, BranchCount(Key))) + 1000;
       request.Unstable = Key.Unstable;
       request.Stable = Key.Stable;
       result = Analysis::GrowManifolds(map, *orbit, request, &stop);
@@ -168,9 +168,20 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
       a.ManifoldsShown = grown;
       a.HaveManifolds = true;
       HideProgress();
-      if (!a.Manifolds.Ok)
+      if (!a.Manifolds.Ok) {
         ShowTimedMessage(
             QStringLiteral("No manifolds: %1").arg(QString::fromStdString(a.Manifolds.Reason)));
+      } else {
+        // A branch stopped at its points' limit is shorter than asked: the shortest arc grown.
+        TKvR shortest = -1;
+        for (const Analysis::TManifoldBranch& b : a.Manifolds.Branches)
+          if (b.Truncated && (shortest < 0 || b.Arc < shortest)) shortest = b.Arc;
+        if (shortest >= 0)
+          ShowTimedMessage(QStringLiteral("The manifolds stop at an arc length of %1 of %2: "
+                                          "too many points; ask for a shorter arc")
+                               .arg(double(shortest), 0, 'g', 4)
+                               .arg(Key.Arc, 0, 'g', 6));
+      }
       Invalidate();
     });
   });
@@ -186,7 +197,7 @@ void TfrmMain::ManifoldsViewSettled() {
   const double gap = key.MaxGap * pixelsPerUnit;
   if (gap <= kMaxPixelGap) return;
   const double finer = kRegrowPixelGap / pixelsPerUnit;
-  if (BranchCount(key) * key.Arc / finer > kMaxManifoldPoints) {
+  if (BranchCount(key) * key.Arc / finer > a.MaxManifoldPoints) {
     ShowTimedMessage(QStringLiteral(
         "The manifolds are coarse at this zoom: grow them shorter to have them finer"));
     return;

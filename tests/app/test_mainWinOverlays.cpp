@@ -211,6 +211,14 @@ TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
   EXPECT_EQ(a().FieldShown.View[3], plot().YMax);
   EXPECT_EQ(a().FieldPasses, (std::vector<int>{16, 4, 1}));
 
+  // A view command is a move too.
+  w().EndMoveTimer();
+  w().aZoomInExecute();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(FieldDone());
+  EXPECT_EQ(a().FieldShown.View[0], plot().XMin);
+  EXPECT_EQ(a().FieldShown.View[3], plot().YMax);
+
   // The angle too: the map follows it.
   w().CommitAngle(kAngle + 0.01);
   ASSERT_TRUE(FieldDone());
@@ -306,6 +314,20 @@ namespace {
 
 // The manifolds of a hyperbolic periodic orbit (period 5 at cos α = 0.24) are grown on every
 // point of it, and found again at the next angle.
+// Branches stopped at the window's limit of points are shorter than asked: a hint says so.
+TEST_F(WindowOverlays, ManifoldsCutShortByThePointLimitSaySo) {
+  Start();
+  a().MaxManifoldPoints = 0;  // 1000 points a branch
+  w().ShowManifoldsOfH(60, true, false);
+  ASSERT_TRUE(ManifoldsDone());
+  ASSERT_TRUE(a().Manifolds.Ok);
+  bool truncated = false;
+  for (const Analysis::TManifoldBranch& b : a().Manifolds.Branches) truncated |= b.Truncated;
+  ASSERT_TRUE(truncated);
+  EXPECT_TRUE(probe().StatusBar1->SimpleText().contains(QStringLiteral("of 60: too many points")))
+      << probe().StatusBar1->SimpleText().toStdString();
+}
+
 TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
   const double alpha = std::acos(0.24);
   SetAngle(alpha);
