@@ -271,6 +271,12 @@ TManifoldResult GrowManifolds(const TMap& Map, const TPeriodicOrbit& Orbit,
     result.Reason = "no orbit";
     return result;
   }
+  for (const TPoint& p : Orbit.Points)
+    if (!(std::isfinite(p.X) && std::isfinite(p.Y) &&
+          std::hypot(p.X, p.Y) <= Request.Params.Radius)) {
+      result.Reason = "the orbit lies outside the disc the curves are kept in";
+      return result;
+    }
   const TMatrix2 m = PeriodJacobian(Map, Orbit.Points[0], Orbit.Period);
   const TKvR trace = m.A + m.D;
   if (!(std::fabs(trace) > 2)) {

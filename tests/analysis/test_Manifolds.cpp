@@ -212,6 +212,19 @@ TEST(Manifolds, AnEllipticOrANonPeriodicPointHasNone) {
   EXPECT_TRUE(result.Branches.empty());
 }
 
+// Near α = π the hyperbolic fixed point lies far out: no curve can be kept about it.
+TEST(Manifolds, AnOrbitOutsideTheDiscHasNone) {
+  const TMap map(3.1);
+  for (const TPeriodicOrbit& o : FixedPoints(map)) {
+    if (o.Points[0].X == 0 && o.Points[0].Y == 0) continue;
+    ASSERT_GT(std::hypot(o.Points[0].X, o.Points[0].Y), 100);
+    const TManifoldResult result = GrowManifolds(map, o, {});
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Reason, "the orbit lies outside the disc the curves are kept in");
+    EXPECT_TRUE(result.Branches.empty());
+  }
+}
+
 TEST(Manifolds, AStopRequestEndsTheGrowth) {
   std::atomic<bool> stop{true};
   TManifoldRequest request;
