@@ -108,6 +108,13 @@ int RenderFields(const TProgramOptions& Options) {
           PrintError(QStringLiteral("stopped; the field being computed was not written"));
           return StoppedStatus;
         }
+        if (Options.Periodic &&
+            !PaintPeriodicOrbits(picture, view, request.Alpha, (*Options.Periodic)[0],
+                                 (*Options.Periodic)[1], Options.Threads, &stop,
+                                 LegendRect(picture, scale))) {
+          PrintError(QStringLiteral("stopped; the field being computed was not written"));
+          return StoppedStatus;
+        }
         WritePicture(picture, path);
       }
       if (Options.Sweep && !terminal)

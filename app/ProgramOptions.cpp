@@ -561,6 +561,9 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     return QString();
   }
   const bool values = options.Field && IsFieldValuesFile(options.Output);
+  if (values && (options.Periodic || options.ManifoldArc))
+    return QStringLiteral("--%1 draws into a picture: the field's values (.npy) take none")
+        .arg(options.Periodic ? QStringLiteral("periodic") : QStringLiteral("manifolds"));
   if (!values && PictureFormatOf(options.Output).isEmpty())
     return QStringLiteral("-o: the file name must end in %1, not %2")
         .arg(options.Field ? QStringLiteral(".npy, ") + PictureFileTypes() : PictureFileTypes(),

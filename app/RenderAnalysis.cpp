@@ -8,6 +8,7 @@
 #include "ManifoldCurves.h"
 #include "OrbitGrid.h"
 #include "PeriodicOrbits.h"
+#include "PeriodicOverlay.h"
 #include "PlotItems.h"
 #include "PlotMap.h"
 #include "PlotPainter.h"
@@ -47,6 +48,30 @@ std::optional<TIndicatorColours> GridIndicatorColours(Analysis::EIndicator Indic
 void PaintLegend(QImage& Picture, const ColourMaps::TColourScale& Scale) {
   QPainter painter(&Picture);
   PaintColourBar(painter, Picture.rect(), Scale);
+}
+
+QRect LegendRect(const QImage& Picture, const ColourMaps::TColourScale& Scale) {
+  QPainter painter(const_cast<QImage*>(&Picture));  // only for its font
+  return ColourBarRect(painter.font(), Picture.rect(), Scale);
+}
+
+bool PaintPeriodicOrbits(QImage& Picture, const std::array<TKvR, 4>& View, double Alpha, int From,
+                         int To, int Threads, const std::atomic<bool>* Stop, const QRect& Taken) {
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = From;
+  search.PeriodMax = To;
+  search.XMin = View[0];
+  search.XMax = View[1];
+  search.YMin = View[2];
+  search.YMax = View[3];
+  search.Threads = Threads;
+  const Analysis::TOrbitSearchResult result =
+      Analysis::FindSymmetricOrbits(Analysis::TMap(Alpha), search, Stop);
+  if (result.Cancelled) return false;
+  const TPlotMap map(MakeViewState2D(View[0], View[1], View[2], View[3]), Picture.width(),
+                     Picture.height());
+  PeriodicOverlay::PaintOrbits(Picture, map, result.Orbits, -1, Taken);
+  return true;
 }
 
 bool PaintManifoldsOfH(QImage& Picture, const std::array<TKvR, 4>& View, double Alpha, double Arc,

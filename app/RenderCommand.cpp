@@ -120,25 +120,12 @@ class TProgressLine {
 };
 
 // Draws the symmetric periodic orbits of the options' periods over the picture of Params (its
-// angle, view and size); false when stopped first.
+// angle, view and size), their legend clear of Taken; false when stopped first.
 bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& params,
-                        const std::atomic<bool>& stop, QImage& picture) {
-  Analysis::TOrbitSearch search;
-  search.PeriodMin = (*options.Periodic)[0];
-  search.PeriodMax = (*options.Periodic)[1];
-  search.XMin = params.View[0];
-  search.XMax = params.View[1];
-  search.YMin = params.View[2];
-  search.YMax = params.View[3];
-  search.Threads = options.Threads;
-  const Analysis::TOrbitSearchResult result =
-      Analysis::FindSymmetricOrbits(Analysis::TMap(params.Angle), search, &stop);
-  if (result.Cancelled) return false;
-  const TPlotMap map(
-      MakeViewState2D(params.View[0], params.View[1], params.View[2], params.View[3]), params.Width,
-      params.Height);
-  PeriodicOverlay::PaintOrbits(picture, map, result.Orbits);
-  return true;
+                        const std::atomic<bool>& stop, QImage& picture,
+                        const QRect& taken = QRect()) {
+  return PaintPeriodicOrbits(picture, params.View, params.Angle, (*options.Periodic)[0],
+                             (*options.Periodic)[1], options.Threads, &stop, taken);
 }
 
 int Stopped() {
@@ -220,7 +207,10 @@ int RenderSweep(const TProgramOptions& options, const TDeepParams& common,
         if (options.ManifoldArc &&
             !PaintManifoldsOfH(picture, params.View, params.Angle, *options.ManifoldArc, 1, &quit))
           break;
-        if (options.Periodic && !DrawPeriodicOrbits(options, params, quit, picture)) break;
+        if (options.Periodic &&
+            !DrawPeriodicOrbits(options, params, quit, picture,
+                                colouring ? LegendRect(picture, colouring->Scale) : QRect()))
+          break;
         if (colouring) PaintLegend(picture, colouring->Scale);
         error = SavePicture(picture, FrameFileName(options.Output, frames[std::size_t(k)]));
       } catch (const std::bad_alloc&) {
@@ -336,7 +326,10 @@ int RunRender(const TProgramOptions& Options) {
     if (Options.ManifoldArc && !PaintManifoldsOfH(picture, params.View, params.Angle,
                                                   *Options.ManifoldArc, Options.Threads, &stop))
       return Stopped();
-    if (Options.Periodic && !DrawPeriodicOrbits(Options, params, stop, picture)) return Stopped();
+    if (Options.Periodic &&
+        !DrawPeriodicOrbits(Options, params, stop, picture,
+                            colouring ? LegendRect(picture, colouring->Scale) : QRect()))
+      return Stopped();
     if (colouring) PaintLegend(picture, colouring->Scale);
     const QString error = SavePicture(picture, FrameFileName(Options.Output, 0));
     if (!error.isEmpty()) {

@@ -166,6 +166,21 @@ TEST_F(AnalysisCommands, FieldPictureHasItsColourBar) {
   // The bar's white labels are in the corner only; the field itself has no white.
   EXPECT_GT(CountNear(picture, qRgb(255, 255, 255), corner), 5);
   EXPECT_EQ(CountNear(picture, qRgb(255, 255, 255), rest), 0);
+
+  // With periodic orbits over it, their legend keeps clear of the colour bar.
+  const QString marked = Path("marked.png");
+  const TRun withOrbits =
+      Quadrelle(Words("render --field megno --steps 200 --size 320x200 --no-axes --periodic 1:3 "
+                      "--view -1,1,-0.625,0.625 -o") +
+                QStringList{marked});
+  ASSERT_EQ(withOrbits.Status, 0) << withOrbits.Err.toStdString();
+  const TRun without = Quadrelle(
+      Words("render --field megno --steps 200 --size 320x200 --no-axes --view -1,1,-0.625,0.625 -o") +
+      QStringList{out});
+  ASSERT_EQ(without.Status, 0) << without.Err.toStdString();
+  const QImage a(out), b(marked);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.copy(corner), b.copy(corner));
 }
 
 // --colour-by random is the picture of old, byte for byte; an indicator's colours differ from
@@ -308,6 +323,10 @@ TEST_F(AnalysisCommands, BadRequestsAreRefusedWithOneLine) {
       {"colour-by beyond the step limit", "render --colour-by fli --length 2000000 -o OUT.png",
        "--steps"},
       {"manifolds arc", "render --manifolds 0 -o OUT.png", "--manifolds"},
+      {"periodic orbits over field values", "render --field fli --periodic 1:2 -o OUT.npy",
+       "--periodic"},
+      {"manifolds over field values", "render --field fli --manifolds 2 -o OUT.npy",
+       "--manifolds"},
       {"field of a part file", "render --field fli --shard 0/2 --seed 1 -o OUT.npz", "--shard"},
   };
   for (const auto& c : cases) {
