@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 #include "Workers.h"
@@ -268,6 +269,40 @@ std::pair<TKvR, TKvR> CurveRange(const TCurves& Curves, ECurve Curve, const TOrb
   };
   slab(Curves.HalfCos, S.XMin, S.XMax);
   slab(Curves.HalfSin, S.YMin, S.YMax);
+  return {low, high};
+}
+
+// The part of [Low, High] worth scanning on a curve: the points of the periodic orbits sought
+// stay within the escape radius for Steps steps, and in a window much larger than the bounded
+// part of the plane nearly all of the scan's samples would escape, leaving too few where the
+// orbits are. So the range is narrowed to the hull of the samples of a coarse scan that stay
+// that long, widened by a margin; a range that would not shrink to less than half is kept as it
+// is (the scan then samples exactly as without the narrowing).
+std::pair<TKvR, TKvR> BoundedRange(const TMap& Map, const TCurves& Curves, ECurve Curve,
+                                   TKvR Low, TKvR High, int Steps) {
+  constexpr int kCoarse = 1 << 16;
+  // On both curves a point's distance from O is at least |t|.
+  const TKvR Lo = std::max(Low, -kEscapeRadius), Hi = std::min(High, kEscapeRadius);
+  if (!(Lo <= Hi)) return {1, 0};
+  const TKvR step = (Hi - Lo) / kCoarse;
+  if (!(step > 0)) return {Lo, Hi};
+  int first = -1, last = -1;
+  for (int i = 0; i <= kCoarse; ++i) {
+    TPoint p = Curves.At(Curve, Lo + step * i);
+    bool bounded = Norm(p) <= kEscapeRadius;
+    for (int k = 0; k < Steps && bounded; ++k) {
+      p = Map.Step(p);
+      bounded = Norm(p) <= kEscapeRadius;
+    }
+    if (!bounded) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0) return {1, 0};  // nothing stays: no orbit to find
+  const TKvR margin = step * 2 + (last - first) * step / 20;
+  const TKvR low = std::max(Lo, Lo + step * first - margin),
+             high = std::min(Hi, Lo + step * last + margin);
+  if (high - low >= (High - Low) / 2) return {Low, High};
   return {low, high};
 }
 
@@ -545,7 +580,11 @@ TOrbitSearchResult FindSymmetricOrbits(const TMap& Map, const TOrbitSearch& Sear
   for (ECurve source : {ECurve::Parabola, ECurve::Line}) {
     conditions[static_cast<int>(source)] = Conditions(source, Search.PeriodMin, Search.PeriodMax);
     if (conditions[static_cast<int>(source)].empty()) continue;
-    const auto [low, high] = CurveRange(curves, source, Search);
+    auto [low, high] = CurveRange(curves, source, Search);
+    if (!(low <= high)) continue;
+    int steps = 0;
+    for (const TCondition& c : conditions[static_cast<int>(source)]) steps = std::max(steps, c.Steps);
+    std::tie(low, high) = BoundedRange(Map, curves, source, low, high, steps);
     if (!(low <= high)) continue;
     const TKvR step = (high - low) / kScanIntervals;
     for (int first = 0; first < kScanIntervals; first += kChunkIntervals)

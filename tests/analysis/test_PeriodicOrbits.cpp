@@ -309,6 +309,30 @@ TEST(AnalysisSearch, WindowLimitsTheCurves) {
   EXPECT_EQ(nearH.Orbits[0].Kind, EOrbitKind::Hyperbolic);
 }
 
+// A window far larger than the bounded part of the plane finds the same orbits as one that
+// just holds it: the scan is not thinned out over points that all escape.
+TEST(AnalysisSearch, AHugeWindowFindsWhatTheBoundedPartHolds) {
+  const TMap map(1.2);
+  const auto search = [&](TKvR half) {
+    TOrbitSearch s;
+    s.PeriodMax = 12;
+    s.XMin = s.YMin = -half;
+    s.XMax = s.YMax = half;
+    return FindSymmetricOrbits(map, s).Orbits;
+  };
+  const std::vector<TPeriodicOrbit> near = search(3);
+  ASSERT_EQ(near.size(), 18u);
+  for (TKvR half : {TKvR(100), TKvR(1e6), TKvR(1e300)}) {
+    SCOPED_TRACE(static_cast<double>(half));
+    const std::vector<TPeriodicOrbit> far = search(half);
+    ASSERT_EQ(far.size(), near.size());
+    for (std::size_t i = 0; i < near.size(); ++i) {
+      EXPECT_EQ(far[i].Period, near[i].Period);
+      EXPECT_LE(Distance(far[i].Points[0], near[i].Points[0]), 1e-12L);
+    }
+  }
+}
+
 TEST(AnalysisNewton, ConvergesToNonSymmetricAndSymmetricOrbits) {
   const TMap map(AngleOfCos(0.24));
   // From near H: H itself, symmetric.
