@@ -16,7 +16,7 @@
 
 namespace PeriodicOverlay {
 
-// The marker colour of a period (≥ 1); the palette repeats after its twelve colours.
+// The marker colour of a period (≥ 1); the palette repeats after its 24 colours.
 QColor PeriodColour(int Period);
 
 // Draws Orbits over Frame (Map: the frame's view and size). Selected is an index into Orbits,

@@ -427,12 +427,13 @@ TEST(PeriodicOverlay, MarkersSitOnTheirPointsFilledOrHollowByKindAtAnyZoom) {
       ring += Rgb(frame.pixel(h + QPoint(dx, 0))) == Rgb(PeriodicOverlay::PeriodColour(5).rgb());
     EXPECT_GE(ring, 2);
   }
-  // The palette tells periods apart and repeats after twelve.
+  // The palette tells apart every period a search can ask for, then repeats.
   std::set<QRgb> colours;
-  for (int period = 1; period <= 12; ++period)
+  for (int period = 1; period <= MainPicture::MaxOrbitPeriod; ++period)
     colours.insert(PeriodicOverlay::PeriodColour(period).rgb());
-  EXPECT_EQ(colours.size(), 12u);
-  EXPECT_EQ(PeriodicOverlay::PeriodColour(13), PeriodicOverlay::PeriodColour(1));
+  EXPECT_EQ(colours.size(), std::size_t(MainPicture::MaxOrbitPeriod));
+  EXPECT_EQ(PeriodicOverlay::PeriodColour(MainPicture::MaxOrbitPeriod + 1),
+            PeriodicOverlay::PeriodColour(1));
 }
 
 }  // namespace
