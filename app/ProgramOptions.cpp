@@ -94,8 +94,9 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("none|density")},
       {QStringLiteral("periodic"),
        QStringLiteral("render: draw the symmetric periodic orbits of the periods FROM to TO "
-                      "(1 <= FROM <= TO <= %1) found in the view over the picture, elliptic ones "
-                      "filled, hyperbolic ones hollow, coloured by period.")
+                      "(1 <= FROM <= TO <= %1; N alone for one period) found in the view over "
+                      "the picture, elliptic ones filled, hyperbolic ones hollow, coloured by "
+                      "period.")
            .arg(MainPicture::MaxOrbitPeriod),
        QStringLiteral("FROM:TO")},
       {QStringLiteral("shard"),
@@ -514,12 +515,14 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
 
   if (parser.isSet(QStringLiteral("periodic"))) {
     const QString text = parser.value(QStringLiteral("periodic"));
-    const QStringList parts = text.split(QLatin1Char(':'));
+    // N, or FROM:TO, as --period of the orbits command.
+    QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() == 1) parts << parts[0];
     int from = 0, to = 0;
     if (parts.size() != 2 || !ParseInteger(parts[0], from) || !ParseInteger(parts[1], to) ||
         from < 1 || from > to || to > MainPicture::MaxOrbitPeriod)
       return QStringLiteral(
-                 "--periodic: %1 is not FROM:TO with whole numbers 1 <= FROM <= TO <= %2")
+                 "--periodic: %1 is not N or FROM:TO with whole numbers 1 <= FROM <= TO <= %2")
           .arg(Quoted(text))
           .arg(MainPicture::MaxOrbitPeriod);
     options.Periodic = std::array<int, 2>{from, to};

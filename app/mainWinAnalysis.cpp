@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 
 #include "ColourBar.h"
 #include "DrawJobs.h"
@@ -179,7 +180,17 @@ void TfrmMain::FindOrbitNear(TKvR X, TKvR Y, int Period) {
     ReportError(QString::fromStdString(result.Reason));
     return;
   }
-  const int row = FOrbitTable->AddNewtonOrbit(result.Orbit);
+  // An orbit the table holds already is selected rather than listed twice.
+  const std::vector<Analysis::TPeriodicOrbit>& orbits = FOrbitTable->Orbits();
+  int row = -1;
+  for (std::size_t i = 0; i < orbits.size() && row < 0; ++i) {
+    if (orbits[i].Period != result.Orbit.Period) continue;
+    for (const Analysis::TPoint& p : orbits[i].Points)
+      if (std::hypot(p.X - result.Orbit.Points[0].X, p.Y - result.Orbit.Points[0].Y) <=
+          1e-9L * (1 + std::hypot(p.X, p.Y)))
+        row = static_cast<int>(i);
+  }
+  if (row < 0) row = FOrbitTable->AddNewtonOrbit(result.Orbit);
   ShowOrbitDock();
   SelectPeriodicOrbit(row);
   Invalidate();

@@ -287,7 +287,7 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
       {"periodic range reversed", {"render", "--periodic", "5:2"}, "--periodic: '5:2' is not", 2},
       {"periodic from 0", {"render", "--periodic", "0:3"}, "1 <= FROM <= TO <= 24", 2},
       {"periodic above the limit", {"render", "--periodic", "1:25"}, "--periodic: '1:25'", 2},
-      {"periodic not FROM:TO", {"render", "--periodic", "8"}, "is not FROM:TO", 2},
+      {"periodic not N or FROM:TO", {"render", "--periodic", "8:"}, "is not N or FROM:TO", 2},
       {"periodic for the window", {"--periodic", "1:8"}, "applies only to the render", 2},
       {"periodic for a shard",
        {"render", "--seed", "1", "--shard", "0/2", "--periodic", "1:8", "-o", Path("part.npz")},
@@ -324,7 +324,7 @@ TEST_F(RenderCommand, PeriodicDrawsTheOrbitsOverThePicture) {
                 marked = Path(QStringLiteral("marked.png"));
   ASSERT_EQ(Quadrelle(QStringList(common) << "-o" << plain).Status, 0);
   ASSERT_EQ(Quadrelle(QStringList(common) << "--periodic"
-                                          << "1:1"
+                                          << "1"  // N stands for N:N
                                           << "-o" << marked)
                 .Status,
             0);

@@ -368,6 +368,11 @@ TEST_F(PeriodicOrbits, FindOrbitHereAddsNewtonsOrbitOrShowsWhyItFailed) {
   EXPECT_LE(std::fabs(static_cast<double>(table().Orbits()[0].Points[0].Y)), 1e-15);
   EXPECT_EQ(probe().FSelectedOrbit, 0);
   EXPECT_TRUE(probe().FOrbitDock->isVisible());
+  // The same orbit found again is selected, not listed twice.
+  view().clearSelection();
+  w().FindOrbitNear(0.001L, -0.002L, 1);
+  EXPECT_EQ(table().Orbits().size(), 1u);
+  EXPECT_EQ(probe().FSelectedOrbit, 0);
 
   // Far out the orbit escapes: an error box with the reason, and the table as it was.
   QString error;
