@@ -27,6 +27,7 @@
 #include "PlotMap.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
+#include "RenderPoints.h"
 #include "Workers.h"
 
 namespace {
@@ -142,7 +143,7 @@ bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& param
 }
 
 int Stopped() {
-  PrintError(QStringLiteral("stopped; the picture being computed was not written"));
+  PrintError(QStringLiteral("stopped; the file being computed was not written"));
   return StoppedStatus;
 }
 
@@ -342,6 +343,10 @@ int RunRender(const TProgramOptions& Options) {
     if (!error.isEmpty()) {
       PrintError(error);
       return 1;
+    }
+    if (!Options.Points.isEmpty()) {
+      picture = QImage();
+      if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop)) return Stopped();
     }
     return 0;
   } catch (const std::bad_alloc&) {
