@@ -346,7 +346,9 @@ int RunRender(const TProgramOptions& Options) {
     }
     if (!Options.Points.isEmpty()) {
       picture = QImage();
-      if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop)) return Stopped();
+      if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
+                          colouring ? &colouring->Colours : nullptr))
+        return Stopped();
     }
     return 0;
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "OrbitBatch.h"
@@ -17,8 +18,10 @@ constexpr std::uint64_t kBytesPerPoint = sizeof(TKvRealVectorList::Record);
 }  // namespace
 
 bool WriteSetPoints(const QString& FileName, const TDeepParams& Params, int Threads,
-                    const std::atomic<bool>* Stop) {
-  const std::vector<TColor> colours = DeepColours(Params);
+                    const std::atomic<bool>* Stop, const std::vector<TColor>* Colours) {
+  const std::vector<TColor> colours = Colours ? *Colours : DeepColours(Params);
+  if (colours.size() != std::size_t(TOrbitGrid::Cells))
+    throw std::invalid_argument("one colour per orbit of the grid is needed");
   TMapPoint clip[2];
   if (Params.Clip) {
     clip[0] = Params.Clip->TopLeft;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <atomic>
+#include <vector>
 
 #include "DeepPart.h"
 
@@ -11,7 +12,8 @@
 // points to FileName (.npy or .csv, see PointExport.h): the points, their order and colours are
 // those of the window's stored set of the same angle, length and seed. Memory holds a group of
 // orbits (about 256 MiB, at least one orbit of each thread), whatever the set's size. The
-// process-wide angle must be Params.Angle. False when Stop was set first: then nothing is
-// written. Throws as TPointFileWriter does.
+// process-wide angle must be Params.Angle. Colours, when given, replace the orbits' colours
+// (TColor, one per orbit of the grid, as --colour-by paints them). False when Stop was set
+// first: then nothing is written. Throws as TPointFileWriter does.
 bool WriteSetPoints(const QString& FileName, const TDeepParams& Params, int Threads,
-                    const std::atomic<bool>* Stop);
+                    const std::atomic<bool>* Stop, const std::vector<TColor>* Colours = nullptr);

@@ -117,6 +117,17 @@ class PointFiles(unittest.TestCase):
         c = pd.read_csv(path("r.csv"), float_precision="round_trip")
         self.check_set(c["x"].to_numpy(), c["y"].to_numpy(), c["colour"].to_numpy(), first=4)
 
+        # Coloured by an indicator, the points carry the colours drawn: the same points, the
+        # colours of the colour map (no orbit keeps its random colour, whose red is 0).
+        run = render("--length", "20", "--seed", "7", "--size", "64x48", "--colour-by", "escape",
+                     "-o", path("e.png"), "--points", path("e.npy"))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        e = np.load(path("e.npy"))
+        np.testing.assert_array_equal(bits(e["x"]), bits(a["x"]))
+        np.testing.assert_array_equal(bits(e["y"]), bits(a["y"]))
+        self.assertFalse(np.array_equal(e["colour"], a["colour"]))
+        self.assertTrue((a["colour"] >> 16 == 0).all())
+
     def test_render_refuses_other_points_files(self):
         for arguments, message in (
                 (["--points", path("bad.txt")], "must end in .npy or .csv"),
