@@ -52,9 +52,17 @@ void TfrmMain::aExportOrbitsExecute() {
     return filter == kSetNpyFilter ? QStringLiteral("npy") : QStringLiteral("csv");
   };
   dialog.setDefaultSuffix(suffixOf(first));
+  // Another type gives the name in the box its extension (the suggested names their own).
   connect(
       &dialog, &QFileDialog::filterSelected, &dialog,
-      [&dialog, &suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+      [&dialog, &suffixOf, &nameOf](const QString& filter) {
+        dialog.setDefaultSuffix(suffixOf(filter));
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty() || QFileInfo(files.first()).isDir()) return;
+        const QString base = QFileInfo(files.first()).completeBaseName();
+        const bool suggested = base == QLatin1String("orbits") || base == QLatin1String("points");
+        dialog.selectFile(suggested ? nameOf(filter) : base + QLatin1Char('.') + suffixOf(filter));
+      });
   if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
   dialog.selectFile(nameOf(first));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -135,6 +135,24 @@ TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   EXPECT_EQ(lines[0], "x,y,colour");
 }
 
+TEST_F(ExportOrbits, AnotherTypeGivesTheSuggestedNameItsExtension) {
+  Create();
+  SettleStartUp();
+  Pick(QPoint(plot().width() / 2 + 30, plot().height() / 2));
+  AnswerModalIf(IsFileDialog, [this](QWidget* modal) {
+    auto* dialog = static_cast<QFileDialog*>(modal);
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{kPicked, kSetNpy, kSetCsv}));
+    EXPECT_EQ(dialog->selectedNameFilter(), kPicked);  // with orbits picked
+    dialog->setDirectory(FDir.path());
+    dialog->selectNameFilter(kSetNpy);
+    emit dialog->filterSelected(kSetNpy);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Export()->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
+  EXPECT_EQ(FileBytes(Path("points.npy")).left(6), QByteArray("\x93NUMPY"));
+}
+
 TEST_F(ExportOrbits, ANameOfTheOtherKindIsRefused) {
   Create();
   SettleStartUp();
