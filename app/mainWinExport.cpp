@@ -72,9 +72,10 @@ void TfrmMain::aExportOrbitsExecute() {
   // The kind is the filter's; a name typed with the other extension is refused, so that a file
   // never holds another format than its name says.
   if (QFileInfo(fileName).suffix().compare(suffixOf(filter), Qt::CaseInsensitive) != 0)
-    throw std::runtime_error(QStringLiteral("\"%1\" does not end in .%2, the extension of %3.")
-                                 .arg(QDir::toNativeSeparators(fileName), suffixOf(filter), filter)
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("\"%1\" does not end in .%2, the extension of the type chosen (%3).")
+            .arg(QDir::toNativeSeparators(fileName), suffixOf(filter), filter)
+            .toStdString());
 
   // What was there when the dialog opened may have gone meanwhile.
   if (filter == kPickedFilter) {
