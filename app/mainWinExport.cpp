@@ -103,17 +103,23 @@ void TfrmMain::aExportOrbitsExecute() {
   const TKvRealVectorList* points = &set.RealVectors;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   StatusBar1->SetSimpleText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
+  try {
+    state->Thread = std::thread([this, state, points] {
+      try {
+        WritePoints(state->FileName, *points);
+      } catch (const std::exception& error) {
+        state->Error = QString::fromStdString(error.what());
+      }
+      state->Done = true;
+      QMetaObject::invokeMethod(
+          this, [this] { PointsExported(); }, Qt::QueuedConnection);
+    });
+  } catch (...) {  // no thread could be started
+    QApplication::restoreOverrideCursor();
+    StatusBar1->SetSimpleText(QString());
+    throw;
+  }
   FPointsExport = std::move(job);
-  state->Thread = std::thread([this, state, points] {
-    try {
-      WritePoints(state->FileName, *points);
-    } catch (const std::exception& error) {
-      state->Error = QString::fromStdString(error.what());
-    }
-    state->Done = true;
-    QMetaObject::invokeMethod(
-        this, [this] { PointsExported(); }, Qt::QueuedConnection);
-  });
 }
 
 void TfrmMain::WaitForPointsExport() {
