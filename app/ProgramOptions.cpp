@@ -9,6 +9,7 @@
 
 #include "MainPicture.h"
 #include "PictureFile.h"
+#include "PointExport.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ constexpr double kMaxArc = 1000;
 constexpr int kMaxPeriod = 100;
 
 // The options of one sub-command only (render's besides the common ones).
-constexpr const char* kRenderOnly[] = {"view",      "size",  "axes",      "no-axes",
-                                       "output",    "shade", "shard",     "field",
-                                       "colour-by", "steps", "manifolds", "periodic"};
+constexpr const char* kRenderOnly[] = {"view",      "size",     "axes",  "no-axes",   "output",
+                                       "shade",     "shard",    "field", "colour-by", "steps",
+                                       "manifolds", "periodic", "points"};
 constexpr const char* kManifoldOnly[] = {"point", "branch"};
 // The options of the orbits and manifold commands.
 constexpr const char* kOrbitsAndManifold[] = {"period", "format"};
@@ -124,6 +125,12 @@ void AddOptions(QCommandLineParser& parser) {
                       "branch ARC long (0 < ARC <= %1).")
            .arg(kMaxArc),
        QStringLiteral("ARC")},
+      {QStringLiteral("points"),
+       QStringLiteral("render: also write the points of the set drawn (every orbit of the grid, "
+                      "in grid order, as computed) to FILE.npy, a NumPy array of records (x, y "
+                      "float64; colour uint32 0xRRGGBB), or FILE.csv (x,y,colour); one picture "
+                      "only."),
+       QStringLiteral("FILE")},
       {QStringLiteral("point"),
        QStringLiteral("manifold: H (the default), or x,y near a point of a hyperbolic orbit of "
                       "period --period."),
@@ -192,7 +199,7 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
 QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   for (const char* name :
        {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard", "field",
-        "colour-by", "steps", "manifolds", "periodic", "point", "branch"})
+        "colour-by", "steps", "manifolds", "periodic", "point", "branch", "points"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
   if (options.Sweep)
@@ -230,7 +237,7 @@ QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& opti
   options.Merge = true;
   for (const char* name :
        {"angle", "length", "seed", "threads", "view", "size", "shade", "shard", "period", "format",
-        "field", "colour-by", "steps", "manifolds", "periodic"})
+        "field", "colour-by", "steps", "manifolds", "periodic", "points"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
@@ -547,6 +554,18 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
           .arg(QString::fromLatin1(name));
   const QString analysisError = ReadAnalysisOptions(parser, options);
   if (!analysisError.isEmpty()) return analysisError;
+
+  if (parser.isSet(QStringLiteral("points"))) {
+    options.Points = parser.value(QStringLiteral("points"));
+    if (PointFileKindOf(options.Points) == TPointFileKind::Unknown)
+      return QStringLiteral("--points: the file name must end in .npy or .csv, not %1")
+          .arg(Quoted(options.Points));
+    if (options.Sweep)
+      return QStringLiteral("--points: a sweep draws a set at each angle; give one angle");
+    if (options.Sharded)
+      return QStringLiteral("--points: a shard draws a part of the set; render it whole");
+    if (options.Field) return QStringLiteral("--points: --field draws no orbits");
+  }
 
   options.Output = parser.value(QStringLiteral("output"));
   if (options.Output.isEmpty()) return QStringLiteral("render needs an output file: -o FILE");

@@ -51,6 +51,7 @@ struct TProgramOptions {
   std::optional<Analysis::EIndicator> ColourBy;  // --colour-by NAME (none: random colours)
   std::optional<int> Steps;                      // --steps of --field or --colour-by
   std::optional<double> ManifoldArc;             // --manifolds ARC: H's manifolds drawn
+  QString Points;  // --points FILE: the drawn set's points written as .npy or .csv besides
 
   // merge only: the part files, in the order given
   QStringList Parts;

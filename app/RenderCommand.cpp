@@ -27,6 +27,7 @@
 #include "PlotMap.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
+#include "RenderPoints.h"
 #include "Workers.h"
 
 namespace {
@@ -129,7 +130,7 @@ bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& param
 }
 
 int Stopped() {
-  PrintError(QStringLiteral("stopped; the picture being computed was not written"));
+  PrintError(QStringLiteral("stopped; the file being computed was not written"));
   return StoppedStatus;
 }
 
@@ -335,6 +336,12 @@ int RunRender(const TProgramOptions& Options) {
     if (!error.isEmpty()) {
       PrintError(error);
       return 1;
+    }
+    if (!Options.Points.isEmpty()) {
+      picture = QImage();
+      if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
+                          colouring ? &colouring->Colours : nullptr))
+        return Stopped();
     }
     return 0;
   } catch (const std::bad_alloc&) {

@@ -131,6 +131,8 @@ TfrmMain::~TfrmMain() {
   delete FPictureWriter;
   FPictureWriter = nullptr;
   if (FWriteCursor) QApplication::restoreOverrideCursor();
+  WaitForPointsExport();  // a set being written is written whole
+  if (FPointsExport) QApplication::restoreOverrideCursor();
   EndMove.stop();
   MemUsage.stop();
   AnimTimer.stop();
@@ -264,6 +266,7 @@ void TfrmMain::CreateActions() {
   aStableColour =
       MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
+  aExportOrbits = MakeAction("aExportOrbits", image, QStringLiteral("Export &orbits..."));
   // Format → Colour orbits by: Random, then each indicator.
   auto* colourBy = new QActionGroup(this);
   colourBy->setExclusive(true);
@@ -337,6 +340,7 @@ void TfrmMain::CreateActions() {
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
   bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aExportField, &TfrmMain::aExportFieldExecute);
+  bind(aExportOrbits, &TfrmMain::aExportOrbitsExecute);
   bind(aManifolds, &TfrmMain::aManifoldsExecute);
   connect(aUnstableColour, &QAction::triggered, this, [this] {
     EndPendingClose();
@@ -355,7 +359,7 @@ void TfrmMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
-  image->addActions({aSave, aExportBMP, aCopyPicture, aExportField});
+  image->addActions({aSave, aExportBMP, aCopyPicture, aExportField, aExportOrbits});
   image->addSeparator();
   image->addAction(aExit);
 

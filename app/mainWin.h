@@ -11,10 +11,12 @@
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "ColorModels.h"
@@ -23,6 +25,7 @@
 #include "KvStruct.h"
 #include "MainPicture.h"
 #include "PeriodicOrbits.h"
+#include "PointExport.h"
 #include "StatusBar.h"
 #include "ViewHistory.h"
 #include "angleWin.h"
@@ -170,6 +173,12 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aIndicatorMapExecute();
   void aExportFieldExecute();
   void aManifoldsExecute();
+  // ---- Exported orbit points (mainWinExport.cpp) -------------------------------------------
+  // Image → Export orbits: the picked orbits (CSV) or the picture's stored set (.npy or CSV),
+  // chosen in the file dialog.
+  void aExportOrbitsExecute();
+  // A stored set is still being written on the export's thread, or its outcome not yet shown.
+  bool PointsBeingWritten() const { return FPointsExport != nullptr; }
   // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
   // Searches for the symmetric periodic orbits of Search at the current angle on a thread
   // (superseding a running search); the table shows "computing…" until they arrive. The search
@@ -271,6 +280,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
 
   QAction* aIndicatorMap = nullptr;
   QAction* aExportField = nullptr;
+  QAction* aExportOrbits = nullptr;
   QAction* aManifolds = nullptr;
   QAction* aUnstableColour = nullptr;
   QAction* aStableColour = nullptr;
@@ -286,6 +296,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FAnimIndex = 0;         // next animation point
   bool FHaveHighRes = false;  // a "large" set has arrived since the last clear
   TColor FOrbitColor = 255;   // picked and animated orbits (pure red)
+  // The picked orbits one by one, in pick order, from their starts (FOrbits is their union).
+  std::vector<TPickedOrbit> FPickedOrbits;
   bool FPickCentre = false;
   bool FPickOrbit = false;
   bool FPickAnimOrbit = false;
@@ -395,4 +407,16 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QString FTimedMessage;      // the status bar's timed message, while it is shown
   QTimer FTimedMessageTimer;  // ends the timed message
   QProgressDialog* FExportProgress = nullptr;  // shown from an export's rendering to its file
+
+  // The stored set being written on a thread of its own (mainWinExport.cpp). The sets it may
+  // read (FHighRes, FLowRes) change only after WaitForPointsExport.
+  struct TPointsExport {
+    std::thread Thread;
+    QString FileName;
+    QString Error;                  // set by the thread before Done: empty when written
+    std::atomic<bool> Done{false};  // the thread has finished
+  };
+  std::unique_ptr<TPointsExport> FPointsExport;
+  void WaitForPointsExport();
+  void PointsExported();
 };

@@ -87,6 +87,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     TKvSet merged;
     SetUnion(FOrbits, orbit, merged);
     FOrbits = std::move(merged);
+    FPickedOrbits.push_back({pickedPoint(), std::move(orbit)});
     plot.Redraw();
     plot.Present();
     EndPickOrbit();

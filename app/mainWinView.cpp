@@ -183,6 +183,7 @@ void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
 // ---- Picture -------------------------------------------------------------------------------
 
 void TfrmMain::aFadeExecute() {
+  WaitForPointsExport();  // the colours being written stay as they were
   TKvRealVectorList& points = FHighRes.RealVectors;
   const TKvRealVectorList::Record* records = points.Records();
   for (std::size_t i = 0; i < points.size(); ++i) {

@@ -133,7 +133,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
 
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
-      {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...", "", "Exit"},
+      {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...",
+       "Export orbits...", "", "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
        "Default view", "", "Back", "Forward", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",

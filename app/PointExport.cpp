@@ -1,0 +1,197 @@
+#include "PointExport.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "FramePixel.h"
+#include "PictureFile.h"
+
+static_assert(std::endian::native == std::endian::little, "the records are written as stored");
+
+namespace {
+
+constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+
+template <typename T>
+void AppendNumber(std::string& out, T value, int digits) {
+  char text[64];
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  out.append(text, result.ptr);
+}
+
+}  // namespace
+
+// A file written through QSaveFile a buffer at a time; nothing replaces the target until
+// Commit, and a failure throws with the file's name and the reason.
+class TPointFileWriter::TFile {
+ public:
+  explicit TFile(const QString& fileName) : FName(fileName), FFile(fileName) {
+    if (!FFile.open(QIODevice::WriteOnly)) Fail(FFile.errorString());
+    FBuffer.reserve(kFlushBytes + 4096);
+  }
+  std::string& Buffer() { return FBuffer; }
+  // Writes the buffer out once it is full enough.
+  void MaybeFlush() {
+    if (FBuffer.size() >= kFlushBytes) Flush();
+  }
+  // Writes Bytes over the start of the file (after what is buffered).
+  void Overwrite(const std::string& bytes) {
+    Flush();
+    const qint64 end = FFile.pos();
+    if (!FFile.seek(0)) Fail(FFile.errorString());
+    FBuffer = bytes;
+    Flush();
+    if (!FFile.seek(end)) Fail(FFile.errorString());
+  }
+  void Commit() {
+    Flush();
+    if (!FFile.commit()) Fail(FFile.errorString());
+  }
+
+ private:
+  void Flush() {
+    if (FBuffer.empty()) return;
+    if (FFile.write(FBuffer.data(), qint64(FBuffer.size())) != qint64(FBuffer.size())) {
+      const QString reason = FFile.errorString();
+      FFile.cancelWriting();
+      Fail(reason);
+    }
+    FBuffer.clear();
+  }
+  [[noreturn]] void Fail(const QString& reason) {
+    throw std::runtime_error(PictureWriteError(FName, reason).toStdString());
+  }
+
+  QString FName;
+  QSaveFile FFile;
+  std::string FBuffer;
+};
+
+TPointFileKind PointFileKindOf(const QString& FileName) {
+  const QString suffix = QFileInfo(FileName).suffix().toLower();
+  if (suffix == QLatin1String("npy")) return TPointFileKind::Npy;
+  if (suffix == QLatin1String("csv")) return TPointFileKind::Csv;
+  return TPointFileKind::Unknown;
+}
+
+std::uint32_t PointColour(TKvR C) { return ColorToPixel(ColorOfReal(C)) & 0xFFFFFFu; }
+
+std::string ExtendedText(TKvR Value) {
+  std::string text;
+  AppendNumber(text, Value, 21);
+  return text;
+}
+
+std::string DoubleText(double Value) {
+  std::string text;
+  AppendNumber(text, Value, 17);
+  return text;
+}
+
+std::string PointsNpyPreamble(std::uint64_t Count) {
+  std::string dict =
+      "{'descr': [('x', '<f8'), ('y', '<f8'), ('colour', '<u4')], 'fortran_order': False, "
+      "'shape': (" +
+      std::to_string(Count) + ",), }";
+  const std::size_t fixed = 10;  // magic 6, version 2, length 2
+  const std::size_t total = (fixed + dict.size() + 1 + 63) / 64 * 64;
+  dict.append(total - fixed - dict.size() - 1, ' ');
+  dict.push_back('\n');
+  std::string preamble("\x93NUMPY\x01\x00", 8);
+  preamble.push_back(char(dict.size() & 0xFF));
+  preamble.push_back(char(dict.size() >> 8));
+  return preamble + dict;
+}
+
+void WritePickedOrbitsCsv(const QString& FileName, const std::vector<TPickedOrbit>& Orbits) {
+  TPointFileWriter::TFile file(FileName);
+  std::string& out = file.Buffer();
+  out += "orbit,step,x,y\n";
+  auto line = [&out](std::size_t orbit, std::size_t step, TKvR x, TKvR y) {
+    out += std::to_string(orbit);
+    out += ',';
+    out += std::to_string(step);
+    out += ',';
+    AppendNumber(out, x, 21);
+    out += ',';
+    AppendNumber(out, y, 21);
+    out += '\n';
+  };
+  for (std::size_t k = 0; k < Orbits.size(); ++k) {
+    const TPickedOrbit& orbit = Orbits[k];
+    line(k, 0, orbit.Start.X, orbit.Start.Y);
+    const TKvRealVectorList& images = orbit.Orbit.RealVectors;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      line(k, i + 1, images.Element(i, 0), images.Element(i, 1));
+      file.MaybeFlush();
+    }
+  }
+  file.Commit();
+}
+
+TPointFileWriter::TPointFileWriter(const QString& FileName) : FKind(PointFileKindOf(FileName)) {
+  if (FKind == TPointFileKind::Unknown)
+    throw std::invalid_argument("points are written as .npy or .csv");
+  FFile = std::make_unique<TFile>(FileName);
+  // The .npy header is written again with the count once it is known (of the same length).
+  FFile->Buffer() += FKind == TPointFileKind::Npy ? PointsNpyPreamble(0) : "x,y,colour\n";
+}
+
+TPointFileWriter::~TPointFileWriter() = default;
+
+void TPointFileWriter::Add(double X, double Y, std::uint32_t Colour) {
+  std::string& out = FFile->Buffer();
+  if (FKind == TPointFileKind::Npy) {
+    char record[20];
+    std::memcpy(record, &X, 8);
+    std::memcpy(record + 8, &Y, 8);
+    std::memcpy(record + 16, &Colour, 4);
+    out.append(record, sizeof record);
+  } else {
+    AppendNumber(out, X, 17);
+    out += ',';
+    AppendNumber(out, Y, 17);
+    out += ',';
+    out += std::to_string(Colour);
+    out += '\n';
+  }
+  ++FCount;
+  FFile->MaybeFlush();
+}
+
+void TPointFileWriter::AddSet(const TKvRealVectorList& Points) {
+  const TKvRealVectorList::Record* records = Points.Records();
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    const TKvRealVectorList::Record& r = records[i];
+    if (TKvRealVectorList::IsCompactRecord(r)) {
+      Add(r.v[0], r.v[1], PointColour(r.v[2]));
+    } else {
+      const std::size_t length = Points.Length(i);
+      if (length < 2) continue;
+      Add(double(Points.Element(i, 0)), double(Points.Element(i, 1)),
+          length >= 3 ? PointColour(Points.Element(i, 2)) : 0u);
+    }
+  }
+}
+
+void TPointFileWriter::Commit() {
+  if (FKind == TPointFileKind::Npy) {
+    const std::string preamble = PointsNpyPreamble(FCount);
+    if (preamble.size() != PointsNpyPreamble(0).size())
+      throw std::length_error("too many points for one .npy file");
+    FFile->Overwrite(preamble);
+  }
+  FFile->Commit();
+}
+
+void WritePoints(const QString& FileName, const TKvRealVectorList& Points) {
+  TPointFileWriter writer(FileName);
+  writer.AddSet(Points);
+  writer.Commit();
+}

@@ -1,0 +1,142 @@
+// The main window's export of orbit points: Image → Export orbits writes the picked orbits
+// (CSV) or the picture's stored set (NumPy .npy or CSV) for other programs (PointExport.h).
+// The stored set, up to some hundred million points, is written on a thread of its own while
+// the window answers; the sets it reads change only once it has finished.
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <exception>
+#include <stdexcept>
+
+#include "mainWin.h"
+
+namespace {
+
+const QString kPickedFilter = QStringLiteral("Picked orbits (*.csv)");
+const QString kSetNpyFilter = QStringLiteral("All orbits, NumPy (*.npy)");
+const QString kSetCsvFilter = QStringLiteral("All orbits (*.csv)");
+
+const char* const kNoPickedOrbits =
+    "There are no picked orbits to export: pick one with Compute → Specific orbit first.";
+const char* const kNoSet = "The picture has no orbits to export yet.";
+const char* const kDeepSet =
+    "The picture's orbits are drawn as they are computed and not stored (the orbit length is "
+    "beyond what memory holds): `quadrelle render --points FILE` writes them.";
+
+}  // namespace
+
+void TfrmMain::aExportOrbitsExecute() {
+  // The set on show: the detailed one once it is there, else the quick one.
+  auto shownSet = [this]() -> const TKvSet& { return FHaveHighRes ? FHighRes : FLowRes; };
+  const bool picked = !FPickedOrbits.empty();
+  if (!picked && FDeepMode) throw std::runtime_error(kDeepSet);
+  if (!picked && shownSet().RealVectors.empty())
+    throw std::runtime_error(
+        "There are no orbits to export: pick an orbit with Compute → "
+        "Specific orbit, or wait for the picture's orbits.");
+
+  QFileDialog dialog(this, QStringLiteral("Export orbits"));
+  dialog.setObjectName(QStringLiteral("ExportOrbitsDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters({kPickedFilter, kSetNpyFilter, kSetCsvFilter});
+  const QString first = picked ? kPickedFilter : kSetNpyFilter;
+  dialog.selectNameFilter(first);
+  auto nameOf = [](const QString& filter) {
+    return filter == kPickedFilter   ? QStringLiteral("orbits.csv")
+           : filter == kSetNpyFilter ? QStringLiteral("points.npy")
+                                     : QStringLiteral("points.csv");
+  };
+  auto suffixOf = [](const QString& filter) {
+    return filter == kSetNpyFilter ? QStringLiteral("npy") : QStringLiteral("csv");
+  };
+  dialog.setDefaultSuffix(suffixOf(first));
+  // Another type gives the name in the box its extension (the suggested names their own).
+  connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog, &suffixOf, &nameOf](const QString& filter) {
+        dialog.setDefaultSuffix(suffixOf(filter));
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty() || QFileInfo(files.first()).isDir()) return;
+        const QString base = QFileInfo(files.first()).completeBaseName();
+        const bool suggested = base == QLatin1String("orbits") || base == QLatin1String("points");
+        dialog.selectFile(suggested ? nameOf(filter) : base + QLatin1Char('.') + suffixOf(filter));
+      });
+  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  dialog.selectFile(nameOf(first));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString fileName = dialog.selectedFiles().first();
+  const QString filter = dialog.selectedNameFilter();
+  FPictureFolder = QFileInfo(fileName).absolutePath();
+  // The kind is the filter's; a name typed with the other extension is refused, so that a file
+  // never holds another format than its name says.
+  if (QFileInfo(fileName).suffix().compare(suffixOf(filter), Qt::CaseInsensitive) != 0)
+    throw std::runtime_error(
+        QStringLiteral("\"%1\" does not end in .%2, the extension of the type chosen (%3).")
+            .arg(QDir::toNativeSeparators(fileName), suffixOf(filter), filter)
+            .toStdString());
+
+  // What was there when the dialog opened may have gone meanwhile.
+  if (filter == kPickedFilter) {
+    if (FPickedOrbits.empty()) throw std::runtime_error(kNoPickedOrbits);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+      WritePickedOrbitsCsv(fileName, FPickedOrbits);
+    } catch (...) {
+      QApplication::restoreOverrideCursor();
+      throw;
+    }
+    QApplication::restoreOverrideCursor();
+    ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
+    return;
+  }
+  if (FDeepMode) throw std::runtime_error(kDeepSet);
+  const TKvSet& set = shownSet();
+  if (set.RealVectors.empty()) throw std::runtime_error(kNoSet);
+
+  WaitForPointsExport();
+  PointsExported();  // the outcome of an earlier export first
+  auto job = std::make_unique<TPointsExport>();
+  job->FileName = fileName;
+  TPointsExport* state = job.get();
+  const TKvRealVectorList* points = &set.RealVectors;
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  StatusBar1->SetSimpleText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
+  try {
+    state->Thread = std::thread([this, state, points] {
+      try {
+        WritePoints(state->FileName, *points);
+      } catch (const std::exception& error) {
+        state->Error = QString::fromStdString(error.what());
+      }
+      state->Done = true;
+      QMetaObject::invokeMethod(
+          this, [this] { PointsExported(); }, Qt::QueuedConnection);
+    });
+  } catch (...) {  // no thread could be started
+    QApplication::restoreOverrideCursor();
+    StatusBar1->SetSimpleText(QString());
+    throw;
+  }
+  FPointsExport = std::move(job);
+}
+
+void TfrmMain::WaitForPointsExport() {
+  if (FPointsExport && FPointsExport->Thread.joinable()) FPointsExport->Thread.join();
+}
+
+void TfrmMain::PointsExported() {
+  if (!FPointsExport || !FPointsExport->Done) return;
+  WaitForPointsExport();
+  const std::unique_ptr<TPointsExport> done = std::move(FPointsExport);
+  QApplication::restoreOverrideCursor();
+  if (StatusBar1->IsSimple() &&
+      StatusBar1->SimpleText() ==
+          QStringLiteral("Writing %1...").arg(QFileInfo(done->FileName).fileName()))
+    StatusBar1->SetSimpleText(QString());
+  if (!done->Error.isEmpty())
+    ReportError(done->Error);
+  else
+    ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(done->FileName).fileName()));
+}
