@@ -356,6 +356,7 @@ void TfrmMain::CreateMenus() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
   image->addActions({aSave, aExportBMP, aCopyPicture, aExportField});
+  CreateSessionActions(image);
   image->addSeparator();
   image->addAction(aExit);
 
