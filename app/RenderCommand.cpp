@@ -27,6 +27,7 @@
 #include "PlotMap.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
+#include "RenderSession.h"
 #include "Workers.h"
 
 namespace {
@@ -120,16 +121,18 @@ class TProgressLine {
 };
 
 // Draws the symmetric periodic orbits of the options' periods over the picture of Params (its
-// angle, view and size); false when stopped first.
+// angle, view and size), searched in Window (the view when null); false when stopped first.
 bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& params,
-                        const std::atomic<bool>& stop, QImage& picture) {
+                        const std::atomic<bool>& stop, QImage& picture,
+                        const std::array<TKvR, 4>* window = nullptr) {
+  const std::array<TKvR, 4>& within = window ? *window : params.View;
   Analysis::TOrbitSearch search;
   search.PeriodMin = (*options.Periodic)[0];
   search.PeriodMax = (*options.Periodic)[1];
-  search.XMin = params.View[0];
-  search.XMax = params.View[1];
-  search.YMin = params.View[2];
-  search.YMax = params.View[3];
+  search.XMin = within[0];
+  search.XMax = within[1];
+  search.YMin = within[2];
+  search.YMax = within[3];
   search.Threads = options.Threads;
   const Analysis::TOrbitSearchResult result =
       Analysis::FindSymmetricOrbits(Analysis::TMap(params.Angle), search, &stop);
@@ -292,7 +295,11 @@ const std::atomic<bool>& CatchStopSignals() {
   return gStop;
 }
 
-int RunRender(const TProgramOptions& Options) {
+namespace {
+
+// One picture, a sweep or a part of the options; Extras (may be null) holds what a session
+// adds to a single picture.
+int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) {
   if (Options.Field) return RenderFields(Options);
   try {
     const std::atomic<bool>& stop = CatchStopSignals();
@@ -308,6 +315,9 @@ int RunRender(const TProgramOptions& Options) {
       };
     if (Options.AngleFrom) SetAngle(FrameAngle(Options, 0));
     params.Angle = GetAngle();
+    if (Extras && Extras->Clipped)
+      params.Clip = TDeepClip{{double(params.View[0]), double(params.View[3])},
+                              {double(params.View[1]), double(params.View[2])}};
     if (Options.Sharded && !Options.Sweep) {
       const int status = RenderPart(Options, params, runOptions);
       progressLine.End();
@@ -327,16 +337,30 @@ int RunRender(const TProgramOptions& Options) {
                                Options.Steps.value_or(params.Length), Options.Threads, &stop);
       if (!colouring) return Stopped();
     }
-    QImage picture = DeepPicture(part, Options.Axes, colouring ? &colouring->Colours : nullptr);
+    std::vector<TColor> faded;
+    if (!colouring && Extras && Extras->Fades > 0)
+      faded = FadedGridColours(params.Seed, Extras->Fades);
+    QImage picture = DeepPicture(part, Options.Axes,
+                                 colouring       ? &colouring->Colours
+                                 : faded.empty() ? nullptr
+                                                 : &faded);
     if (picture.isNull()) {
       PrintError(NoMemory(Options));
       return 1;
     }
     part = {};  // the buffers go before the picture is encoded
+    if (Extras) PaintSessionOrbits(picture, params.View, Extras->Orbits);
     if (Options.ManifoldArc && !PaintManifoldsOfH(picture, params.View, params.Angle,
                                                   *Options.ManifoldArc, Options.Threads, &stop))
       return Stopped();
-    if (Options.Periodic && !DrawPeriodicOrbits(Options, params, stop, picture)) return Stopped();
+    if (Extras && Extras->Manifolds &&
+        !PaintSessionManifolds(picture, params.View, params.Angle, *Extras->Manifolds,
+                               Extras->UnstableRgb, Extras->StableRgb, Options.Threads, &stop))
+      return Stopped();
+    if (Options.Periodic &&
+        !DrawPeriodicOrbits(Options, params, stop, picture,
+                            Extras && Extras->PeriodicWindow ? &*Extras->PeriodicWindow : nullptr))
+      return Stopped();
     if (colouring) PaintLegend(picture, colouring->Scale);
     const QString error = SavePicture(picture, FrameFileName(Options.Output, 0));
     if (!error.isEmpty()) {
@@ -351,4 +375,24 @@ int RunRender(const TProgramOptions& Options) {
     PrintError(QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(error.what())));
     return 1;
   }
+}
+
+}  // namespace
+
+int RunRender(const TProgramOptions& Options) {
+  if (Options.SessionFile.isEmpty()) return RenderOptions(Options, nullptr);
+  TSession session;
+  const QString error = ReadSessionFile(Options.SessionFile, session);
+  if (!error.isEmpty()) {
+    PrintError(error);
+    return 1;
+  }
+  TProgramOptions options = Options;
+  TSessionRender extras;
+  const QString conflict = MergeSessionOptions(session, options, extras);
+  if (!conflict.isEmpty()) {
+    PrintError(conflict);
+    return 2;
+  }
+  return RenderOptions(options, &extras);
 }
