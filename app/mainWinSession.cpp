@@ -108,20 +108,26 @@ void TfrmMain::ApplySession(const TSession& Session) {
   ClearPeriodicOrbits();
   SetColourBy(std::nullopt);
 
-  // The plot's size (the view's aspect), as Set aspect ratio resizes the window; the resize is
-  // handled before the view is set, so that its fit leaves the session's view alone.
+  // The plot's size (the view's aspect), as Set aspect ratio resizes the window. Every resize
+  // (one on its way since the window was shown, too) is handled before the view is set, so
+  // that its fit leaves the session's view alone.
+  auto resizeHandled = [&] {
+    return !FResizePending && plot.FrameWidth() > 0 && plot.FrameHeight() > 0;
+  };
+  for (int k = 0; k < 100 && !resizeHandled(); ++k) QCoreApplication::processEvents();
   const double ratio = plot.width() > 0 ? double(plot.FrameWidth()) / plot.width() : 1;
   const int dw = int(std::lround((s.PlotWidth - plot.FrameWidth()) / ratio));
   const int dh = int(std::lround((s.PlotHeight - plot.FrameHeight()) / ratio));
   if (dw != 0 || dh != 0) {
     resize(width() + dw, height() + dh);
-    for (int k = 0; k < 100 && (FResizePending || plot.FrameWidth() != s.PlotWidth ||
+    for (int k = 0; k < 100 && (!resizeHandled() || plot.FrameWidth() != s.PlotWidth ||
                                 plot.FrameHeight() != s.PlotHeight);
          ++k)
       QCoreApplication::processEvents();
-    FMoving = false;
-    EndMove.stop();
   }
+  // The session's view is settled at once.
+  EndMove.stop();
+  FMoving = false;
 
   SetOrbitColourSeed(s.Seed);
   FOrbitColor = s.OrbitColour;

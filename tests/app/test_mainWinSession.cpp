@@ -365,16 +365,23 @@ TEST_F(MainWindowSession, SessionGivenAtStartIsOpenedOrReported) {
   process.kill();
   process.waitForFinished();
 
-  // In the window, a good one is opened: its title and angle.
-  Create();
-  SettleStartUp();
+  // A good one is opened as the program opens it, right after the window is shown: the
+  // start-up resize leaves its view alone.
   session.Angle = 1.25;
   session.Length = kTestHighResLen;
+  session.View = {-0.3L, 0.2L, -0.1L / 3, 0.2L};
+  session.PlotWidth = 800;  // the window is resized to the session's plot
+  session.PlotHeight = 500;
   ASSERT_EQ(WriteSessionFile(Path(QStringLiteral("good.quadrelle")), session), QString());
+  Create();
   w().OpenSessionAtStart(Path(QStringLiteral("good.quadrelle")));
   EXPECT_EQ(w().windowTitle(), QStringLiteral("good.quadrelle — Quadrelle"));
   EXPECT_EQ(GetAngle(), 1.25);
   Settle();
+  w().EndMoveTimer();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w().CurrentSession().View == session.View);
+  EXPECT_EQ(QSize(plot().FrameWidth(), plot().FrameHeight()), QSize(800, 500));
 }
 
 }  // namespace
