@@ -21,9 +21,9 @@ constexpr double kMaxArc = 1000;
 constexpr int kMaxPeriod = 100;
 
 // The options of one sub-command only (render's besides the common ones).
-constexpr const char* kRenderOnly[] = {"view",      "size",     "axes",  "no-axes",   "output",
-                                       "shade",     "shard",    "field", "colour-by", "steps",
-                                       "manifolds", "periodic", "points"};
+constexpr const char* kRenderOnly[] = {"view",      "size",     "axes",   "no-axes",   "output",
+                                       "shade",     "shard",    "field",  "colour-by", "steps",
+                                       "manifolds", "periodic", "points", "session"};
 constexpr const char* kManifoldOnly[] = {"point", "branch"};
 // The options of the orbits and manifold commands.
 constexpr const char* kOrbitsAndManifold[] = {"period", "format"};
@@ -45,7 +45,7 @@ void AddOptions(QCommandLineParser& parser) {
                      "symmetric periodic orbits (period, kind, residue, rotation number, first "
                      "point, number of points) on standard output. manifold: print the "
                      "manifolds of H or of a hyperbolic periodic orbit."),
-      QStringLiteral("[render | merge PART... | orbits | manifold]"));
+      QStringLiteral("[render | merge PART... | orbits | manifold | FILE.quadrelle]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
@@ -137,6 +137,11 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("H|x,y")},
       {QStringLiteral("branch"), QStringLiteral("manifold: the branches printed (default both)."),
        QStringLiteral("stable|unstable|both")},
+      {QStringLiteral("session"),
+       QStringLiteral("render: draw the session FILE.quadrelle (saved by the window); the "
+                      "options given besides it override its values. A session is opened in "
+                      "the window by giving FILE.quadrelle without a command."),
+       QStringLiteral("FILE")},
       {{QStringLiteral("o"), QStringLiteral("output")},
        QStringLiteral("render, merge: the picture file, .png or .bmp; for a sweep a name with a "
                       "frame number such as frame-%04d.png (frames count from 0); a part file "
@@ -199,7 +204,7 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
 QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   for (const char* name :
        {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard", "field",
-        "colour-by", "steps", "manifolds", "periodic", "point", "branch", "points"})
+        "colour-by", "steps", "manifolds", "periodic", "point", "branch", "points", "session"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
   if (options.Sweep)
@@ -237,7 +242,7 @@ QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& opti
   options.Merge = true;
   for (const char* name :
        {"angle", "length", "seed", "threads", "view", "size", "shade", "shard", "period", "format",
-        "field", "colour-by", "steps", "manifolds", "periodic", "points"})
+        "field", "colour-by", "steps", "manifolds", "periodic", "points", "session"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to merge (the parts carry their options)")
           .arg(QString::fromLatin1(name));
@@ -396,7 +401,12 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   if (options.Help || options.Version) return QString();
 
   const QStringList positional = parser.positionalArguments();
-  if (!positional.isEmpty()) {
+  // The window opened with a session: `quadrelle FILE.quadrelle`.
+  const bool sessionArgument =
+      positional.size() == 1 &&
+      positional.first().endsWith(QLatin1String(".quadrelle"), Qt::CaseInsensitive);
+  if (sessionArgument) options.SessionFile = positional.first();
+  if (!positional.isEmpty() && !sessionArgument) {
     if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
     if (positional.first() == QLatin1String("manifold"))
       return ReadManifoldOptions(parser, options);
@@ -511,6 +521,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
         std::uint64_t(w) * std::uint64_t(h) * 4 > MainPicture::MaxPictureBytes)
       return QStringLiteral("--size: %1 is a bitmap above 1 GiB").arg(Quoted(text));
     options.Size = QSize(int(w), int(h));
+    options.SizeGiven = true;
   }
 
   if (parser.isSet(QStringLiteral("shade"))) {
@@ -518,6 +529,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     if (text != QLatin1String("none") && text != QLatin1String("density"))
       return QStringLiteral("--shade: %1 is neither 'none' nor 'density'").arg(Quoted(text));
     options.ShadeDensity = text == QLatin1String("density");
+    options.ShadeGiven = true;
   }
 
   if (parser.isSet(QStringLiteral("periodic"))) {
@@ -554,6 +566,12 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
           .arg(QString::fromLatin1(name));
   const QString analysisError = ReadAnalysisOptions(parser, options);
   if (!analysisError.isEmpty()) return analysisError;
+  if (parser.isSet(QStringLiteral("session"))) {
+    options.SessionFile = parser.value(QStringLiteral("session"));
+    if (options.SessionFile.isEmpty()) return QStringLiteral("--session: no file name");
+    if (options.Sweep || options.Sharded)
+      return QStringLiteral("--session renders one picture: it takes no sweep and no --shard");
+  }
 
   if (parser.isSet(QStringLiteral("points"))) {
     options.Points = parser.value(QStringLiteral("points"));

@@ -32,9 +32,15 @@ struct TProgramOptions {
   std::optional<std::uint32_t> Seed;  // --seed
   int Threads = 0;                    // --threads; 0: one per core
 
+  // The window: a session file FILE.quadrelle given as the argument, opened at start.
+  // render: --session FILE, whose values the options given on the command line override.
+  QString SessionFile;
+
   // render only
   std::optional<std::array<TKvR, 4>> View;  // --view XMIN,XMAX,YMIN,YMAX (orbits too)
   QSize Size{1920, 1080};                   // --size WxH
+  bool SizeGiven = false;                   // --size was given
+  bool ShadeGiven = false;                  // --shade was given
   bool Axes = true;                         // --axes / --no-axes
   QString Output;                           // -o FILE (a frame-number pattern for a sweep)
   bool ShadeDensity = false;                // --shade density (else none)

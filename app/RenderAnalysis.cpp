@@ -56,14 +56,16 @@ QRect LegendRect(const QImage& Picture, const ColourMaps::TColourScale& Scale) {
 }
 
 bool PaintPeriodicOrbits(QImage& Picture, const std::array<TKvR, 4>& View, double Alpha, int From,
-                         int To, int Threads, const std::atomic<bool>* Stop, const QRect& Taken) {
+                         int To, int Threads, const std::atomic<bool>* Stop, const QRect& Taken,
+                         const std::array<TKvR, 4>* Window) {
+  const std::array<TKvR, 4>& within = Window ? *Window : View;
   Analysis::TOrbitSearch search;
   search.PeriodMin = From;
   search.PeriodMax = To;
-  search.XMin = View[0];
-  search.XMax = View[1];
-  search.YMin = View[2];
-  search.YMax = View[3];
+  search.XMin = within[0];
+  search.XMax = within[1];
+  search.YMin = within[2];
+  search.YMax = within[3];
   search.Threads = Threads;
   const Analysis::TOrbitSearchResult result =
       Analysis::FindSymmetricOrbits(Analysis::TMap(Alpha), search, Stop);

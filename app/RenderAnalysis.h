@@ -31,11 +31,13 @@ void PaintLegend(QImage& Picture, const ColourMaps::TColourScale& Scale);
 // The rectangle PaintLegend covers in Picture.
 QRect LegendRect(const QImage& Picture, const ColourMaps::TColourScale& Scale);
 
-// Draws the symmetric periodic orbits of periods From to To at Alpha over Picture showing View,
-// their legend clear of Taken where a corner allows. False when Stop turned true.
+// Draws the symmetric periodic orbits of periods From to To at Alpha found in Window (View when
+// null) over Picture showing View, their legend clear of Taken where a corner allows. False
+// when Stop turned true.
 bool PaintPeriodicOrbits(QImage& Picture, const std::array<TKvR, 4>& View, double Alpha, int From,
                          int To, int Threads, const std::atomic<bool>* Stop,
-                         const QRect& Taken = QRect());
+                         const QRect& Taken = QRect(),
+                         const std::array<TKvR, 4>* Window = nullptr);
 
 // Draws the unstable (red) and stable (blue) manifolds of H at Alpha, each branch Arc long, over
 // Picture showing View (XMIN, XMAX, YMIN, YMAX). Nothing is drawn where H is not hyperbolic.

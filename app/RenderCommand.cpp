@@ -28,6 +28,7 @@
 #include "Random.h"
 #include "RenderAnalysis.h"
 #include "RenderPoints.h"
+#include "RenderSession.h"
 #include "Workers.h"
 
 namespace {
@@ -121,12 +122,13 @@ class TProgressLine {
 };
 
 // Draws the symmetric periodic orbits of the options' periods over the picture of Params (its
-// angle, view and size), their legend clear of Taken; false when stopped first.
+// angle, view and size), searched in Window (the view when null), their legend clear of Taken;
+// false when stopped first.
 bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& params,
-                        const std::atomic<bool>& stop, QImage& picture,
-                        const QRect& taken = QRect()) {
+                        const std::atomic<bool>& stop, QImage& picture, const QRect& taken = QRect(),
+                        const std::array<TKvR, 4>* window = nullptr) {
   return PaintPeriodicOrbits(picture, params.View, params.Angle, (*options.Periodic)[0],
-                             (*options.Periodic)[1], options.Threads, &stop, taken);
+                             (*options.Periodic)[1], options.Threads, &stop, taken, window);
 }
 
 int Stopped() {
@@ -283,7 +285,11 @@ const std::atomic<bool>& CatchStopSignals() {
   return gStop;
 }
 
-int RunRender(const TProgramOptions& Options) {
+namespace {
+
+// One picture, a sweep or a part of the options; Extras (may be null) holds what a session
+// adds to a single picture.
+int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) {
   if (Options.Field) return RenderFields(Options);
   try {
     const std::atomic<bool>& stop = CatchStopSignals();
@@ -299,6 +305,9 @@ int RunRender(const TProgramOptions& Options) {
       };
     if (Options.AngleFrom) SetAngle(FrameAngle(Options, 0));
     params.Angle = GetAngle();
+    if (Extras && Extras->Clipped)
+      params.Clip = TDeepClip{{double(params.View[0]), double(params.View[3])},
+                              {double(params.View[1]), double(params.View[2])}};
     if (Options.Sharded && !Options.Sweep) {
       const int status = RenderPart(Options, params, runOptions);
       progressLine.End();
@@ -318,18 +327,30 @@ int RunRender(const TProgramOptions& Options) {
                                Options.Steps.value_or(params.Length), Options.Threads, &stop);
       if (!colouring) return Stopped();
     }
-    QImage picture = DeepPicture(part, Options.Axes, colouring ? &colouring->Colours : nullptr);
+    std::vector<TColor> faded;
+    if (!colouring && Extras && Extras->Fades > 0)
+      faded = FadedGridColours(params.Seed, Extras->Fades);
+    QImage picture = DeepPicture(part, Options.Axes,
+                                 colouring       ? &colouring->Colours
+                                 : faded.empty() ? nullptr
+                                                 : &faded);
     if (picture.isNull()) {
       PrintError(NoMemory(Options));
       return 1;
     }
     part = {};  // the buffers go before the picture is encoded
+    if (Extras) PaintSessionOrbits(picture, params.View, Extras->Orbits);
     if (Options.ManifoldArc && !PaintManifoldsOfH(picture, params.View, params.Angle,
                                                   *Options.ManifoldArc, Options.Threads, &stop))
       return Stopped();
+    if (Extras && Extras->Manifolds &&
+        !PaintSessionManifolds(picture, params.View, params.Angle, *Extras->Manifolds,
+                               Extras->UnstableRgb, Extras->StableRgb, Options.Threads, &stop))
+      return Stopped();
     if (Options.Periodic &&
         !DrawPeriodicOrbits(Options, params, stop, picture,
-                            colouring ? LegendRect(picture, colouring->Scale) : QRect()))
+                            colouring ? LegendRect(picture, colouring->Scale) : QRect(),
+                            Extras && Extras->PeriodicWindow ? &*Extras->PeriodicWindow : nullptr))
       return Stopped();
     if (colouring) PaintLegend(picture, colouring->Scale);
     const QString error = SavePicture(picture, FrameFileName(Options.Output, 0));
@@ -351,4 +372,24 @@ int RunRender(const TProgramOptions& Options) {
     PrintError(QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(error.what())));
     return 1;
   }
+}
+
+}  // namespace
+
+int RunRender(const TProgramOptions& Options) {
+  if (Options.SessionFile.isEmpty()) return RenderOptions(Options, nullptr);
+  TSession session;
+  const QString error = ReadSessionFile(Options.SessionFile, session);
+  if (!error.isEmpty()) {
+    PrintError(error);
+    return 1;
+  }
+  TProgramOptions options = Options;
+  TSessionRender extras;
+  const QString conflict = MergeSessionOptions(session, options, extras);
+  if (!conflict.isEmpty()) {
+    PrintError(conflict);
+    return 2;
+  }
+  return RenderOptions(options, &extras);
 }

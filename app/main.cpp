@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <random>
 
 #include "ApplicationIcon.h"
 #include "ErrorBox.h"
@@ -54,7 +55,9 @@ int ShowHelpOrVersion(int argc, char* argv[], const TProgramOptions& options) {
 void ApplyWindowOptions(const TProgramOptions& options) {
   if (options.AngleFrom) SetAngle(*options.AngleFrom);
   SetOrbitGenThreads(options.Threads);
-  SetOrbitColourSeed(options.Seed);
+  // Without --seed one is drawn for the window, so that a session saved from it draws the
+  // same colours again.
+  SetOrbitColourSeed(options.Seed ? *options.Seed : std::random_device()());
 }
 
 // Render's standard error carries its own lines only: Qt's notes about the environment (no
@@ -104,6 +107,7 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     // Hidden until the angle selector command shows it; destroyed with the main window.
     frmMain.SetAngleWindow(new TfrmAngle(&frmMain, &frmMain));
     frmMain.show();
+    if (!options.SessionFile.isEmpty()) frmMain.OpenSessionAtStart(options.SessionFile);
     result = application.exec();
   }
   SetErrorReport(nullptr);

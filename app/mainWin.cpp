@@ -360,6 +360,7 @@ void TfrmMain::CreateMenus() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
   image->addActions({aSave, aExportBMP, aCopyPicture, aExportField, aExportOrbits});
+  CreateSessionActions(image);
   image->addSeparator();
   image->addAction(aExit);
 

@@ -26,11 +26,13 @@
 #include "MainPicture.h"
 #include "PeriodicOrbits.h"
 #include "PointExport.h"
+#include "Session.h"
 #include "StatusBar.h"
 #include "ViewHistory.h"
 #include "angleWin.h"
 
 class QAction;
+class QMenu;
 class QDockWidget;
 class QImage;
 class QTableView;
@@ -123,6 +125,25 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aPeriodicOrbitsExecute();
   void aFindOrbitExecute() { BeginPickPeriodic(); }
   void aSymmetryCurvesExecute();
+
+  // ---- Sessions (mainWinSession.cpp) ------------------------------------------------------
+  void aSaveSessionExecute();
+  void aOpenSessionExecute();
+  // What the window shows, as a session.
+  TSession CurrentSession() const;
+  // Reads FileName and shows it: on success the window takes the session, its title the file's
+  // name and the recent sessions it first; the refusal otherwise (naming the file and the
+  // field), with nothing of the window changed.
+  QString OpenSessionFile(const QString& FileName);
+  // Writes the current session; the error naming the file, or an empty string.
+  QString SaveSessionFile(const QString& FileName);
+  // The window takes Session (checked already) as the commands would set each of its parts.
+  void ApplySession(const TSession& Session);
+  // `quadrelle FILE.quadrelle`: opens the session; a refused one is reported on standard
+  // error and in an error box once the window is up, and the window stays as it started.
+  void OpenSessionAtStart(const QString& FileName);
+  // The recent sessions' files, most recent first (kept in the settings).
+  QStringList RecentSessions() const;
 
   // The angle selector's operations (radians).
   void PreviewAngle(double Value) override;
@@ -277,6 +298,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aPeriodicOrbits = nullptr;
   QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
+  QAction* aSaveSession = nullptr;
+  QAction* aOpenSession = nullptr;
+  QMenu* FRecentSessionsMenu = nullptr;
 
   QAction* aIndicatorMap = nullptr;
   QAction* aExportField = nullptr;
@@ -323,6 +347,24 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
   bool FPickPeriodic = false;
   int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
+
+  // Sessions: the picked orbits' starts (FOrbits holds their points), the fades applied to
+  // the detailed set since it arrived and those to apply to the next one, the folder of the
+  // last session file chosen, and the session file shown.
+  std::vector<TSessionOrbit> FPickedStarts;
+  int FFades = 0;
+  int FPendingFades = 0;
+  QString FSessionFolder;
+  QString FSessionFile;
+  void CreateSessionActions(QMenu* Image);
+  void UpdateRecentSessionsMenu();
+  void AddRecentSession(const QString& FileName);
+  void RemoveRecentSession(const QString& FileName);
+  void SetSessionFile(const QString& FileName);
+  void FadeHighRes();
+  // A session's parts that only this window can judge (H hyperbolic at its angle); empty when
+  // it can be shown.
+  QString SessionRefusal(const TSession& Session) const;
 
   // The views shown, each settled one a step: a view drawn while no move is under way.
   TViewHistory FViewHistory;

@@ -1,5 +1,7 @@
 // The main window's angle commands: the angle dialog, the angle selector window and its preview
 // and commit, all through one change of the angle.
+#include <QGuiApplication>
+
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
@@ -22,8 +24,9 @@ void TfrmMain::aAngleSelUpdate() {
 
 void TfrmMain::aAngleExecute() {
   QString text = RealToText15(GetAngle());
-  if (!TMultiInputBox::InputText(this, windowTitle(), QStringLiteral("Please enter the new angle:"),
-                                 text, QStringLiteral("radians")))
+  if (!TMultiInputBox::InputText(this, QGuiApplication::applicationDisplayName(),
+                                 QStringLiteral("Please enter the new angle:"), text,
+                                 QStringLiteral("radians")))
     return;
   const long double v = TextToReal(text);
   if (v == static_cast<long double>(GetAngle())) return;
@@ -48,6 +51,8 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FPickedOrbits.clear();
+  FPickedStarts.clear();
+  FPendingFades = 0;
   FHaveHighRes = false;
   StatusBar1->SetMap(Value, FHighResLen);
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);

@@ -1,5 +1,6 @@
 // The main window's computations: the worker messages that bring the sets, the progress and the
 // memory watchdog, and the commands that start, clear and abort computations.
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -51,6 +52,9 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
     } else if (set.Name == kLargeSetName) {
       FHighRes = std::move(set);
       FHaveHighRes = true;
+      // A session's fades apply to the set it asked for.
+      FFades = FPendingFades;
+      for (; FPendingFades > 0; --FPendingFades) FadeHighRes();
       HideProgress();
     }
     Invalidate();
@@ -106,7 +110,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   StatusBar1->SetProgressError();
   FWatchdogBoxOpen = true;
   QMessageBox box(
-      QMessageBox::Critical, windowTitle(),
+      QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
       QStringLiteral("The calculation was aborted because too much memory was being used for it."),
       QMessageBox::Ok, this);
   box.exec();
@@ -118,8 +122,8 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
 
 bool TfrmMain::InputOrbitLength(int max, int& length) {
   return TMultiInputBox::InputInteger(
-      this, windowTitle(), QStringLiteral("Please enter the length of the high-resolution orbit:"),
-      0, max, length);
+      this, QGuiApplication::applicationDisplayName(),
+      QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, max, length);
 }
 
 void TfrmMain::aHighResLenExecute() {
@@ -173,6 +177,8 @@ void TfrmMain::aClearExecute() {
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FPickedOrbits.clear();
+  FPickedStarts.clear();
+  FFades = FPendingFades = 0;
   StopAnimation(true);
   ClearPeriodicOrbits();
   FHaveHighRes = false;

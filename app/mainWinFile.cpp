@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -47,7 +48,7 @@ QString TfrmMain::SuggestedPictureName() {
 }
 
 bool TfrmMain::ExecuteSaveDialog(QString& FileName) {
-  QFileDialog dialog(this, windowTitle());
+  QFileDialog dialog(this, QGuiApplication::applicationDisplayName());
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -130,7 +131,7 @@ void TfrmMain::aSaveExecute() {
 
 void TfrmMain::aExportBMPExecute() {
   int width = 1920;
-  if (!TMultiInputBox::InputInteger(this, windowTitle(),
+  if (!TMultiInputBox::InputInteger(this, QGuiApplication::applicationDisplayName(),
                                     QStringLiteral("Please enter the width of the bitmap:"), 0,
                                     10000, width))
     return;
@@ -171,7 +172,7 @@ void TfrmMain::aExportBMPExecute() {
     if (!FExportProgress) {
       FExportProgress = new QProgressDialog(this);
       FExportProgress->setObjectName(QStringLiteral("ExportProgress"));
-      FExportProgress->setWindowTitle(windowTitle());
+      FExportProgress->setWindowTitle(QGuiApplication::applicationDisplayName());
       FExportProgress->setCancelButton(nullptr);
       FExportProgress->setRange(0, 0);  // busy: the steps take no measure of themselves
       FExportProgress->setMinimumDuration(0);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -87,7 +88,8 @@ void TfrmMain::aAboutExecute() {
   QMessageBox box(this);
   box.setObjectName(QStringLiteral("AboutBox"));
   box.setWindowTitle(QStringLiteral("About Quadrelle"));
-  box.setText(QStringLiteral("<big><b>%1</b></big>").arg(windowTitle().toHtmlEscaped()));
+  box.setText(QStringLiteral("<big><b>%1</b></big>")
+                  .arg(QGuiApplication::applicationDisplayName().toHtmlEscaped()));
   box.setTextFormat(Qt::RichText);
   box.setInformativeText(QStringLiteral("File Version: %1<br><br>%2<br><br><a href=\"%3\">%4</a>")
                              .arg(ProgramVersionText().toHtmlEscaped(),

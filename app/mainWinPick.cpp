@@ -1,5 +1,7 @@
 // The main window's pick modes: a click on the plot centres the view, traces an orbit or starts
 // its animation; Escape disarms them and stops the animation.
+#include <QGuiApplication>
+
 #include "DrawJobs.h"
 #include "HenonMap.h"
 #include "MultiInputBox.h"
@@ -83,7 +85,9 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
   }
   if (FPickOrbit) {
     TKvSet orbit;
-    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    const TMapPoint start = pickedPoint();
+    ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    FPickedStarts.push_back({start.X, start.Y, kSingleOrbitLength, FOrbitColor});
     TKvSet merged;
     SetUnion(FOrbits, orbit, merged);
     FOrbits = std::move(merged);
@@ -112,7 +116,8 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
           RunGuarded([&] {
             int period = FNewtonPeriod;
             if (!TMultiInputBox::InputInteger(
-                    this, windowTitle(), QStringLiteral("Please enter the period of the orbit:"), 1,
+                    this, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Please enter the period of the orbit:"), 1,
                     TPeriodicOrbitsDialog::MaxPeriod, period))
               return;
             FNewtonPeriod = period;

@@ -1,6 +1,8 @@
 // The main window's view and picture commands: centring, zooming, the default view, the
 // aspect ratio, the line of symmetry, fading the detailed set and the orbit colour. None of
 // them starts a computation.
+#include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -125,8 +127,9 @@ void TfrmMain::aForwardExecute() {
 void TfrmMain::aAspectExecute() {
   const TVisualizationControl2D& plot = *VisualizationControl2D1;
   QString text = RealToText15(static_cast<double>(plot.ViewWidth / plot.ViewHeight));
-  if (!TMultiInputBox::InputText(
-          this, windowTitle(), QStringLiteral("Please enter the aspect ratio of the view:"), text))
+  if (!TMultiInputBox::InputText(this, QGuiApplication::applicationDisplayName(),
+                                 QStringLiteral("Please enter the aspect ratio of the view:"),
+                                 text))
     return;
   const double ratio = static_cast<double>(TextToReal(text));
   if (!(ratio > 0) || !std::isfinite(ratio))
@@ -184,6 +187,13 @@ void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
 
 void TfrmMain::aFadeExecute() {
   WaitForPointsExport();  // the colours being written stay as they were
+  FadeHighRes();
+  FFades = std::min(FFades + 1, MaxSessionFades);
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+}
+
+void TfrmMain::FadeHighRes() {
   TKvRealVectorList& points = FHighRes.RealVectors;
   const TKvRealVectorList::Record* records = points.Records();
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -198,8 +208,6 @@ void TfrmMain::aFadeExecute() {
       records = points.Records();
     }
   }
-  VisualizationControl2D1->Redraw();
-  VisualizationControl2D1->Present();
 }
 
 void TfrmMain::aColorExecute() {

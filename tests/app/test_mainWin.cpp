@@ -107,6 +107,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aUnstableColour, "Unstable manifold colour...", {}},
       {probe().aStableColour, "Stable manifold colour...", {}},
       {probe().aExportField, "Export field...", {}},
+      {probe().aOpenSession, "Open session...", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+      {probe().aSaveSession, "Save session...", {}},
       {probe().aFade, "Fade", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
       {probe().aPeriodicOrbits, "Periodic orbits...", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
       {probe().aFindOrbit, "Find orbit here", {QKeySequence(Qt::Key_P)}},
@@ -134,7 +136,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
       {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...",
-       "Export orbits...", "", "Exit"},
+       "Export orbits...", "", "Open session...", "Save session...", "Recent sessions", "",
+       "Exit"},
       {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
        "Default view", "", "Back", "Forward", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",

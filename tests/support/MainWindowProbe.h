@@ -56,6 +56,12 @@ class TMainWindowProbe {
         aPeriodicOrbits(Window.aPeriodicOrbits),
         aFindOrbit(Window.aFindOrbit),
         aSymmetryCurves(Window.aSymmetryCurves),
+        aSaveSession(Window.aSaveSession),
+        aOpenSession(Window.aOpenSession),
+        FRecentSessionsMenu(Window.FRecentSessionsMenu),
+        FPickedStarts(Window.FPickedStarts),
+        FFades(Window.FFades),
+        FPendingFades(Window.FPendingFades),
         FHighResLen(Window.FHighResLen),
         FMoving(Window.FMoving),
         FHighRes(Window.FHighRes),
@@ -125,6 +131,12 @@ class TMainWindowProbe {
   QAction*& aPeriodicOrbits;
   QAction*& aFindOrbit;
   QAction*& aSymmetryCurves;
+  QAction*& aSaveSession;
+  QAction*& aOpenSession;
+  QMenu*& FRecentSessionsMenu;
+  std::vector<TSessionOrbit>& FPickedStarts;
+  int& FFades;
+  int& FPendingFades;
   int& FHighResLen;
   bool& FMoving;
   TKvSet& FHighRes;

@@ -1,0 +1,324 @@
+// The main window's sessions: Image → Save session, Open session and Recent sessions. A
+// session is read and checked whole before the window takes it; the window then takes it as
+// its commands would set each part (angle, view, lengths, colours, overlays).
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+#include "DeepView.h"
+#include "HenonMap.h"
+#include "OrbitGen.h"
+#include "PeriodicOrbitTable.h"
+#include "Session.h"
+#include "VisualizationControl2D.h"
+#include "WindowAnalysis.h"
+#include "mainWin.h"
+
+namespace {
+
+const QString kSessionFilter = QStringLiteral("Quadrelle session (*.quadrelle)");
+const QString kRecentKey = QStringLiteral("sessions/recent");
+const QString kFolderKey = QStringLiteral("sessions/folder");
+constexpr int kMaxRecent = 8;
+
+// The program's settings (an INI file in the user's configuration folder; tests point
+// QSettings at a folder of their own).
+std::unique_ptr<QSettings> Settings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("quadrelle"), QStringLiteral("quadrelle"));
+}
+
+QString AbsoluteName(const QString& FileName) { return QFileInfo(FileName).absoluteFilePath(); }
+
+std::uint32_t RgbOf(const QColor& Colour) { return Colour.rgb() & 0xFFFFFFu; }
+
+}  // namespace
+
+// ---- The session of the window -------------------------------------------------------------
+
+TSession TfrmMain::CurrentSession() const {
+  const TVisualizationControl2D& plot = *VisualizationControl2D1;
+  const TWindowAnalysis& a = *FAnalysis;
+  TSession s;
+  s.Angle = GetAngle();
+  s.Length = FHighResLen;
+  if (FDeepMode) s.Deep = TSessionDeep{FDeepLength, FDeepClipped};
+  s.View = {plot.XMin, plot.XMax, plot.YMin, plot.YMax};
+  s.PlotWidth = plot.FrameWidth();
+  s.PlotHeight = plot.FrameHeight();
+  s.Seed = OrbitColourSeed().value_or(0);
+  s.OrbitColour = FOrbitColor;
+  s.Fades = FPendingFades > 0 ? FPendingFades : FFades;
+  s.SymmetryLine = HasSymmetryLine();
+  s.DensityShading = FDensityShading;
+  s.Orbits = FPickedStarts;
+  s.ColourBy = a.ColourBy;
+  if (a.FieldOn)
+    s.IndicatorMap = TSessionIndicatorMap{a.FieldRequested.Indicator, a.FieldRequested.Steps};
+  if (FHavePeriodicSearch)
+    s.Periodic = TSessionPeriodic{FPeriodicRequest.PeriodMin,
+                                  FPeriodicRequest.PeriodMax,
+                                  {FPeriodicRequest.XMin, FPeriodicRequest.XMax,
+                                   FPeriodicRequest.YMin, FPeriodicRequest.YMax}};
+  s.SymmetryCurves = HasSymmetryParabola();
+  if (a.ManifoldsOn) {
+    const TManifoldKey& key = a.ManifoldsRequested;
+    s.Manifolds = TSessionManifolds{key.OfH, key.StartX,   key.StartY, key.Period,
+                                    key.Arc, key.Unstable, key.Stable};
+  }
+  s.UnstableRgb = RgbOf(a.UnstableColour);
+  s.StableRgb = RgbOf(a.StableColour);
+  return s;
+}
+
+QString TfrmMain::SessionRefusal(const TSession& Session) const {
+  if (Session.Manifolds && Session.Manifolds->OfH) {
+    const Analysis::TMap map(Session.Angle);
+    for (const Analysis::TPeriodicOrbit& orbit : Analysis::FixedPoints(map))
+      if ((orbit.Points[0].X != 0 || orbit.Points[0].Y != 0) &&
+          orbit.Kind == Analysis::EOrbitKind::Hyperbolic)
+        return QString();
+    return QStringLiteral("manifolds.point: H is not a hyperbolic point at the angle %1")
+        .arg(Session.Angle, 0, 'g', 17);
+  }
+  return QString();
+}
+
+void TfrmMain::ApplySession(const TSession& Session) {
+  const TSession& s = Session;
+  TVisualizationControl2D& plot = *VisualizationControl2D1;
+  TWindowAnalysis& a = *FAnalysis;
+  EndPickCentre();
+  EndPickOrbit();
+  EndPickAnimOrbit();
+  EndPickPeriodic();
+  StopAnimation(true);
+  // The overlays of the old session go first.
+  StopIndicatorMap();
+  ClearManifolds();
+  ClearPeriodicOrbits();
+  SetColourBy(std::nullopt);
+
+  // The plot's size (the view's aspect), as Set aspect ratio resizes the window. Every resize
+  // (one on its way since the window was shown, too) is handled before the view is set, so
+  // that its fit leaves the session's view alone.
+  auto resizeHandled = [&] {
+    return !FResizePending && plot.FrameWidth() > 0 && plot.FrameHeight() > 0;
+  };
+  for (int k = 0; k < 100 && !resizeHandled(); ++k) QCoreApplication::processEvents();
+  const double ratio = plot.width() > 0 ? double(plot.FrameWidth()) / plot.width() : 1;
+  const int dw = int(std::lround((s.PlotWidth - plot.FrameWidth()) / ratio));
+  const int dh = int(std::lround((s.PlotHeight - plot.FrameHeight()) / ratio));
+  if (dw != 0 || dh != 0) {
+    resize(width() + dw, height() + dh);
+    for (int k = 0; k < 100 && (!resizeHandled() || plot.FrameWidth() != s.PlotWidth ||
+                                plot.FrameHeight() != s.PlotHeight);
+         ++k)
+      QCoreApplication::processEvents();
+  }
+  // The session's view is settled at once.
+  EndMove.stop();
+  FMoving = false;
+
+  SetOrbitColourSeed(s.Seed);
+  FOrbitColor = s.OrbitColour;
+  a.UnstableColour = QColor(QRgb(s.UnstableRgb));
+  a.StableColour = QColor(QRgb(s.StableRgb));
+  if (HasSymmetryLine() != s.SymmetryLine) aSymmetryExecute();
+  if (HasSymmetryParabola() != s.SymmetryCurves) aSymmetryCurvesExecute();
+
+  // The view, exactly; drawn while no move is under way, it is the history's next step.
+  plot.SetView(s.View[0], s.View[1], s.View[2], s.View[3]);
+  plot.Redraw();
+  plot.Present();
+
+  // The angle, with every set computed anew (the seed's colours).
+  FHighResLen = s.Length;
+  FDensityShading = s.DensityShading;
+  aDensityShading->setChecked(s.DensityShading);
+  ChangeAngle(s.Angle, true);
+  if (FAngleWindow && FAngleWindow->isVisible()) FAngleWindow->FormShow();
+  FPendingFades = s.Fades;
+  if (s.Deep)
+    StartDeep(s.Deep->Length, s.Deep->Clipped);
+  else if (s.DensityShading)
+    StartDeep(FHighResLen, false);
+  SetColourBy(s.ColourBy);
+
+  // The picked orbits, in their colours, computed at the new angle.
+  for (const TSessionOrbit& start : s.Orbits) {
+    TKvSet orbit;
+    ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
+    TKvSet merged;
+    SetUnion(FOrbits, orbit, merged);
+    FOrbits = std::move(merged);
+    FPickedOrbits.push_back({TMapPoint{start.X, start.Y}, std::move(orbit)});
+  }
+  FPickedStarts = s.Orbits;
+
+  if (s.Periodic) {
+    Analysis::TOrbitSearch search;
+    search.PeriodMin = s.Periodic->PeriodMin;
+    search.PeriodMax = s.Periodic->PeriodMax;
+    search.XMin = s.Periodic->Window[0];
+    search.XMax = s.Periodic->Window[1];
+    search.YMin = s.Periodic->Window[2];
+    search.YMax = s.Periodic->Window[3];
+    StartPeriodicSearch(search);
+  }
+  if (s.IndicatorMap) StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
+  if (s.Manifolds) {
+    const TSessionManifolds& m = *s.Manifolds;
+    if (m.OfH)
+      ShowManifoldsOfH(m.Arc, m.Unstable, m.Stable);
+    else
+      ShowManifoldsOfOrbit(m.X, m.Y, m.Period, m.Arc, m.Unstable, m.Stable);
+  }
+  Invalidate();
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+QString TfrmMain::OpenSessionFile(const QString& FileName) {
+  TSession session;
+  QString error = ReadSessionFile(FileName, session);
+  if (error.isEmpty()) {
+    error = SessionRefusal(session);
+    if (!error.isEmpty())
+      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), error);
+  }
+  if (!error.isEmpty()) return error;
+  ApplySession(session);
+  SetSessionFile(FileName);
+  return QString();
+}
+
+void TfrmMain::OpenSessionAtStart(const QString& FileName) {
+  const QString error = OpenSessionFile(FileName);
+  if (error.isEmpty()) return;
+  std::fprintf(stderr, "quadrelle: %s\n", error.toLocal8Bit().constData());
+  std::fflush(stderr);
+  QTimer::singleShot(0, this, [this, error] { ReportError(error); });
+}
+
+QString TfrmMain::SaveSessionFile(const QString& FileName) {
+  // A window started without a seed draws its colours anew for each set: from now on they
+  // come from one seed, which the session keeps.
+  if (!OrbitColourSeed()) SetOrbitColourSeed(std::random_device()());
+  const QString error = WriteSessionFile(FileName, CurrentSession());
+  if (error.isEmpty()) SetSessionFile(FileName);
+  return error;
+}
+
+void TfrmMain::SetSessionFile(const QString& FileName) {
+  FSessionFile = AbsoluteName(FileName);
+  FSessionFolder = QFileInfo(FSessionFile).absolutePath();
+  Settings()->setValue(kFolderKey, FSessionFolder);
+  setWindowTitle(QStringLiteral("%1 — %2").arg(QFileInfo(FSessionFile).fileName(),
+                                               QGuiApplication::applicationDisplayName()));
+  AddRecentSession(FSessionFile);
+}
+
+void TfrmMain::aSaveSessionExecute() {
+  QFileDialog dialog(this, QGuiApplication::applicationDisplayName());
+  dialog.setObjectName(QStringLiteral("SaveSessionDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(kSessionFilter);
+  dialog.setDefaultSuffix(SessionSuffix);
+  const QString folder =
+      FSessionFolder.isEmpty() ? Settings()->value(kFolderKey).toString() : FSessionFolder;
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (!FSessionFile.isEmpty()) dialog.selectFile(QFileInfo(FSessionFile).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString error = SaveSessionFile(SessionFileName(dialog.selectedFiles().first()));
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+  ShowTimedMessage(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(FSessionFile)));
+}
+
+void TfrmMain::aOpenSessionExecute() {
+  QFileDialog dialog(this, QGuiApplication::applicationDisplayName());
+  dialog.setObjectName(QStringLiteral("OpenSessionDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(kSessionFilter);
+  const QString folder =
+      FSessionFolder.isEmpty() ? Settings()->value(kFolderKey).toString() : FSessionFolder;
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString error = OpenSessionFile(dialog.selectedFiles().first());
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+}
+
+// ---- Recent sessions -----------------------------------------------------------------------
+
+QStringList TfrmMain::RecentSessions() const {
+  return Settings()->value(kRecentKey).toStringList().mid(0, kMaxRecent);
+}
+
+void TfrmMain::AddRecentSession(const QString& FileName) {
+  QStringList recent = RecentSessions();
+  recent.removeAll(FileName);
+  recent.prepend(FileName);
+  Settings()->setValue(kRecentKey, recent.mid(0, kMaxRecent));
+  UpdateRecentSessionsMenu();
+}
+
+void TfrmMain::RemoveRecentSession(const QString& FileName) {
+  QStringList recent = RecentSessions();
+  recent.removeAll(FileName);
+  Settings()->setValue(kRecentKey, recent);
+  UpdateRecentSessionsMenu();
+}
+
+void TfrmMain::UpdateRecentSessionsMenu() {
+  QMenu& menu = *FRecentSessionsMenu;
+  menu.clear();
+  const QStringList recent = RecentSessions();
+  for (int k = 0; k < recent.size(); ++k) {
+    const QString file = recent[k];
+    QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(
+        QDir::toNativeSeparators(file).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    item->setData(file);
+    connect(item, &QAction::triggered, this, [this, file] {
+      EndPendingClose();
+      RunGuarded([this, file] {
+        const QString error = OpenSessionFile(file);
+        if (error.isEmpty()) return;
+        // A file that no longer opens leaves the list.
+        RemoveRecentSession(file);
+        throw std::runtime_error(error.toStdString());
+      });
+    });
+  }
+  menu.setEnabled(!recent.isEmpty());
+}
+
+void TfrmMain::CreateSessionActions(QMenu* Image) {
+  const QString image = QStringLiteral("Image");
+  aOpenSession = MakeAction("aOpenSession", image, QStringLiteral("&Open session..."));
+  aOpenSession->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  aSaveSession = MakeAction("aSaveSession", image, QStringLiteral("Save sessio&n..."));
+  for (const auto& [action, handler] : {std::pair{aOpenSession, &TfrmMain::aOpenSessionExecute},
+                                        std::pair{aSaveSession, &TfrmMain::aSaveSessionExecute}})
+    connect(action, &QAction::triggered, this, [this, handler = handler] {
+      EndPendingClose();
+      RunGuarded([this, handler] { (this->*handler)(); });
+    });
+  Image->addSeparator();
+  Image->addActions({aOpenSession, aSaveSession});
+  FRecentSessionsMenu = Image->addMenu(QStringLiteral("&Recent sessions"));
+  FRecentSessionsMenu->setObjectName(QStringLiteral("RecentSessions"));
+  UpdateRecentSessionsMenu();
+}

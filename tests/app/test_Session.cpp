@@ -1,0 +1,251 @@
+// The session file: its JSON round trip (exact angle and extended-precision edges) and the
+// strict reading that refuses a damaged file naming the field.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "Session.h"
+
+namespace {
+
+// Every field away from its default, edges that need all 21 digits.
+TSession FullSession() {
+  TSession s;
+  s.Angle = std::nextafter(1.3, 2.0);
+  s.Length = 777;
+  s.Deep = TSessionDeep{123456, true};
+  s.View = {-0.123456789012345678901L, std::nextafter(-0.12L, 0.0L), 0.1L / 3, 1.0L / 3};
+  s.PlotWidth = 640;
+  s.PlotHeight = 333;
+  s.Seed = 4294967295u;
+  s.OrbitColour = 0x123456;
+  s.Fades = 2;
+  s.SymmetryLine = true;
+  s.DensityShading = true;
+  s.Orbits = {{0.1, std::nextafter(-0.2, 0.0), 5000, 0x0000FF}, {0.3, 0.4, 10, 0xABCDEF}};
+  s.ColourBy = Analysis::EIndicator::Digits;
+  s.IndicatorMap = TSessionIndicatorMap{Analysis::EIndicator::Megno, 321};
+  s.Periodic = TSessionPeriodic{2, 7, {-1.1L, 1.0L / 7, -0.5L, 0.25L}};
+  s.SymmetryCurves = true;
+  s.Manifolds = TSessionManifolds{false, 0.25, -0.5, 5, 12.5, true, false};
+  s.UnstableRgb = 0x010203;
+  s.StableRgb = 0xFFFEFD;
+  return s;
+}
+
+TEST(Session, JsonRoundTripIsExactAndStable) {
+  for (const TSession& original : {TSession{}, FullSession()}) {
+    const QByteArray json = SessionToJson(original);
+    TSession read;
+    read.Length = -1;
+    ASSERT_EQ(SessionFromJson(json, read), QString()) << json.toStdString();
+    EXPECT_TRUE(read == original) << json.toStdString();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(read.View[k], original.View[k]);  // bit for bit
+    EXPECT_EQ(read.Angle, original.Angle);
+    EXPECT_EQ(SessionToJson(read), json);  // written again: the same bytes
+  }
+}
+
+TEST(Session, ExtendedTextReadsBackExactly) {
+  const TKvR values[] = {0.1L, -1.0L / 3, std::nextafter(1.0L, 2.0L),
+                         std::numeric_limits<TKvR>::max(), -std::numeric_limits<TKvR>::min()};
+  for (const TKvR value : values) {
+    const QString text = ExtendedToText(value);
+    // At most 21 significant digits, a sign, a point and an exponent.
+    EXPECT_LE(text.size(), 29) << text.toStdString();
+    TKvR back = 0;
+    ASSERT_TRUE(TextToExtended(text, back)) << text.toStdString();
+    EXPECT_EQ(back, value) << text.toStdString();
+  }
+  TKvR x = 5;
+  for (const char* bad : {"", "nan", "inf", "-inf", "1e99999", "1,5", " 1", "0x10", "1.5x"})
+    EXPECT_FALSE(TextToExtended(QString::fromLatin1(bad), x)) << bad;
+  EXPECT_EQ(x, 5);
+}
+
+// The JSON of FullSession with Edit applied to its object.
+QByteArray Damaged(const std::function<void(QJsonObject&)>& Edit) {
+  QJsonObject root = QJsonDocument::fromJson(SessionToJson(FullSession())).object();
+  Edit(root);
+  return QJsonDocument(root).toJson();
+}
+
+// Sets Path (a.b.c) in Root to Value; a Value of Undefined removes the field.
+void SetField(QJsonObject& Root, const QString& Path, const QJsonValue& Value) {
+  const QStringList parts = Path.split(QLatin1Char('.'));
+  std::function<void(QJsonObject&, int)> set = [&](QJsonObject& object, int k) {
+    if (k == parts.size() - 1) {
+      if (Value.isUndefined())
+        object.remove(parts[k]);
+      else
+        object[parts[k]] = Value;
+      return;
+    }
+    QJsonObject child = object[parts[k]].toObject();
+    set(child, k + 1);
+    object[parts[k]] = child;
+  };
+  set(Root, 0);
+}
+
+TEST(Session, DamagedFilesAreRefusedNamingTheField) {
+  struct TCase {
+    const char* Field;  // the refusal starts with it
+    QByteArray Json;
+  };
+  auto with = [](const char* path, const QJsonValue& value) {
+    return Damaged([&](QJsonObject& root) { SetField(root, QString::fromLatin1(path), value); });
+  };
+  const QJsonValue missing = QJsonValue(QJsonValue::Undefined);
+  const TCase cases[] = {
+      {"not a JSON file", "{\"format\": \"quadrelle-session\", "},
+      {"not a JSON file", "\xEF\xBB\xBF garbage"},
+      {"not a session", "[1, 2]"},
+      {"format", with("format", QStringLiteral("something-else"))},
+      {"version", with("version", 2)},
+      {"version", with("version", 0)},
+      {"version", with("version", QStringLiteral("1"))},
+      {"version", with("version", missing)},
+      {"angle", with("angle", missing)},
+      {"angle", with("angle", QStringLiteral("NaN"))},
+      {"angle", with("angle", QStringLiteral("inf"))},
+      {"not a JSON file", "{\"format\":\"quadrelle-session\",\"version\":1,\"angle\":1e400}"},
+      {"angle", with("angle", 1e300)},
+      {"length", with("length", 2.5)},
+      {"length", with("length", -1)},
+      {"length", with("length", MainPicture::MaxOrbitLength + 1)},
+      {"length", with("length", true)},
+      {"deep.length", with("deep.length", 1e300)},
+      {"deep.clipped", with("deep.clipped", 1)},
+      {"deep", with("deep", 5)},
+      {"view", with("view", missing)},
+      {"view.xmin", with("view.xmin", -0.5)},
+      {"view.xmin", with("view.xmin", QStringLiteral("NaN"))},
+      {"view.xmax", with("view.xmax", QStringLiteral("1e99999"))},
+      {"view.ymax", with("view.ymax", QStringLiteral("0,5"))},
+      {"view.ymin", with("view.ymin", QStringLiteral("2"))},  // not below ymax
+      {"view", Damaged([](QJsonObject& root) {
+         SetField(root, QStringLiteral("view.xmin"), QStringLiteral("-1e4932"));
+         SetField(root, QStringLiteral("view.xmax"), QStringLiteral("1e4932"));
+       })},
+      {"view.extra", with("view.extra", 1)},
+      {"plot.width", with("plot.width", 0)},
+      {"plot.height", with("plot.height", 16385)},
+      {"seed", with("seed", 4294967296.0)},
+      {"seed", with("seed", -1)},
+      {"orbitColour", with("orbitColour", QStringLiteral("red"))},
+      {"orbitColour", with("orbitColour", 255)},
+      {"fades", with("fades", MaxSessionFades + 1)},
+      {"symmetryLine", with("symmetryLine", QStringLiteral("true"))},
+      {"densityShading", with("densityShading", missing)},
+      {"orbits", with("orbits", QJsonObject{})},
+      {"orbits[0]", with("orbits", QJsonArray{1})},
+      {"orbits[1].x", Damaged([](QJsonObject& root) {
+         QJsonArray orbits = root[QStringLiteral("orbits")].toArray();
+         QJsonObject second = orbits[1].toObject();
+         second[QStringLiteral("x")] = 2e6;
+         orbits[1] = second;
+         root[QStringLiteral("orbits")] = orbits;
+       })},
+      {"orbits[0].length", Damaged([](QJsonObject& root) {
+         QJsonArray orbits = root[QStringLiteral("orbits")].toArray();
+         QJsonObject first = orbits[0].toObject();
+         first[QStringLiteral("length")] = 0;
+         orbits[0] = first;
+         root[QStringLiteral("orbits")] = orbits;
+       })},
+      {"orbits", Damaged([](QJsonObject& root) {
+         QJsonArray orbits;
+         for (int k = 0; k <= MaxSessionOrbits; ++k)
+           orbits.append(root[QStringLiteral("orbits")].toArray()[0]);
+         root[QStringLiteral("orbits")] = orbits;
+       })},
+      {"colourBy", with("colourBy", QStringLiteral("lyapunov"))},
+      {"indicatorMap.steps", with("indicatorMap.steps", 0)},
+      {"indicatorMap.indicator", with("indicatorMap.indicator", missing)},
+      {"periodic.periodMax", with("periodic.periodMax", MainPicture::MaxOrbitPeriod + 1)},
+      {"periodic.periodMin", with("periodic.periodMin", 9)},  // above periodMax
+      {"periodic.window.xmin", with("periodic.window.xmin", QStringLiteral("2"))},
+      {"symmetryCurves", with("symmetryCurves", QJsonValue(QJsonValue::Null))},
+      {"manifolds.point", with("manifolds.point", QStringLiteral("O"))},
+      {"manifolds.point.period", with("manifolds.point.period", 101)},
+      {"manifolds.arc", with("manifolds.arc", 0)},
+      {"manifolds.arc", with("manifolds.arc", 1000.5)},
+      {"manifolds.stable", Damaged([](QJsonObject& root) {
+         SetField(root, QStringLiteral("manifolds.unstable"), false);
+         SetField(root, QStringLiteral("manifolds.stable"), false);
+       })},
+      {"manifoldColours.stable", with("manifoldColours.stable", QStringLiteral("#12345"))},
+      {"comment", with("comment", QStringLiteral("unknown fields are refused"))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Json.toStdString());
+    TSession session = FullSession();
+    const QString error = SessionFromJson(c.Json, session);
+    EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.Field))) << error.toStdString();
+    EXPECT_TRUE(session == FullSession());  // untouched
+  }
+}
+
+TEST(Session, FilesAreWrittenWholeAndReadWithinLimits) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("a.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(path, FullSession()), QString());
+  TSession read;
+  ASSERT_EQ(ReadSessionFile(path, read), QString());
+  EXPECT_TRUE(read == FullSession());
+  // No temporary file is left beside it.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.quadrelle"});
+
+  // A folder that does not exist: the file is named with the reason.
+  const QString nowhere = dir.filePath(QStringLiteral("no/such/dir/b.quadrelle"));
+  const QString writeError = WriteSessionFile(nowhere, FullSession());
+  EXPECT_TRUE(writeError.contains(QStringLiteral("b.quadrelle"))) << writeError.toStdString();
+
+  struct TCase {
+    const char* Name;
+    QString Path;
+    const char* Says;
+  };
+  const QString big = dir.filePath(QStringLiteral("big.quadrelle"));
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(MaxSessionFileBytes + 1, ' '));
+  }
+  const QString locked = dir.filePath(QStringLiteral("locked.quadrelle"));
+  ASSERT_TRUE(QFile::copy(path, locked));
+  QFile::setPermissions(locked, QFileDevice::Permissions());
+  const bool unreadable = !QFile(locked).open(QIODevice::ReadOnly);  // root reads anything
+  QDir(dir.path()).mkdir(QStringLiteral("folder.quadrelle"));
+  std::vector<TCase> cases = {
+      {"too large", big, "too large"},
+      {"a folder", dir.filePath(QStringLiteral("folder.quadrelle")), "folder"},
+      {"missing", dir.filePath(QStringLiteral("gone.quadrelle")), "cannot be read"},
+  };
+  if (unreadable) cases.push_back({"unreadable", locked, "cannot be read"});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSession session = FullSession();
+    const QString error = ReadSessionFile(c.Path, session);
+    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(c.Path))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.Says))) << error.toStdString();
+    EXPECT_TRUE(session == FullSession());
+  }
+}
+
+TEST(Session, NamesWithoutSuffixGetTheSessionOne) {
+  EXPECT_EQ(SessionFileName(QStringLiteral("/a/b/place")), QStringLiteral("/a/b/place.quadrelle"));
+  EXPECT_EQ(SessionFileName(QStringLiteral("place.quadrelle")), QStringLiteral("place.quadrelle"));
+  EXPECT_EQ(SessionFileName(QStringLiteral("place.json")), QStringLiteral("place.json"));
+}
+
+}  // namespace

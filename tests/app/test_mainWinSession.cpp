@@ -1,0 +1,387 @@
+// Sessions in the window: saved, reopened in a fresh window and rendered by `render --session`
+// to the same bytes; damaged files refused with the window unchanged; recent sessions; the
+// session given at start.
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+#include "ProgramOptions.h"
+#include "Session.h"
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  QString Err;
+};
+
+// The program run as a process on no display.
+TRun Quadrelle(const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(QUADRELLE_EXECUTABLE), arguments);
+  TRun run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+class MainWindowSession : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    // The user's own settings are never touched.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
+    SetOrbitColourSeed(4711);
+  }
+  void TearDown() override {
+    MainWindow::TearDown();
+    SetOrbitColourSeed(std::nullopt);
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  // Everything asked for has arrived: workers gone, the sets there, the overlays computed.
+  void Settle() {
+    ASSERT_TRUE(WaitUntil([&] {
+      QCoreApplication::processEvents();
+      const TWindowAnalysis& a = probe().FAnalysis;
+      return OrbitGenCount.load() == 0 && probe().FHaveHighRes && !a.ManifoldWorker.Running() &&
+             !a.FieldWorker.Running() && probe().FPendingFades == 0;
+    }));
+    QCoreApplication::processEvents();
+  }
+  TRun Render(const QString& session, const QString& out, const QStringList& extra = {}) {
+    return Quadrelle(QStringList{QStringLiteral("render"), QStringLiteral("--session"), session,
+                                 QStringLiteral("-o"), out} +
+                     extra);
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
+  Create();
+  SettleStartUp();
+  w().CommitAngle(1.3);
+  probe().aZoomIn->trigger();
+  probe().aZoomIn->trigger();
+  QCoreApplication::processEvents();
+  probe().FOrbitColor = 0x00FF00;
+  Settle();
+  probe().aFade->trigger();
+  probe().aSpecificOrbit->trigger();
+  Click(QPoint(plot().width() / 2 + 40, plot().height() / 2 + 15));
+  ASSERT_EQ(probe().FPickedStarts.size(), 1u);
+  w().ShowManifoldsOfH(3, true, false);
+  probe().aSymmetry->trigger();
+  Settle();
+
+  const QString first = Path(QStringLiteral("first.quadrelle"));
+  ASSERT_EQ(w().SaveSessionFile(first), QString());
+  EXPECT_EQ(w().windowTitle(), QStringLiteral("first.quadrelle — Quadrelle"));
+  TSession saved;
+  ASSERT_EQ(ReadSessionFile(first, saved), QString());
+  EXPECT_EQ(saved.Angle, 1.3);
+  EXPECT_EQ(saved.Seed, 4711u);
+  EXPECT_EQ(saved.Fades, 1);
+  EXPECT_EQ(saved.OrbitColour, 0x00FF00u);
+  ASSERT_TRUE(saved.Manifolds);
+  EXPECT_FALSE(saved.Manifolds->Stable);
+  EXPECT_TRUE(saved.SymmetryLine);
+  const TRun renderFirst = Render(first, Path(QStringLiteral("a.png")));
+  ASSERT_EQ(renderFirst.Status, 0) << renderFirst.Err.toStdString();
+
+  // A fresh window of another seed, at another angle, opens it.
+  window.reset();
+  SetOrbitColourSeed(1);
+  Create();
+  SettleStartUp();
+  const MainPicture::TView startView{plot().XMin, plot().XMax, plot().YMin, plot().YMax};
+  ASSERT_EQ(w().OpenSessionFile(first), QString());
+  Settle();
+  EXPECT_EQ(w().windowTitle(), QStringLiteral("first.quadrelle — Quadrelle"));
+  EXPECT_EQ(GetAngle(), 1.3);
+  EXPECT_EQ(OrbitColourSeed(), std::optional<std::uint32_t>(4711));
+  const TVisualizationControl2D& p = plot();
+  EXPECT_TRUE((MainPicture::TView{p.XMin, p.XMax, p.YMin, p.YMax} == saved.View));
+  EXPECT_TRUE(probe().aBack->isEnabled());  // the view is a step of the history
+  EXPECT_FALSE(probe().FOrbits.RealVectors.empty());
+  EXPECT_TRUE(probe().FAnalysis.ManifoldsOn);
+
+  const QString second = Path(QStringLiteral("second.quadrelle"));
+  ASSERT_EQ(w().SaveSessionFile(second), QString());
+  EXPECT_EQ(FileBytes(second), FileBytes(first));
+  const TRun renderSecond = Render(second, Path(QStringLiteral("b.png")));
+  ASSERT_EQ(renderSecond.Status, 0) << renderSecond.Err.toStdString();
+  EXPECT_EQ(FileBytes(Path(QStringLiteral("b.png"))), FileBytes(Path(QStringLiteral("a.png"))));
+  probe().aBack->trigger();
+  EXPECT_TRUE((MainPicture::TView{p.XMin, p.XMax, p.YMin, p.YMax} == startView));
+
+  // What the session adds to the picture shows: without the picked orbit, the fade and the
+  // manifolds (the same session otherwise) the picture differs.
+  TSession bare = saved;
+  bare.Orbits.clear();
+  bare.Fades = 0;
+  bare.Manifolds.reset();
+  const QString plain = Path(QStringLiteral("plain.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(plain, bare), QString());
+  ASSERT_EQ(Render(plain, Path(QStringLiteral("plain.png"))).Status, 0);
+  EXPECT_NE(FileBytes(Path(QStringLiteral("plain.png"))), FileBytes(Path(QStringLiteral("a.png"))));
+}
+
+TEST_F(MainWindowSession, CommandLineOptionsOverrideTheSession) {
+  TSession session;
+  session.Angle = 1.3;
+  session.Length = 40;
+  session.PlotWidth = 200;
+  session.PlotHeight = 150;
+  session.Seed = 99;
+  session.View = {-1.0L, 1.0L, -0.75L, 0.75L};
+  const QString base = Path(QStringLiteral("base.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(base, session), QString());
+  // The session with --angle 1.1 --seed 5 is the session of that angle and seed.
+  TSession changed = session;
+  changed.Angle = 1.1;
+  changed.Seed = 5;
+  const QString other = Path(QStringLiteral("other.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(other, changed), QString());
+  ASSERT_EQ(Render(base, Path(QStringLiteral("over.png")),
+                   {QStringLiteral("--angle"), QStringLiteral("1.1"), QStringLiteral("--seed"),
+                    QStringLiteral("5")})
+                .Status,
+            0);
+  ASSERT_EQ(Render(other, Path(QStringLiteral("other.png"))).Status, 0);
+  EXPECT_EQ(FileBytes(Path(QStringLiteral("over.png"))),
+            FileBytes(Path(QStringLiteral("other.png"))));
+  // The session's values are those of the plain command with the same options.
+  const TRun plainRun =
+      Quadrelle({QStringLiteral("render"), QStringLiteral("--angle"), QStringLiteral("1.3"),
+                 QStringLiteral("--length"), QStringLiteral("40"), QStringLiteral("--size"),
+                 QStringLiteral("200x150"), QStringLiteral("--seed"), QStringLiteral("99"),
+                 QStringLiteral("--view"), QStringLiteral("-1,1,-0.75,0.75"), QStringLiteral("-o"),
+                 Path(QStringLiteral("plain.png"))});
+  ASSERT_EQ(plainRun.Status, 0) << plainRun.Err.toStdString();
+  ASSERT_EQ(Render(base, Path(QStringLiteral("base.png"))).Status, 0);
+  EXPECT_EQ(FileBytes(Path(QStringLiteral("base.png"))),
+            FileBytes(Path(QStringLiteral("plain.png"))));
+  // A refused session: one line naming the field, nothing written.
+  WriteBytes(Path(QStringLiteral("bad.quadrelle")),
+             FileBytes(base).replace("\"fades\": 0", "\"fades\": -1"));
+  const TRun bad = Render(Path(QStringLiteral("bad.quadrelle")), Path(QStringLiteral("bad.png")));
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_TRUE(bad.Err.contains(QStringLiteral("fades: ")) && bad.Err.count('\n') == 1)
+      << bad.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("bad.png"))));
+}
+
+TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
+  Create();
+  SettleStartUp();
+  TSession good = w().CurrentSession();
+  good.Angle = 1.0;
+  const QByteArray json = SessionToJson(good);
+  auto edited = [&](const char* from, const char* to) {
+    QByteArray bytes = json;
+    EXPECT_TRUE(bytes.contains(from)) << from;
+    return bytes.replace(from, to);
+  };
+  struct TCase {
+    const char* Name;
+    const char* Says;
+    QByteArray Bytes;
+  };
+  TSession noH = good;
+  noH.Angle = 0;  // H is O at α = 0: no hyperbolic point
+  noH.Manifolds = TSessionManifolds{};
+  const TCase cases[] = {
+      {"bad JSON", "not a JSON file", json.left(json.size() / 2)},
+      {"unknown version", "version: ", edited("\"version\": 1", "\"version\": 7")},
+      {"missing field", "seed: missing", edited("\"seed\"", "\"sead\"")},
+      {"mistyped field", "length: ", edited("\"length\": 20", "\"length\": \"20\"")},
+      {"NaN as a string", "view.xmin: ", edited("\"xmin\": \"", "\"xmin\": \"NaN")},
+      {"huge number", "angle: ", edited("\"angle\": 1", "\"angle\": 1e300")},
+      {"out of range", "plot.width: ", edited("\"width\": ", "\"width\": -")},
+      {"manifolds of H where there is none", "manifolds.point: ", SessionToJson(noH)},
+  };
+  const QString title = w().windowTitle();
+  const TSession before = w().CurrentSession();
+  auto unchanged = [&] {
+    EXPECT_EQ(w().windowTitle(), title);
+    const TSession now = w().CurrentSession();
+    EXPECT_TRUE(now == before);
+    EXPECT_EQ(now.View, before.View);
+    EXPECT_EQ(now.Angle, before.Angle);
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString file = Path(QString::fromLatin1(c.Name) + QStringLiteral(".quadrelle"));
+    WriteBytes(file, c.Bytes);
+    const QString error = w().OpenSessionFile(file);
+    EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(file) + QStringLiteral(": ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.Says))) << error.toStdString();
+    unchanged();
+  }
+  // Files that cannot be sessions at all.
+  WriteBytes(Path(QStringLiteral("big.quadrelle")), QByteArray(MaxSessionFileBytes + 10, '{'));
+  QDir(dir.path()).mkdir(QStringLiteral("folder.quadrelle"));
+  for (const char* name : {"big.quadrelle", "folder.quadrelle", "absent.quadrelle"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(w().OpenSessionFile(Path(QString::fromLatin1(name))).isEmpty());
+    unchanged();
+  }
+  EXPECT_TRUE(w().RecentSessions().isEmpty());  // none of them was opened
+}
+
+TEST_F(MainWindowSession, RecentSessionsKeepTheLastEightAndDropFilesThatNoLongerOpen) {
+  Create();
+  SettleStartUp();
+  QStringList files;
+  for (int k = 0; k < 10; ++k) {
+    files << QFileInfo(Path(QStringLiteral("s%1.quadrelle").arg(k))).absoluteFilePath();
+    ASSERT_EQ(w().SaveSessionFile(files.last()), QString());
+  }
+  // Opening one again brings it to the front.
+  ASSERT_EQ(w().OpenSessionFile(files[4]), QString());
+  QStringList expected{files[4], files[9], files[8], files[7],
+                       files[6], files[5], files[3], files[2]};
+  EXPECT_EQ(w().RecentSessions(), expected);
+  QList<QAction*> items = probe().FRecentSessionsMenu->actions();
+  ASSERT_EQ(items.size(), 8);
+  EXPECT_EQ(items[0]->data().toString(), files[4]);
+  // Kept across windows (the settings).
+  window.reset();
+  Create();
+  SettleStartUp();
+  EXPECT_EQ(w().RecentSessions(), expected);
+
+  // A file gone: reported and removed from the list; the window unchanged.
+  ASSERT_TRUE(QFile::remove(files[9]));
+  const QString title = w().windowTitle();
+  QString message;
+  AnswerMessageBox(&message);
+  probe().FRecentSessionsMenu->actions()[1]->trigger();
+  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(files[9]))) << message.toStdString();
+  expected.removeAll(files[9]);
+  EXPECT_EQ(w().RecentSessions(), expected);
+  EXPECT_EQ(probe().FRecentSessionsMenu->actions().size(), 7);
+  EXPECT_EQ(w().windowTitle(), title);
+}
+
+TEST_F(MainWindowSession, SaveDialogAddsTheSuffixAndErrorsKeepTheProgramsCaption) {
+  Create();
+  SettleStartUp();
+  QStringList filters;
+  AnswerFileDialog(Path(QStringLiteral("place")), QString(), &filters);
+  probe().aSaveSession->trigger();
+  EXPECT_EQ(filters.first(), QStringLiteral("Quadrelle session (*.quadrelle)"));
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("place.quadrelle"))));
+  EXPECT_EQ(w().windowTitle(), QStringLiteral("place.quadrelle — Quadrelle"));
+  // The window's boxes keep the program's name, not the session's.
+  QString boxCaption;
+  AnswerModalIf(IsInputBox, [&](QWidget* box) {
+    boxCaption = box->windowTitle();
+    box->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+  });
+  probe().aAngle->trigger();
+  EXPECT_EQ(boxCaption, QStringLiteral("Quadrelle"));
+
+  // A refused file opened by the dialog: an error box with the program's name as caption.
+  WriteBytes(Path(QStringLiteral("broken.quadrelle")), "{}");
+  QString caption, text;
+  AnswerFileDialog(Path(QStringLiteral("broken.quadrelle")));
+  AnswerModalIf(IsMessageBox, [&](QWidget* box) {
+    caption = box->windowTitle();
+    text = static_cast<QMessageBox*>(box)->text();
+    static_cast<QMessageBox*>(box)->buttons().first()->click();
+  });
+  probe().aOpenSession->trigger();
+  EXPECT_EQ(caption, QStringLiteral("Quadrelle"));
+  EXPECT_TRUE(text.contains(QStringLiteral("format: missing"))) << text.toStdString();
+  EXPECT_EQ(w().windowTitle(), QStringLiteral("place.quadrelle — Quadrelle"));
+}
+
+TEST_F(MainWindowSession, SessionGivenAtStartIsOpenedOrReported) {
+  const TProgramArguments arguments =
+      ParseProgramArguments({QStringLiteral("quadrelle"), QStringLiteral("my.quadrelle")});
+  EXPECT_TRUE(arguments.Error.isEmpty()) << arguments.Error.toStdString();
+  EXPECT_FALSE(arguments.Options.Render);
+  EXPECT_EQ(arguments.Options.SessionFile, QStringLiteral("my.quadrelle"));
+  EXPECT_FALSE(ParseProgramArguments({QStringLiteral("quadrelle"), QStringLiteral("my.txt")})
+                   .Error.isEmpty());
+  EXPECT_FALSE(ParseProgramArguments({QStringLiteral("quadrelle"), QStringLiteral("orbits"),
+                                      QStringLiteral("--session"), QStringLiteral("a.quadrelle")})
+                   .Error.isEmpty());
+
+  // The program started with a refused session says why on standard error and keeps running
+  // with its default window.
+  TSession session;
+  QByteArray bytes = SessionToJson(session).replace("\"xmin\": \"", "\"xmin\": \"x");
+  WriteBytes(Path(QStringLiteral("bad.quadrelle")), bytes);
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(QUADRELLE_EXECUTABLE),
+                {QStringLiteral("--length"), QStringLiteral("20"), Path("bad.quadrelle")});
+  QByteArray err;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        process.waitForReadyRead(50);
+        err += process.readAllStandardError();
+        return err.contains("quadrelle: ");
+      },
+      std::chrono::seconds(60)));
+  EXPECT_TRUE(err.contains("view.xmin: ")) << err.toStdString();
+  EXPECT_EQ(process.state(), QProcess::Running);
+  process.kill();
+  process.waitForFinished();
+
+  // A good one is opened as the program opens it, right after the window is shown: the
+  // start-up resize leaves its view alone.
+  session.Angle = 1.25;
+  session.Length = kTestHighResLen;
+  session.View = {-0.3L, 0.2L, -0.1L / 3, 0.2L};
+  session.PlotWidth = 800;  // the window is resized to the session's plot
+  session.PlotHeight = 500;
+  ASSERT_EQ(WriteSessionFile(Path(QStringLiteral("good.quadrelle")), session), QString());
+  Create();
+  w().OpenSessionAtStart(Path(QStringLiteral("good.quadrelle")));
+  EXPECT_EQ(w().windowTitle(), QStringLiteral("good.quadrelle — Quadrelle"));
+  EXPECT_EQ(GetAngle(), 1.25);
+  Settle();
+  w().EndMoveTimer();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w().CurrentSession().View == session.View);
+  EXPECT_EQ(QSize(plot().FrameWidth(), plot().FrameHeight()), QSize(800, 500));
+}
+
+}  // namespace
