@@ -37,6 +37,7 @@ class QProgressBar;
 class QProgressDialog;
 class TDeepView;
 class TOrbitMessageEvent;
+class TOrbitInspector;
 struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
@@ -310,6 +311,15 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
   bool FPickPeriodic = false;
   int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
+
+  // The orbit inspector (mainWinInspector.cpp): View → Orbit inspector shows its dock, which
+  // holds the facts of the orbit of the last pick and follows the angle.
+  QAction* aOrbitInspector = nullptr;
+  QDockWidget* FInspectorDock = nullptr;
+  TOrbitInspector* FInspector = nullptr;
+  void CreateOrbitInspector();
+  // The orbit of Length steps from (X, Y) at the current angle goes to the inspector.
+  void InspectOrbit(double X, double Y, int Length);
 
   // The views shown, each settled one a step: a view drawn while no move is under way.
   TViewHistory FViewHistory;

@@ -134,8 +134,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   // Menus in order; an empty name is a rule.
   const QStringList expected[] = {
       {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...", "", "Exit"},
-      {"View", "Angle selector", "Line of symmetry", "", "Centre at...", "", "Zoom in", "Zoom out",
-       "Default view", "", "Back", "Forward", "", "Set aspect ratio..."},
+      {"View", "Angle selector", "Line of symmetry", "Orbit inspector", "", "Centre at...", "",
+       "Zoom in", "Zoom out", "Default view", "", "Back", "Forward", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
