@@ -11,7 +11,7 @@
 
 void TfrmMain::CreateOrbitInspector() {
   aOrbitInspector =
-      MakeAction("aOrbitInspector", QStringLiteral("View"), QStringLiteral("&Orbit inspector"));
+      MakeAction("aOrbitInspector", QStringLiteral("View"), QStringLiteral("Orbit i&nspector"));
   aOrbitInspector->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   aOrbitInspector->setCheckable(true);
 
