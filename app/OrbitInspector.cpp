@@ -14,6 +14,8 @@ namespace {
 
 const QString kComputing = QStringLiteral("computing…");
 const QString kNone = QStringLiteral("—");
+// The rows before it (angle, start, length) are known without computing.
+constexpr int kFirstComputedRow = 3;
 
 QString Number(double Value, int Digits) { return QString::number(Value, 'g', Digits); }
 
@@ -41,7 +43,8 @@ TOrbitInspector::TOrbitInspector(QWidget* Parent) : QWidget(Parent) {
     form->addRow(name + QLatin1Char(':'), value);
   }
   layout->addLayout(form);
-  FCopy = new QPushButton(QStringLiteral("&Copy"), this);
+  // No access key: Alt with a letter opens the window's menus.
+  FCopy = new QPushButton(QStringLiteral("Copy"), this);
   FCopy->setObjectName(QStringLiteral("Copy"));
   FCopy->setToolTip(QStringLiteral("Copy the values as text (Ctrl+C)"));
   FCopy->setEnabled(false);
@@ -49,7 +52,7 @@ TOrbitInspector::TOrbitInspector(QWidget* Parent) : QWidget(Parent) {
   layout->addWidget(FCopy, 0, Qt::AlignLeft);
   layout->addStretch(1);
   FWorker.OnError = [this](const QString& Error) {
-    for (int i = 2; i < FValues.size(); ++i) FValues[i]->setText(Error);
+    for (int i = kFirstComputedRow; i < FValues.size(); ++i) FValues[i]->setText(Error);
   };
 }
 
@@ -99,7 +102,7 @@ void TOrbitInspector::Inspect(double Alpha, double X, double Y, int Length) {
   known.Y = Y;
   known.Length = std::max(Length, 0);
   QList<QPair<QString, QString>> rows = Rows(known);
-  for (int i = 3; i < rows.size(); ++i) rows[i].second = kComputing;
+  for (int i = kFirstComputedRow; i < rows.size(); ++i) rows[i].second = kComputing;
   Show(rows);
   FWorker.Start([this, Alpha, X, Y, Length](const std::atomic<bool>& Stop,
                                             const TAnalysisWorker::TPost& Post) {

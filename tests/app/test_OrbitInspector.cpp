@@ -177,6 +177,11 @@ TEST_F(Inspector, CopyAndCtrlCInTheDockPutTheValuesOnTheClipboardAsText) {
   plot().setFocus();
   QTest::keyClick(&plot(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_FALSE(clipboard.image().isNull());
+  // Alt+C still opens the Compute menu while the dock is shown.
+  QMenu* compute = w().menuBar()->actions()[2]->menu();
+  QTest::keyClick(&w(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(WaitUntil([&] { return compute->isVisible(); }, std::chrono::seconds(5)));
+  compute->hide();
 }
 
 TEST_F(Inspector, TheCommandAndTheDockStayInStep) {
