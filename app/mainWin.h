@@ -43,6 +43,7 @@ class QProgressBar;
 class QProgressDialog;
 class TDeepView;
 class TOrbitMessageEvent;
+class TOrbitInspector;
 struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
@@ -365,6 +366,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // A session's parts that only this window can judge (H hyperbolic at its angle); empty when
   // it can be shown.
   QString SessionRefusal(const TSession& Session) const;
+  // The orbit inspector (mainWinInspector.cpp): View → Orbit inspector shows its dock, which
+  // holds the facts of the orbit of the last pick and follows the angle.
+  QAction* aOrbitInspector = nullptr;
+  QDockWidget* FInspectorDock = nullptr;
+  TOrbitInspector* FInspector = nullptr;
+  void CreateOrbitInspector();
+  // The orbit of Length steps from (X, Y) at the current angle goes to the inspector.
+  void InspectOrbit(double X, double Y, int Length);
 
   // The views shown, each settled one a step: a view drawn while no move is under way.
   TViewHistory FViewHistory;

@@ -6,6 +6,7 @@
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
+#include "OrbitInspector.h"
 #include "OrbitMessages.h"
 #include "PeriodicOrbitTable.h"
 #include "mainWin.h"
@@ -62,4 +63,6 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   FOrbitTable->Clear();
   if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
   AnalysisAngleChanged(WithLargeSet);
+  // The inspected orbit's facts at the new angle, from the same start.
+  FInspector->SetAngle(Value);
 }

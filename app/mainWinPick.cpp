@@ -88,6 +88,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     const TMapPoint start = pickedPoint();
     ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
     FPickedStarts.push_back({start.X, start.Y, kSingleOrbitLength, FOrbitColor});
+    InspectOrbit(start.X, start.Y, kSingleOrbitLength);
     TKvSet merged;
     SetUnion(FOrbits, orbit, merged);
     FOrbits = std::move(merged);
@@ -98,7 +99,9 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
   }
   if (FPickAnimOrbit) {
     TKvSet orbit;
-    ComputeOrbit(pickedPoint(), kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    const TMapPoint start = pickedPoint();
+    ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+    InspectOrbit(start.X, start.Y, kSingleOrbitLength);
     FAnimOrbit = std::move(orbit);
     FAnimIndex = 0;
     AnimTimer.start();
