@@ -267,7 +267,7 @@ void TfrmMain::CreateActions() {
   aStableColour =
       MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
-  aExportOrbits = MakeAction("aExportOrbits", image, QStringLiteral("Export &orbits..."));
+  aExportOrbits = MakeAction("aExportOrbits", image, QStringLiteral("Export or&bits..."));
   // Format → Colour orbits by: Random, then each indicator.
   auto* colourBy = new QActionGroup(this);
   colourBy->setExclusive(true);
