@@ -17,33 +17,13 @@
 
 #include "ColourMaps.h"
 #include "Indicators.h"
+#include "RunProgram.h"
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  QString Err;
-  QByteArray Out;
-};
+using TRun = TProgramRun;
 
-TRun Quadrelle(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    environment.remove(QString::fromLatin1(name));
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(QUADRELLE_EXECUTABLE), arguments);
-  TRun run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-  run.Out = process.readAllStandardOutput();
-  return run;
-}
+TRun Quadrelle(const QStringList& arguments) { return RunProgram(arguments); }
 
 QByteArray FileBytes(const QString& path) {
   QFile file(path);

@@ -11,33 +11,16 @@
 
 #include "OrbitsCommand.h"
 #include "PeriodicOrbits.h"
+#include "RunProgram.h"
 
 namespace {
 
-struct TOrbitsRun {
-  int Status = -1;
-  QString Err;
-  QByteArray Out;
-};
+using TOrbitsRun = TProgramRun;
 
+// In a German locale: the numbers must still be written with '.'.
 TOrbitsRun RunOrbitsCommand(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("DISPLAY"));
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(QUADRELLE_EXECUTABLE),
-                QStringList{QStringLiteral("orbits")} + arguments);
-  TOrbitsRun run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-  run.Out = process.readAllStandardOutput();
-  return run;
+  return RunProgram(QStringList{QStringLiteral("orbits")} + arguments,
+                    {QStringLiteral("LC_ALL=de_DE.UTF-8")});
 }
 
 Analysis::TOrbitSearchResult Search(double Alpha, int PeriodMin, int PeriodMax, TKvR Half) {

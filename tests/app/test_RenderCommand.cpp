@@ -22,6 +22,7 @@
 #include "VisualizationControl2D.h"
 #include "Wait.h"
 #include "mainWin.h"
+#include "RunProgram.h"
 
 namespace {
 
@@ -31,26 +32,9 @@ struct TRun {
   QString Out;
 };
 
-// Runs the program with Arguments in an environment without a display or a platform choice.
 TRun Quadrelle(const QStringList& arguments, const QStringList& extraEnvironment = {}) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    environment.remove(QString::fromLatin1(name));
-  for (const QString& entry : extraEnvironment)
-    environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(QUADRELLE_EXECUTABLE), arguments);
-  TRun run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  return run;
+  const TProgramRun run = RunProgram(arguments, extraEnvironment);
+  return {run.Status, run.Err, QString::fromLocal8Bit(run.Out)};
 }
 
 QByteArray FileBytes(const QString& path) {

@@ -16,32 +16,13 @@
 #include "MainWindowFixture.h"
 #include "ProgramOptions.h"
 #include "Session.h"
+#include "RunProgram.h"
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  QString Err;
-};
+using TRun = TProgramRun;
 
-// The program run as a process on no display.
-TRun Quadrelle(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    environment.remove(QString::fromLatin1(name));
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(QUADRELLE_EXECUTABLE), arguments);
-  TRun run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-  return run;
-}
+TRun Quadrelle(const QStringList& arguments) { return RunProgram(arguments); }
 
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
