@@ -15,11 +15,10 @@ namespace {
   throw std::runtime_error(PictureWriteError(fileName, reason).toStdString());
 }
 
-// The magic, the version, the header's length and the header, padded with spaces to a multiple
-// of 64 bytes and ended by a newline.
-std::string NpyPreamble(int rows, int cols) {
-  std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(rows) +
-                     ", " + std::to_string(cols) + "), }";
+}  // namespace
+
+std::string NpyPreamble(const std::string& Descr, const std::string& Shape) {
+  std::string dict = "{'descr': " + Descr + ", 'fortran_order': False, 'shape': " + Shape + ", }";
   const std::size_t fixed = 10;  // magic 6, version 2, length 2
   const std::size_t total = (fixed + dict.size() + 1 + 63) / 64 * 64;
   dict.append(total - fixed - dict.size() - 1, ' ');
@@ -30,12 +29,11 @@ std::string NpyPreamble(int rows, int cols) {
   return preamble + dict;
 }
 
-}  // namespace
-
 void WriteNpyFloat32(const QString& FileName, int Rows, int Cols, const float* Values) {
   QSaveFile file(FileName);
   if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, file.errorString());
-  const std::string preamble = NpyPreamble(Rows, Cols);
+  const std::string preamble =
+      NpyPreamble("'<f4'", "(" + std::to_string(Rows) + ", " + std::to_string(Cols) + ")");
   const qint64 bytes = qint64(Rows) * qint64(Cols) * qint64(sizeof(float));
   if (file.write(preamble.data(), qint64(preamble.size())) != qint64(preamble.size()) ||
       file.write(reinterpret_cast<const char*>(Values), bytes) != bytes) {

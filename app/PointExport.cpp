@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FramePixel.h"
+#include "NpyFile.h"
 #include "PictureFile.h"
 
 static_assert(std::endian::native == std::endian::little, "the records are written as stored");
@@ -95,18 +96,8 @@ std::string DoubleText(double Value) {
 }
 
 std::string PointsNpyPreamble(std::uint64_t Count) {
-  std::string dict =
-      "{'descr': [('x', '<f8'), ('y', '<f8'), ('colour', '<u4')], 'fortran_order': False, "
-      "'shape': (" +
-      std::to_string(Count) + ",), }";
-  const std::size_t fixed = 10;  // magic 6, version 2, length 2
-  const std::size_t total = (fixed + dict.size() + 1 + 63) / 64 * 64;
-  dict.append(total - fixed - dict.size() - 1, ' ');
-  dict.push_back('\n');
-  std::string preamble("\x93NUMPY\x01\x00", 8);
-  preamble.push_back(char(dict.size() & 0xFF));
-  preamble.push_back(char(dict.size() >> 8));
-  return preamble + dict;
+  return NpyPreamble("[('x', '<f8'), ('y', '<f8'), ('colour', '<u4')]",
+                     "(" + std::to_string(Count) + ",)");
 }
 
 void WritePickedOrbitsCsv(const QString& FileName, const std::vector<TPickedOrbit>& Orbits) {
