@@ -76,6 +76,23 @@ bool PaintPeriodicOrbits(QImage& Picture, const std::array<TKvR, 4>& View, doubl
   return true;
 }
 
+bool PaintGrownManifolds(QImage& Picture, const std::array<TKvR, 4>& View,
+                         const Analysis::TMap& Map, const Analysis::TPeriodicOrbit& Orbit,
+                         const Analysis::TManifoldRequest& Request, const QColor& Unstable,
+                         const QColor& Stable, const std::atomic<bool>* Stop) {
+  const Analysis::TManifoldResult manifolds = Analysis::GrowManifolds(Map, Orbit, Request, Stop);
+  if (manifolds.Cancelled) return false;
+  if (!manifolds.Ok) return true;
+  const double x0 = double(View[0]), y1 = double(View[3]);
+  const double sx = Picture.width() / double(View[1] - View[0]);
+  const double sy = Picture.height() / double(View[3] - View[2]);
+  QPainter painter(&Picture);
+  PaintManifolds(
+      painter, manifolds, [=](double x, double y) { return QPointF((x - x0) * sx, (y1 - y) * sy); },
+      QRectF(Picture.rect()), Unstable, Stable);
+  return true;
+}
+
 bool PaintManifoldsOfH(QImage& Picture, const std::array<TKvR, 4>& View, double Alpha, double Arc,
                        int Threads, const std::atomic<bool>* Stop) {
   const Analysis::TMap map(Alpha);
@@ -87,17 +104,8 @@ bool PaintManifoldsOfH(QImage& Picture, const std::array<TKvR, 4>& View, double 
   Analysis::TManifoldRequest request;
   request.Params.ArcLength = Arc;
   request.Threads = Threads;
-  const Analysis::TManifoldResult manifolds = Analysis::GrowManifolds(map, *h, request, Stop);
-  if (manifolds.Cancelled) return false;
-  if (!manifolds.Ok) return true;
-  const double x0 = double(View[0]), y1 = double(View[3]);
-  const double sx = Picture.width() / double(View[1] - View[0]);
-  const double sy = Picture.height() / double(View[3] - View[2]);
-  QPainter painter(&Picture);
-  PaintManifolds(
-      painter, manifolds, [=](double x, double y) { return QPointF((x - x0) * sx, (y1 - y) * sy); },
-      QRectF(Picture.rect()));
-  return true;
+  return PaintGrownManifolds(Picture, View, map, *h, request, UnstableCurveColour,
+                             StableCurveColour, Stop);
 }
 
 QImage FieldPicture(const Analysis::TField& Field, const ColourMaps::TColourScale& Scale,

@@ -3,6 +3,7 @@
 // view as pictures. Needs a GUI application object for the legends' fonts.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <array>
 #include <atomic>
@@ -13,6 +14,8 @@
 #include "ColourMaps.h"
 #include "Indicators.h"
 #include "KvStruct.h"
+#include "Manifolds.h"
+#include "PeriodicOrbits.h"
 
 struct TIndicatorColours {
   std::vector<TColor> Colours;  // of the grid's orbits, in grid order
@@ -38,6 +41,13 @@ bool PaintPeriodicOrbits(QImage& Picture, const std::array<TKvR, 4>& View, doubl
                          int To, int Threads, const std::atomic<bool>* Stop,
                          const QRect& Taken = QRect(),
                          const std::array<TKvR, 4>* Window = nullptr);
+
+// Grows the manifolds of Orbit as Request asks and draws them over Picture showing View in the
+// two colours. False when Stop turned true; nothing is drawn where they cannot be grown.
+bool PaintGrownManifolds(QImage& Picture, const std::array<TKvR, 4>& View,
+                         const Analysis::TMap& Map, const Analysis::TPeriodicOrbit& Orbit,
+                         const Analysis::TManifoldRequest& Request, const QColor& Unstable,
+                         const QColor& Stable, const std::atomic<bool>* Stop);
 
 // Draws the unstable (red) and stable (blue) manifolds of H at Alpha, each branch Arc long, over
 // Picture showing View (XMIN, XMAX, YMIN, YMAX). Nothing is drawn where H is not hyperbolic.

@@ -12,6 +12,7 @@
 #include "PlotItems.h"
 #include "PlotMap.h"
 #include "PlotPainter.h"
+#include "RenderAnalysis.h"
 
 QString MergeSessionOptions(const TSession& Session, TProgramOptions& Options,
                             TSessionRender& Extras) {
@@ -110,15 +111,6 @@ bool PaintSessionManifolds(QImage& Picture, const std::array<TKvR, 4>& View, dou
   request.Unstable = Manifolds.Unstable;
   request.Stable = Manifolds.Stable;
   request.Threads = Threads;
-  const Analysis::TManifoldResult result = Analysis::GrowManifolds(map, *orbit, request, Stop);
-  if (result.Cancelled) return false;
-  if (!result.Ok) return true;
-  const double x0 = double(View[0]), y1 = double(View[3]);
-  const double sx = Picture.width() / double(View[1] - View[0]);
-  const double sy = Picture.height() / double(View[3] - View[2]);
-  QPainter painter(&Picture);
-  PaintManifolds(
-      painter, result, [=](double x, double y) { return QPointF((x - x0) * sx, (y1 - y) * sy); },
-      QRectF(Picture.rect()), QColor(QRgb(UnstableRgb)), QColor(QRgb(StableRgb)));
-  return true;
+  return PaintGrownManifolds(Picture, View, map, *orbit, request, QColor(QRgb(UnstableRgb)),
+                             QColor(QRgb(StableRgb)), Stop);
 }
