@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "PlotMap.h"
 #include "Random.h"
 #include "RenderAnalysis.h"
+#include "PointExport.h"
 #include "RenderPoints.h"
 #include "RenderSession.h"
 #include "Workers.h"
@@ -315,6 +317,8 @@ int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) 
     }
 
     if (Options.Sweep) return RenderSweep(Options, params, stop);
+    // A points file that cannot be written is told before the long part, not after it.
+    if (!Options.Points.isEmpty()) TPointFileWriter{Options.Points};
 
     TDeepPart part;
     const TDeepStatus status = RenderDeep(params, runOptions, part);
@@ -361,7 +365,9 @@ int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) 
     if (!Options.Points.isEmpty()) {
       picture = QImage();
       if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
-                          colouring ? &colouring->Colours : nullptr))
+                          colouring       ? &colouring->Colours
+                          : faded.empty() ? nullptr
+                                          : &faded))
         return Stopped();
     }
     return 0;
@@ -379,7 +385,12 @@ int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) 
 int RunRender(const TProgramOptions& Options) {
   if (Options.SessionFile.isEmpty()) return RenderOptions(Options, nullptr);
   TSession session;
-  const QString error = ReadSessionFile(Options.SessionFile, session);
+  QString error = ReadSessionFile(Options.SessionFile, session);
+  if (error.isEmpty()) {
+    error = SessionShowRefusal(session);
+    if (!error.isEmpty())
+      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Options.SessionFile), error);
+  }
   if (!error.isEmpty()) {
     PrintError(error);
     return 1;
