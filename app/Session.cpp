@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "AnalysisDialogs.h"
+#include "PeriodicOrbits.h"
 
 namespace {
 
@@ -453,4 +454,17 @@ QString WriteSessionFile(const QString& FileName, const TSession& Session) {
 QString SessionFileName(const QString& FileName) {
   if (!QFileInfo(FileName).suffix().isEmpty()) return FileName;
   return FileName + QLatin1Char('.') + SessionSuffix;
+}
+
+QString SessionShowRefusal(const TSession& Session) {
+  if (Session.Manifolds && Session.Manifolds->OfH) {
+    const Analysis::TMap map(Session.Angle);
+    for (const Analysis::TPeriodicOrbit& orbit : Analysis::FixedPoints(map))
+      if ((orbit.Points[0].X != 0 || orbit.Points[0].Y != 0) &&
+          orbit.Kind == Analysis::EOrbitKind::Hyperbolic)
+        return QString();
+    return QStringLiteral("manifolds.point: H is not a hyperbolic point at the angle %1")
+        .arg(Session.Angle, 0, 'g', 17);
+  }
+  return QString();
 }

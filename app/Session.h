@@ -91,6 +91,11 @@ QByteArray SessionToJson(const TSession& Session);
 // refusal ("field: what is wrong") and Session is left as it was.
 QString SessionFromJson(const QByteArray& Json, TSession& Session);
 
+// What the file's fields allow but the session cannot show (manifolds of H at an angle where H
+// is not hyperbolic): the refusal ("field: ...") or an empty string. The window and render
+// refuse such a session alike.
+QString SessionShowRefusal(const TSession& Session);
+
 // Reads the file FileName; the refusal ("<file>: field: ...") or an empty string.
 QString ReadSessionFile(const QString& FileName, TSession& Session);
 

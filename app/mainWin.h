@@ -363,9 +363,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RemoveRecentSession(const QString& FileName);
   void SetSessionFile(const QString& FileName);
   void FadeHighRes();
-  // A session's parts that only this window can judge (H hyperbolic at its angle); empty when
-  // it can be shown.
-  QString SessionRefusal(const TSession& Session) const;
   // The orbit inspector (mainWinInspector.cpp): View → Orbit inspector shows its dock, which
   // holds the facts of the orbit of the last pick and follows the angle.
   QAction* aOrbitInspector = nullptr;

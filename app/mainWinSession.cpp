@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "DeepView.h"
 #include "HenonMap.h"
 #include "OrbitGen.h"
+#include "OrbitInspector.h"
 #include "PeriodicOrbitTable.h"
 #include "Session.h"
 #include "VisualizationControl2D.h"
@@ -80,18 +83,6 @@ TSession TfrmMain::CurrentSession() const {
   return s;
 }
 
-QString TfrmMain::SessionRefusal(const TSession& Session) const {
-  if (Session.Manifolds && Session.Manifolds->OfH) {
-    const Analysis::TMap map(Session.Angle);
-    for (const Analysis::TPeriodicOrbit& orbit : Analysis::FixedPoints(map))
-      if ((orbit.Points[0].X != 0 || orbit.Points[0].Y != 0) &&
-          orbit.Kind == Analysis::EOrbitKind::Hyperbolic)
-        return QString();
-    return QStringLiteral("manifolds.point: H is not a hyperbolic point at the angle %1")
-        .arg(Session.Angle, 0, 'g', 17);
-  }
-  return QString();
-}
 
 void TfrmMain::ApplySession(const TSession& Session) {
   const TSession& s = Session;
@@ -114,16 +105,26 @@ void TfrmMain::ApplySession(const TSession& Session) {
   auto resizeHandled = [&] {
     return !FResizePending && plot.FrameWidth() > 0 && plot.FrameHeight() > 0;
   };
-  for (int k = 0; k < 100 && !resizeHandled(); ++k) QCoreApplication::processEvents();
+  // No user input is taken while the session is being applied.
+  const auto handleEvents = [] {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  for (int k = 0; k < 100 && !resizeHandled(); ++k) handleEvents();
   const double ratio = plot.width() > 0 ? double(plot.FrameWidth()) / plot.width() : 1;
   const int dw = int(std::lround((s.PlotWidth - plot.FrameWidth()) / ratio));
   const int dh = int(std::lround((s.PlotHeight - plot.FrameHeight()) / ratio));
-  if (dw != 0 || dh != 0) {
-    resize(width() + dw, height() + dh);
+  // A plot larger than the screen holds is not asked for: the window keeps its size.
+  const QScreen* screen = this->screen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize();
+  const QSize wanted(width() + dw, height() + dh);
+  const bool fits =
+      !room.isValid() || (wanted.width() <= room.width() && wanted.height() <= room.height());
+  if ((dw != 0 || dh != 0) && fits) {
+    resize(wanted);
     for (int k = 0; k < 100 && (!resizeHandled() || plot.FrameWidth() != s.PlotWidth ||
                                 plot.FrameHeight() != s.PlotHeight);
          ++k)
-      QCoreApplication::processEvents();
+      handleEvents();
   }
   // The session's view is settled at once.
   EndMove.stop();
@@ -164,6 +165,11 @@ void TfrmMain::ApplySession(const TSession& Session) {
     FPickedOrbits.push_back({TMapPoint{start.X, start.Y}, std::move(orbit)});
   }
   FPickedStarts = s.Orbits;
+  // The inspector shows the session's last picked orbit, or none.
+  if (s.Orbits.empty())
+    FInspector->Clear();
+  else
+    InspectOrbit(s.Orbits.back().X, s.Orbits.back().Y, s.Orbits.back().Length);
 
   if (s.Periodic) {
     Analysis::TOrbitSearch search;
@@ -192,7 +198,7 @@ QString TfrmMain::OpenSessionFile(const QString& FileName) {
   TSession session;
   QString error = ReadSessionFile(FileName, session);
   if (error.isEmpty()) {
-    error = SessionRefusal(session);
+    error = SessionShowRefusal(session);
     if (!error.isEmpty())
       error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), error);
   }
