@@ -116,6 +116,15 @@ void TOrbitInspector::Inspect(double Alpha, double X, double Y, int Length) {
   });
 }
 
+void TOrbitInspector::Clear() {
+  FWorker.Stop();
+  FHaveOrbit = false;
+  FFacts.reset();
+  for (QLabel* value : FValues) value->setText(kNone);
+  FHint->show();
+  FCopy->setEnabled(false);
+}
+
 void TOrbitInspector::SetAngle(double Alpha) {
   if (FHaveOrbit) Inspect(Alpha, FX, FY, FLength);
 }

@@ -37,6 +37,8 @@ class TOrbitInspector : public QWidget {
   void Inspect(double Alpha, double X, double Y, int Length);
   // The same start and length at another angle; nothing while no orbit is inspected.
   void SetAngle(double Alpha);
+  // No orbit any more: the values go, the hint is back.
+  void Clear();
   bool HasOrbit() const { return FHaveOrbit; }
   // The facts are being computed.
   bool Computing() const { return FWorker.Running(); }

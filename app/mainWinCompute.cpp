@@ -17,6 +17,7 @@
 #include "OrbitMessages.h"
 #include "PeriodicOrbitTable.h"
 #include "PeriodicSearch.h"
+#include "OrbitInspector.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
@@ -179,6 +180,7 @@ void TfrmMain::aClearExecute() {
   FPickedOrbits.clear();
   FPickedStarts.clear();
   FFades = FPendingFades = 0;
+  FInspector->Clear();
   StopAnimation(true);
   ClearPeriodicOrbits();
   FHaveHighRes = false;

@@ -145,6 +145,11 @@ TEST_F(Inspector, ANewAngleRecomputesTheFactsFromTheSameStart) {
   EXPECT_EQ(View().Facts()->Alpha, 2.0);
   EXPECT_EQ(View().Facts()->X, start.X);
   ExpectShows(2.0, start);
+  // Clear takes the picked orbits away: the inspector has none any more.
+  w().aClearExecute();
+  EXPECT_FALSE(View().HasOrbit());
+  EXPECT_EQ(View().Text().toStdString(), "");
+  EXPECT_EQ(View().Value(QStringLiteral("Start")).toStdString(), "—");
 }
 
 TEST_F(Inspector, CopyAndCtrlCInTheDockPutTheValuesOnTheClipboardAsText) {

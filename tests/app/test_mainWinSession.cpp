@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
+#include "OrbitInspector.h"
 #include "ProgramOptions.h"
 #include "Session.h"
 #include "RunProgram.h"
@@ -115,6 +117,12 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
   EXPECT_TRUE(probe().aBack->isEnabled());  // the view is a step of the history
   EXPECT_FALSE(probe().FOrbits.RealVectors.empty());
   EXPECT_TRUE(probe().FAnalysis.ManifoldsOn);
+  // The inspector shows the session's picked orbit.
+  const TOrbitInspector* inspector = w().findChild<TOrbitInspector*>();
+  ASSERT_TRUE(inspector && inspector->HasOrbit());
+  EXPECT_EQ(inspector->Value(QStringLiteral("Start")),
+            QString::number(saved.Orbits.back().X, 'g', 17) + QStringLiteral(", ") +
+                QString::number(saved.Orbits.back().Y, 'g', 17));
 
   const QString second = Path(QStringLiteral("second.quadrelle"));
   ASSERT_EQ(w().SaveSessionFile(second), QString());
@@ -182,6 +190,62 @@ TEST_F(MainWindowSession, CommandLineOptionsOverrideTheSession) {
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("bad.png"))));
 }
 
+// render --points writes the set as the session draws it, faded colours included; a points file
+// that cannot be written is told before anything is computed or written.
+TEST_F(MainWindowSession, PointsOfASessionCarryItsFadesAndAnUnwritableFileIsToldFirst) {
+  TSession session;
+  session.Angle = 1.3;
+  session.Length = 30;
+  session.PlotWidth = 120;
+  session.PlotHeight = 90;
+  session.Seed = 7;
+  session.View = {-1.0L, 1.0L, -0.75L, 0.75L};
+  const auto colours = [&](int fades) {
+    session.Fades = fades;
+    const QString file = Path(QStringLiteral("f%1.quadrelle").arg(fades));
+    EXPECT_EQ(WriteSessionFile(file, session), QString());
+    const QString points = Path(QStringLiteral("f%1.csv").arg(fades));
+    const TRun run = Render(file, Path(QStringLiteral("f%1.png").arg(fades)),
+                            {QStringLiteral("--points"), points});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    QList<quint32> result;
+    const QList<QByteArray> lines = FileBytes(points).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+      if (!lines[i].isEmpty()) result << lines[i].split(',').at(2).toUInt(nullptr, 0);
+    return result;
+  };
+  const QList<quint32> plain = colours(0), faded = colours(1);
+  ASSERT_EQ(plain.size(), faded.size());
+  ASSERT_FALSE(plain.isEmpty());
+  for (qsizetype i = 0; i < plain.size(); ++i) ASSERT_EQ(faded[i], (plain[i] >> 1) & 0x7F7F7Fu);
+
+  const TRun refused =
+      Render(Path(QStringLiteral("f0.quadrelle")), Path(QStringLiteral("never.png")),
+             {QStringLiteral("--points"), Path(QStringLiteral("no/such/folder/p.npy"))});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_TRUE(refused.Err.contains(QStringLiteral("p.npy"))) << refused.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.png"))));
+}
+
+// A plot larger than the screen is not forced on the window: it keeps a size the screen holds,
+// and the session's view is shown.
+TEST_F(MainWindowSession, APlotLargerThanTheScreenLeavesTheWindowsSize) {
+  Create();
+  SettleStartUp();
+  TSession session = w().CurrentSession();
+  const QSize room = w().screen()->availableGeometry().size();
+  session.PlotWidth = room.width() * 3;
+  session.PlotHeight = room.height() * 3;
+  session.View = {-0.5L, 0.5L, -0.25L, 0.25L};
+  const QSize before = w().size();
+  const QString file = Path(QStringLiteral("huge.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(file, session), QString());
+  ASSERT_EQ(w().OpenSessionFile(file), QString());
+  EXPECT_EQ(w().size(), before);
+  EXPECT_EQ(plot().XMin, -0.5L);
+  EXPECT_EQ(plot().YMax, 0.25L);
+}
+
 TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
   Create();
   SettleStartUp();
@@ -229,6 +293,12 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
         << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.Says))) << error.toStdString();
     unchanged();
+    // render refuses it alike, writing nothing.
+    const QString out = Path(QStringLiteral("refused.png"));
+    const TRun run = Render(file, out);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Says))) << run.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
   }
   // Files that cannot be sessions at all.
   WriteBytes(Path(QStringLiteral("big.quadrelle")), QByteArray(MaxSessionFileBytes + 10, '{'));
