@@ -39,6 +39,14 @@ THSV MakeHSV(double H, double S, double V);
 
 // Channel bytes / 255.
 TRGB ColorToRGBRec(TColor C);
+
+// Transform → Fade: each colour byte halved, the top byte dropped (shifting the whole colour
+// right by one moves each byte's lowest bit into the byte below's highest, which the mask
+// clears). Times fades in a row.
+constexpr std::uint64_t FadedColorBits(std::uint64_t Color, int Times = 1) {
+  for (int k = 0; k < Times; ++k) Color = (Color >> 1) & 0x7F7F7Fu;
+  return Color;
+}
 // Reorders the channel bytes of C into a pixel; the reserved byte is 0.
 std::uint32_t ColorToPixel(TColor C);
 TRGB PixelToRGB(std::uint32_t Pixel);

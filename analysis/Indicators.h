@@ -64,6 +64,9 @@ struct TField {
   std::vector<float> Values;
 };
 
+// The most steps an indicator is computed over.
+inline constexpr int MaxIndicatorSteps = 1000000;
+
 // The strides of the passes, coarse to fine: each pass computes the pixels whose column and
 // row are multiples of its stride and were not computed before, and fills every pixel not yet
 // computed with the value of its block's corner, so that after each pass the field is a

@@ -26,10 +26,11 @@
 #include <atomic>
 #include <optional>
 
+#include "Indicators.h"
+
 namespace Analysis {
 
 inline constexpr double PeriodTolerance = 1e-12;
-inline constexpr int MaxIndicatorSteps = 1000000;
 
 struct TOrbitFacts {
   double Alpha = 0;

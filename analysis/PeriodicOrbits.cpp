@@ -565,6 +565,17 @@ std::vector<TPeriodicOrbit> FixedPoints(const TMap& Map) {
   return result;
 }
 
+std::optional<TPeriodicOrbit> FixedPointH(const TMap& Map) {
+  for (const TPeriodicOrbit& orbit : FixedPoints(Map))
+    if (orbit.Points[0].X != 0 || orbit.Points[0].Y != 0) return orbit;
+  return std::nullopt;
+}
+
+bool HIsHyperbolic(const TMap& Map) {
+  const std::optional<TPeriodicOrbit> h = FixedPointH(Map);
+  return h && h->Kind == EOrbitKind::Hyperbolic;
+}
+
 TOrbitSearchResult FindSymmetricOrbits(const TMap& Map, const TOrbitSearch& Search,
                                        const std::atomic<bool>* Stop,
                                        const std::function<void(int, int)>& Progress) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ struct TPeriodicOrbit {
 // The fixed points O and H as periodic orbits of period 1 (H absent when it does not exist
 // as a finite point, α = π).
 std::vector<TPeriodicOrbit> FixedPoints(const TMap& Map);
+
+// H, the fixed point other than O, where it exists as a finite point apart from O.
+std::optional<TPeriodicOrbit> FixedPointH(const TMap& Map);
+
+// H exists and is hyperbolic (it has manifolds).
+bool HIsHyperbolic(const TMap& Map);
 
 struct TOrbitSearch {
   int PeriodMin = 1, PeriodMax = 12;

@@ -8,11 +8,12 @@
 #include <QStringList>
 
 #include "Indicators.h"
+#include "SceneLimits.h"
 
 class QWidget;
 
-inline constexpr int MaxIndicatorSteps = 1000000;
-inline constexpr double MaxManifoldArc = 1000;
+using SceneLimits::MaxIndicatorSteps;
+using SceneLimits::MaxManifoldArc;
 
 // Indicator and Steps hold the values shown; on OK they take the chosen ones (true).
 bool InputIndicatorMap(QWidget* Owner, Analysis::EIndicator& Indicator, int& Steps);

@@ -13,7 +13,7 @@ class QLineEdit;
 
 class TPeriodicOrbitsDialog : public QDialog {
  public:
-  static constexpr int MaxPeriod = MainPicture::MaxOrbitPeriod;
+  static constexpr int MaxPeriod = SceneLimits::MaxSearchPeriod;
 
   // Opens with the periods and the window of Initial.
   TPeriodicOrbitsDialog(QWidget* Parent, const Analysis::TOrbitSearch& Initial);

@@ -14,11 +14,10 @@
 namespace {
 
 const QRegularExpression kFrameDirective(QStringLiteral("%(0?)([0-9]*)d"));
-constexpr int kMaxOrbitPeriod = MainPicture::MaxOrbitPeriod;
-
-constexpr int kMaxIndicatorSteps = 1000000;
-constexpr double kMaxArc = 1000;
-constexpr int kMaxPeriod = 100;
+constexpr int kMaxOrbitPeriod = SceneLimits::MaxSearchPeriod;
+constexpr int kMaxIndicatorSteps = SceneLimits::MaxIndicatorSteps;
+constexpr double kMaxArc = SceneLimits::MaxManifoldArc;
+constexpr int kMaxPeriod = SceneLimits::MaxNewtonPeriod;
 
 // The options of one sub-command only (render's besides the common ones).
 constexpr const char* kRenderOnly[] = {"view",      "size",     "axes",   "no-axes",   "output",
@@ -57,8 +56,8 @@ void AddOptions(QCommandLineParser& parser) {
       {QStringLiteral("length"),
        QStringLiteral("Orbit length of the detailed set, 0 to %1 for the window, 0 to %2 for "
                       "render (default %3).")
-           .arg(MainPicture::MaxOrbitLength)
-           .arg(MainPicture::MaxRenderOrbitLength)
+           .arg(SceneLimits::MaxOrbitLength)
+           .arg(SceneLimits::MaxStreamedLength)
            .arg(MainPicture::DefaultHighResLength),
        QStringLiteral("n")},
       {QStringLiteral("seed"),
@@ -98,7 +97,7 @@ void AddOptions(QCommandLineParser& parser) {
                       "(1 <= FROM <= TO <= %1; N alone for one period) found in the view over "
                       "the picture, elliptic ones filled, hyperbolic ones hollow, coloured by "
                       "period.")
-           .arg(MainPicture::MaxOrbitPeriod),
+           .arg(SceneLimits::MaxSearchPeriod),
        QStringLiteral("FROM:TO")},
       {QStringLiteral("shard"),
        QStringLiteral("render: compute shard K of N (0 <= K < N): for one picture the orbits "
@@ -176,7 +175,7 @@ bool ParseInteger(const QString& text, TInt& value) {
 
 QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
-constexpr int kMaxShards = 1000000;
+constexpr int kMaxShards = SceneLimits::MaxShards;
 
 // --view XMIN,XMAX,YMIN,YMAX (render and orbits); the error, or empty.
 QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
@@ -456,7 +455,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     const QString text = parser.value(QStringLiteral("length"));
     int length = 0;
     const int limit =
-        options.Render ? MainPicture::MaxRenderOrbitLength : MainPicture::MaxOrbitLength;
+        options.Render ? SceneLimits::MaxStreamedLength : SceneLimits::MaxOrbitLength;
     if (!ParseInteger(text, length) || length < 0 || length > limit)
       return QStringLiteral("--length: %1 is not a whole number from 0 to %2")
           .arg(Quoted(text))
@@ -518,7 +517,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
       return QStringLiteral("--size: %1 has no pixels (width and height must be at least 1)")
           .arg(Quoted(text));
     if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
-        std::uint64_t(w) * std::uint64_t(h) * 4 > MainPicture::MaxPictureBytes)
+        std::uint64_t(w) * std::uint64_t(h) * 4 > SceneLimits::MaxPictureBytes)
       return QStringLiteral("--size: %1 is a bitmap above 1 GiB").arg(Quoted(text));
     options.Size = QSize(int(w), int(h));
     options.SizeGiven = true;
@@ -539,11 +538,11 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     if (parts.size() == 1) parts << parts[0];
     int from = 0, to = 0;
     if (parts.size() != 2 || !ParseInteger(parts[0], from) || !ParseInteger(parts[1], to) ||
-        from < 1 || from > to || to > MainPicture::MaxOrbitPeriod)
+        from < 1 || from > to || to > SceneLimits::MaxSearchPeriod)
       return QStringLiteral(
                  "--periodic: %1 is not N or FROM:TO with whole numbers 1 <= FROM <= TO <= %2")
           .arg(Quoted(text))
-          .arg(MainPicture::MaxOrbitPeriod);
+          .arg(SceneLimits::MaxSearchPeriod);
     options.Periodic = std::array<int, 2>{from, to};
   }
 

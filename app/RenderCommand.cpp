@@ -18,19 +18,16 @@
 
 #include "DeepPicture.h"
 #include "DeepRenderer.h"
-#include "FieldRender.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "NpyFile.h"
 #include "PartFile.h"
-#include "PeriodicOrbits.h"
-#include "PeriodicOverlay.h"
 #include "PictureFile.h"
-#include "PlotMap.h"
-#include "Random.h"
-#include "RenderAnalysis.h"
 #include "PointExport.h"
 #include "RenderPoints.h"
-#include "RenderSession.h"
+#include "RenderScene.h"
+#include "SceneRender.h"
+#include "SessionFile.h"
 #include "Workers.h"
 
 namespace {
@@ -54,22 +51,6 @@ std::atomic<bool> gStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set in a signal handler");
 
 extern "C" void SetStopFlag(int) { gStop.store(true, std::memory_order_relaxed); }
-
-// What every frame of the options shares; without a seed one is drawn, so that every frame of
-// a sweep has the same colours. The angle is set per frame.
-TDeepParams RenderParams(const TProgramOptions& options) {
-  TDeepParams params;
-  params.Length = options.Length.value_or(MainPicture::DefaultHighResLength);
-  params.Seed = options.Seed ? *options.Seed
-                             : (static_cast<std::uint32_t>(RandomInt(65536)) << 16) |
-                                   static_cast<std::uint32_t>(RandomInt(65536));
-  params.View =
-      options.View ? *options.View : MainPicture::FitView(MainPicture::DefaultView, options.Size);
-  params.Width = options.Size.width();
-  params.Height = options.Size.height();
-  params.Shading = options.ShadeDensity;
-  return params;
-}
 
 QString Seconds(double value) { return QString::number(value, 'f', 1); }
 
@@ -123,61 +104,88 @@ class TProgressLine {
   bool FShown = false;
 };
 
-// Draws the symmetric periodic orbits of the options' periods over the picture of Params (its
-// angle, view and size), searched in Window (the view when null), their legend clear of Taken;
-// false when stopped first.
-bool DrawPeriodicOrbits(const TProgramOptions& options, const TDeepParams& params,
-                        const std::atomic<bool>& stop, QImage& picture, const QRect& taken = QRect(),
-                        const std::array<TKvR, 4>* window = nullptr) {
-  return PaintPeriodicOrbits(picture, params.View, params.Angle, (*options.Periodic)[0],
-                             (*options.Periodic)[1], options.Threads, &stop, taken, window);
-}
-
-int Stopped() {
-  PrintError(QStringLiteral("stopped; the file being computed was not written"));
+int Stopped(const char* what = "file") {
+  PrintError(QStringLiteral("stopped; the %1 being computed was not written").arg(QLatin1String(what)));
   return StoppedStatus;
 }
 
-// One picture as a part file: shard K of N of its orbits.
-int RenderPart(const TProgramOptions& options, TDeepParams params,
-               const TDeepRunOptions& runOptions) {
-  params.Shard = options.Shard;
-  params.Shards = options.Shards;
-  TDeepPart part;
-  if (RenderDeep(params, runOptions, part) == TDeepStatus::Stopped) return Stopped();
-  try {
-    WriteDeepPart(QFile::encodeName(options.Output).toStdString(), part);
-  } catch (const std::exception& error) {
-    PrintError(QString::fromLocal8Bit(error.what()));
-    return 1;
-  }
-  return 0;
+QString NoMemory(const TScene& scene) {
+  return QStringLiteral("not enough memory for a %1x%2 %3")
+      .arg(scene.PlotWidth)
+      .arg(scene.PlotHeight)
+      .arg(scene.IndicatorMap ? QStringLiteral("field") : QStringLiteral("picture"));
 }
 
-QString NoMemory(const TProgramOptions& options) {
-  return QStringLiteral("not enough memory for a %1x%2 picture")
-      .arg(options.Size.width())
-      .arg(options.Size.height());
+// The rows done of a field on a terminal, one line rewritten in place at most every 0.2 s from
+// whichever computing thread reports; nothing in the first second.
+class TFieldProgress {
+ public:
+  explicit TFieldProgress(QString Label) : FLabel(std::move(Label)) { FClock.start(); }
+
+  void Show(long done, long all) {
+    const std::lock_guard lock(FMutex);
+    const qint64 now = FClock.elapsed();
+    if (now < 1000 || now - FLastShown < 200) return;
+    FLastShown = now;
+    const double seconds = now / 1000.0;
+    const double left = done > 0 ? seconds / double(done) * double(all - done) : 0;
+    const QString line = QStringLiteral("\r%1 rows %2/%3  %4 s elapsed  %5 s left   ")
+                             .arg(FLabel)
+                             .arg(done)
+                             .arg(all)
+                             .arg(QString::number(seconds, 'f', 1), QString::number(left, 'f', 1));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    FShown = true;
+  }
+  void End() {
+    if (FShown) std::fputc('\n', stderr);
+    FShown = false;
+  }
+
+ private:
+  QString FLabel;
+  QElapsedTimer FClock;
+  std::mutex FMutex;
+  qint64 FLastShown = 0;
+  bool FShown = false;
+};
+
+// Writes the frame of Scene and its Results to Path: the field's values (.npy) or the
+// picture; the error, or an empty string.
+QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
+                   const QString& path) {
+  if (results.Field && IsFieldValuesFile(path)) {
+    try {
+      WriteNpyFloat32(path, results.Field->Height, results.Field->Width,
+                      results.Field->Values.data());
+    } catch (const std::exception& error) {
+      return QString::fromLocal8Bit(error.what());
+    }
+    return QString();
+  }
+  const QImage picture = DrawScene(scene, results, axes);
+  if (picture.isNull()) return NoMemory(scene);
+  return SavePicture(picture, path);
 }
 
 // The frames of a sweep (those of the options' shard), spread over the threads: each thread
-// takes the next frame not yet taken, computes it alone into buffers of its own (kept from
-// frame to frame), paints it over the background the frames share and writes its file, while
-// the other threads compute theirs. This thread reports the frames in order and passes a stop
-// signal on. A failed frame stops the sweep: the frames under way are not written.
-int RenderSweep(const TProgramOptions& options, const TDeepParams& common,
+// takes the next frame not yet taken, computes its scene alone (its results kept from frame to
+// frame), draws it and writes its file, while the other threads compute theirs. Fields are
+// computed one frame at a time on all threads instead. This thread reports the frames in order
+// and passes a stop signal on. A failed frame stops the sweep: the frames under way are not
+// written.
+int RenderSweep(const TProgramOptions& options, const TScene& first,
                 const std::atomic<bool>& signalled) {
   std::vector<int> frames;
   for (int frame = options.Shard; frame < options.FrameCount; frame += options.Shards)
     frames.push_back(frame);
   const int count = int(frames.size());
+  const bool fields = first.IndicatorMap.has_value();
   const int threads =
-      std::clamp(options.Threads > 0 ? options.Threads : CoreCount(), 1, std::max(count, 1));
-  const QImage background = DeepBackground(common, options.Axes);
-  if (background.isNull()) {
-    PrintError(NoMemory(options));
-    return 1;
-  }
+      fields ? 1
+             : std::clamp(options.Threads > 0 ? options.Threads : CoreCount(), 1,
+                          std::max(count, 1));
 
   QElapsedTimer clock;
   clock.start();
@@ -189,37 +197,21 @@ int RenderSweep(const TProgramOptions& options, const TDeepParams& common,
   std::atomic<bool> quit{false};
 
   auto work = [&] {
-    TDeepRunOptions run;
-    run.Threads = 1;
+    TSceneRunOptions run;
+    run.Threads = fields ? options.Threads : 1;
     run.Stop = &quit;
     run.OwnAngle = true;
-    TDeepPart part;
+    TSceneResults results;
     for (int k = next++; k < count && !quit.load(); k = next++) {
-      TDeepParams params = common;
-      if (options.AngleFrom) params.Angle = FrameAngle(options, frames[std::size_t(k)]);
+      TScene scene = first;
+      if (options.AngleFrom) scene.Angle = FrameAngle(options, frames[std::size_t(k)]);
       QString error;
       try {
-        if (RenderDeep(params, run, part) == TDeepStatus::Stopped) break;
-        std::optional<TIndicatorColours> colouring;
-        if (options.ColourBy) {
-          colouring = GridIndicatorColours(*options.ColourBy, params.Angle,
-                                           options.Steps.value_or(params.Length), 1, &quit);
-          if (!colouring) break;
-        }
-        QImage picture = background.copy();
-        if (picture.isNull()) throw std::bad_alloc();
-        ComposeDeepPart(part, picture, colouring ? &colouring->Colours : nullptr);
-        if (options.ManifoldArc &&
-            !PaintManifoldsOfH(picture, params.View, params.Angle, *options.ManifoldArc, 1, &quit))
-          break;
-        if (options.Periodic &&
-            !DrawPeriodicOrbits(options, params, quit, picture,
-                                colouring ? LegendRect(picture, colouring->Scale) : QRect()))
-          break;
-        if (colouring) PaintLegend(picture, colouring->Scale);
-        error = SavePicture(picture, FrameFileName(options.Output, frames[std::size_t(k)]));
+        if (ComputeScene(scene, results, run) == TSceneStatus::Stopped) break;
+        error = WriteFrame(scene, results, options.Axes,
+                           FrameFileName(options.Output, frames[std::size_t(k)]));
       } catch (const std::bad_alloc&) {
-        error = NoMemory(options);
+        error = NoMemory(scene);
       } catch (const std::exception& failure) {
         error = QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(failure.what()));
       }
@@ -273,7 +265,7 @@ int RenderSweep(const TProgramOptions& options, const TDeepParams& common,
     PrintError(error);
     return 1;
   }
-  return Stopped();
+  return Stopped(fields ? "field" : "file");
 }
 
 }  // namespace
@@ -289,90 +281,67 @@ const std::atomic<bool>& CatchStopSignals() {
 
 namespace {
 
-// One picture, a sweep or a part of the options; Extras (may be null) holds what a session
-// adds to a single picture.
-int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) {
-  if (Options.Field) return RenderFields(Options);
+// One picture, a sweep or a part of Scene and the options.
+int RenderScene(const TProgramOptions& Options, const TScene& Scene) {
   try {
     const std::atomic<bool>& stop = CatchStopSignals();
-    TDeepParams params = RenderParams(Options);
+    if (Options.Sweep) return RenderSweep(Options, Scene, stop);
+    const bool field = Scene.IndicatorMap.has_value();
     TProgressLine progressLine;
-    TDeepRunOptions runOptions;
-    runOptions.Threads = Options.Threads;
-    runOptions.Stop = &stop;
-    // The progress of a single picture (a sweep reports its frames instead).
-    if (!Options.Sweep && isatty(STDERR_FILENO))
-      runOptions.Progress = [&progressLine](const TDeepProgress& progress) {
+    std::optional<TFieldProgress> fieldProgress;
+    TSceneRunOptions run;
+    run.Threads = Options.Threads;
+    run.Stop = &stop;
+    if (isatty(STDERR_FILENO)) {
+      run.Progress = [&progressLine](const TDeepProgress& progress) {
         progressLine.Show(progress);
       };
-    if (Options.AngleFrom) SetAngle(FrameAngle(Options, 0));
-    params.Angle = GetAngle();
-    if (Extras && Extras->Clipped)
-      params.Clip = TDeepClip{{double(params.View[0]), double(params.View[3])},
-                              {double(params.View[1]), double(params.View[2])}};
-    if (Options.Sharded && !Options.Sweep) {
-      const int status = RenderPart(Options, params, runOptions);
-      progressLine.End();
-      return status;
+      if (field) {
+        fieldProgress.emplace(
+            QString::fromLatin1(Analysis::IndicatorName(Scene.IndicatorMap->Indicator)));
+        run.FieldProgress = [&fieldProgress](long done, long all) {
+          fieldProgress->Show(done, all);
+        };
+      }
     }
-
-    if (Options.Sweep) return RenderSweep(Options, params, stop);
+    if (Options.Sharded) {
+      // One picture as a part file: shard K of N of its orbits.
+      run.Shard = Options.Shard;
+      run.Shards = Options.Shards;
+    }
     // A points file that cannot be written is told before the long part, not after it.
     if (!Options.Points.isEmpty()) TPointFileWriter{Options.Points};
 
-    TDeepPart part;
-    const TDeepStatus status = RenderDeep(params, runOptions, part);
+    TSceneResults results;
+    const TSceneStatus status = ComputeScene(Scene, results, run);
     progressLine.End();
-    if (status == TDeepStatus::Stopped) return Stopped();
-    std::optional<TIndicatorColours> colouring;
-    if (Options.ColourBy) {
-      colouring =
-          GridIndicatorColours(*Options.ColourBy, params.Angle,
-                               Options.Steps.value_or(params.Length), Options.Threads, &stop);
-      if (!colouring) return Stopped();
+    if (fieldProgress) fieldProgress->End();
+    if (status == TSceneStatus::Stopped) return Stopped(field ? "field" : "file");
+    if (Options.Sharded) {
+      try {
+        WriteDeepPart(QFile::encodeName(Options.Output).toStdString(), *results.Detailed);
+      } catch (const std::exception& error) {
+        PrintError(QString::fromLocal8Bit(error.what()));
+        return 1;
+      }
+      return 0;
     }
-    std::vector<TColor> faded;
-    if (!colouring && Extras && Extras->Fades > 0)
-      faded = FadedGridColours(params.Seed, Extras->Fades);
-    QImage picture = DeepPicture(part, Options.Axes,
-                                 colouring       ? &colouring->Colours
-                                 : faded.empty() ? nullptr
-                                                 : &faded);
-    if (picture.isNull()) {
-      PrintError(NoMemory(Options));
-      return 1;
-    }
-    part = {};  // the buffers go before the picture is encoded
-    if (Extras) PaintSessionOrbits(picture, params.View, Extras->Orbits);
-    if (Options.ManifoldArc && !PaintManifoldsOfH(picture, params.View, params.Angle,
-                                                  *Options.ManifoldArc, Options.Threads, &stop))
-      return Stopped();
-    if (Extras && Extras->Manifolds &&
-        !PaintSessionManifolds(picture, params.View, params.Angle, *Extras->Manifolds,
-                               Extras->UnstableRgb, Extras->StableRgb, Options.Threads, &stop))
-      return Stopped();
-    if (Options.Periodic &&
-        !DrawPeriodicOrbits(Options, params, stop, picture,
-                            colouring ? LegendRect(picture, colouring->Scale) : QRect(),
-                            Extras && Extras->PeriodicWindow ? &*Extras->PeriodicWindow : nullptr))
-      return Stopped();
-    if (colouring) PaintLegend(picture, colouring->Scale);
-    const QString error = SavePicture(picture, FrameFileName(Options.Output, 0));
+    const QString error = WriteFrame(Scene, results, Options.Axes, FrameFileName(Options.Output, 0));
     if (!error.isEmpty()) {
       PrintError(error);
       return 1;
     }
     if (!Options.Points.isEmpty()) {
-      picture = QImage();
+      TDeepParams params = results.Detailed->Params;
+      const std::vector<TColor> colours = std::move(results.DetailedColours);
+      results = TSceneResults{};  // the buffers go before the points are computed
       if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
-                          colouring       ? &colouring->Colours
-                          : faded.empty() ? nullptr
-                                          : &faded))
+                          colours.empty() ? nullptr : &colours))
         return Stopped();
     }
     return 0;
   } catch (const std::bad_alloc&) {
-    PrintError(NoMemory(Options));
+    PrintError(NoMemory(Scene));
     return 1;
   } catch (const std::exception& error) {
     PrintError(QStringLiteral("render failed: %1").arg(QString::fromLocal8Bit(error.what())));
@@ -383,24 +352,25 @@ int RenderOptions(const TProgramOptions& Options, const TSessionRender* Extras) 
 }  // namespace
 
 int RunRender(const TProgramOptions& Options) {
-  if (Options.SessionFile.isEmpty()) return RenderOptions(Options, nullptr);
-  TSession session;
-  QString error = ReadSessionFile(Options.SessionFile, session);
-  if (error.isEmpty()) {
-    error = SessionShowRefusal(session);
-    if (!error.isEmpty())
-      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Options.SessionFile), error);
+  std::optional<TScene> session;
+  if (!Options.SessionFile.isEmpty()) {
+    session.emplace();
+    QString error = ReadSessionFile(Options.SessionFile, *session);
+    if (error.isEmpty()) {
+      error = SessionShowRefusal(*session);
+      if (!error.isEmpty())
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Options.SessionFile), error);
+    }
+    if (!error.isEmpty()) {
+      PrintError(error);
+      return 1;
+    }
   }
-  if (!error.isEmpty()) {
-    PrintError(error);
-    return 1;
-  }
-  TProgramOptions options = Options;
-  TSessionRender extras;
-  const QString conflict = MergeSessionOptions(session, options, extras);
+  TScene scene;
+  const QString conflict = SceneFromOptions(Options, session ? &*session : nullptr, scene);
   if (!conflict.isEmpty()) {
     PrintError(conflict);
     return 2;
   }
-  return RenderOptions(options, &extras);
+  return RenderScene(Options, scene);
 }

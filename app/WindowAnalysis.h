@@ -47,6 +47,7 @@ struct TWindowAnalysis {
 
   // ---- Format → Colour orbits by ----------------------------------------------------------
   std::optional<Analysis::EIndicator> ColourBy;  // none: random colours
+  int ColourBySteps = 0;  // the steps of its indicator; 0: the orbit length
   TAnalysisWorker ColourWorker;
   // The colours of the grid's orbits, for the angle and steps they were computed for.
   std::vector<TColor> Colours;

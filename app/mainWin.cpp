@@ -84,8 +84,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
                                                const TPlotMap& Map) {
-    return PaintOverlayJob(JobName, Frame, Map) || PaintAnalysisJob(JobName, Frame, Map) ||
-           PaintDeepJob(JobName, Frame, Map);
+    return PaintSceneJob(WindowFrame(), JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };

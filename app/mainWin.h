@@ -26,7 +26,8 @@
 #include "MainPicture.h"
 #include "PeriodicOrbits.h"
 #include "PointExport.h"
-#include "Session.h"
+#include "SceneRender.h"
+#include "SessionFile.h"
 #include "StatusBar.h"
 #include "ViewHistory.h"
 #include "angleWin.h"
@@ -131,7 +132,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aSaveSessionExecute();
   void aOpenSessionExecute();
   // What the window shows, as a session.
-  TSession CurrentSession() const;
+  TScene CurrentSession() const;
   // Reads FileName and shows it: on success the window takes the session, its title the file's
   // name and the recent sessions it first; the refusal otherwise (naming the file and the
   // field), with nothing of the window changed.
@@ -139,7 +140,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Writes the current session; the error naming the file, or an empty string.
   QString SaveSessionFile(const QString& FileName);
   // The window takes Session (checked already) as the commands would set each of its parts.
-  void ApplySession(const TSession& Session);
+  void ApplySession(const TScene& Session);
   // `quadrelle FILE.quadrelle`: opens the session; a refused one is reported on standard
   // error and in an error box once the window is up, and the window stays as it started.
   void OpenSessionAtStart(const QString& FileName);
@@ -214,8 +215,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void SelectPeriodicOrbit(int Orbit);
   // The view centred on the first point of the orbit with index Orbit, its size kept.
   void CentreOnPeriodicOrbit(int Orbit);
-  // Draws the periodic orbits' overlay and the parabola's job when JobName is theirs.
-  bool PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
   bool HasSymmetryParabola() const;
   void BeginPickPeriodic();
   void EndPickPeriodic();
@@ -348,11 +347,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
   bool FPickPeriodic = false;
   int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
+  // The orbits "Find orbit here" added to the table, as the scene holds them.
+  std::vector<TSceneNewtonOrbit> FNewtonOrbits;
+  bool FSymmetryCurves = false;  // Analysis → Symmetry curves
 
   // Sessions: the picked orbits' starts (FOrbits holds their points), the fades applied to
   // the detailed set since it arrived and those to apply to the next one, the folder of the
   // last session file chosen, and the session file shown.
-  std::vector<TSessionOrbit> FPickedStarts;
+  std::vector<TSceneOrbit> FPickedStarts;
   int FFades = 0;
   int FPendingFades = 0;
   QString FSessionFolder;
@@ -363,6 +365,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RemoveRecentSession(const QString& FileName);
   void SetSessionFile(const QString& FileName);
   void FadeHighRes();
+  // The fades of the detailed picture: those applied to the stored set, or to be applied to
+  // the one on its way.
+  int SceneFades() const { return FHaveHighRes ? FFades : FPendingFades; }
   // The orbit inspector (mainWinInspector.cpp): View → Orbit inspector shows its dock, which
   // holds the facts of the orbit of the last pick and follows the angle.
   QAction* aOrbitInspector = nullptr;
@@ -396,12 +401,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   static inline const QString ManifoldJob = QStringLiteral("manifolds");
   // The overlays' jobs of the plot: the manifolds and the colour bar, there while shown.
   void UpdateAnalysisJobs();
-  // The plot's hook for the overlays: true when it drew JobName itself.
-  bool PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
-  void PaintField(QImage& Frame, const TPlotMap& Map);
+  // What the plot's frame is drawn from besides the point sets (the scene's layers).
+  TSceneFrame WindowFrame() const;
   // The scale of the colour bar shown, if any.
   const ColourMaps::TColourScale* ShownColourScale() const;
-  void PaintManifoldCurves(QImage& Frame, const TPlotMap& Map);
   // The indicator colours of the deep picture of Params, when computed for it.
   const std::vector<TColor>* IndicatorColours(const TDeepParams& Params) const;
   void RequestColours();

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kParabolaJob = QStringLiteral("ParabolaOfSymmetry");
 const QString kComputing = QStringLiteral("computing…");
 
 // Handles the plot's resizes that come from the window's layout alone (the dock shown, hidden
@@ -168,6 +167,7 @@ void TfrmMain::ClearPeriodicOrbits() {
   FPeriodicSearch->Stop();
   FHavePeriodicSearch = false;
   FOrbitTable->Clear();
+  FNewtonOrbits.clear();
   Invalidate();
 }
 
@@ -190,45 +190,23 @@ void TfrmMain::FindOrbitNear(TKvR X, TKvR Y, int Period) {
           1e-9L * (1 + std::hypot(p.X, p.Y)))
         row = static_cast<int>(i);
   }
-  if (row < 0) row = FOrbitTable->AddNewtonOrbit(result.Orbit);
+  if (row < 0) {
+    row = FOrbitTable->AddNewtonOrbit(result.Orbit);
+    FNewtonOrbits.push_back(TSceneNewtonOrbit{double(result.Orbit.Points[0].X),
+                                              double(result.Orbit.Points[0].Y),
+                                              result.Orbit.Period});
+  }
   ShowOrbitDock();
   SelectPeriodicOrbit(row);
   Invalidate();
 }
 
-// ---- Overlay -------------------------------------------------------------------------------
+// ---- Symmetry curves -----------------------------------------------------------------------
 
-bool TfrmMain::PaintAnalysisJob(const QString& JobName, QImage& Frame, const TPlotMap& Map) {
-  if (JobName == MainPicture::PeriodicJob) {
-    QRect bar;
-    if (const ColourMaps::TColourScale* scale = ShownColourScale()) {
-      QPainter painter(&Frame);  // for the font the colour bar is painted with
-      bar = ColourBarRect(painter.font(), Frame.rect(), *scale);
-    }
-    PeriodicOverlay::PaintOrbits(Frame, Map, FOrbitTable->Orbits(), FSelectedOrbit, bar);
-    return true;
-  }
-  if (JobName == kParabolaJob) {
-    PeriodicOverlay::PaintParabola(Frame, Map);
-    return true;
-  }
-  return false;
-}
-
-bool TfrmMain::HasSymmetryParabola() const {
-  for (const TDrawJob2D& job : VisualizationControl2D1->DrawJobs)
-    if (job.Name == kParabolaJob) return true;
-  return false;
-}
+bool TfrmMain::HasSymmetryParabola() const { return FSymmetryCurves; }
 
 void TfrmMain::aSymmetryCurvesExecute() {
-  if (HasSymmetryParabola()) {
-    VisualizationControl2D1->RemoveJob(kParabolaJob, 2);
-  } else {
-    TDrawJob2D job = DefaultDrawJob2D();
-    job.Name = kParabolaJob;
-    job.Kind = diNone;  // drawn by PaintAnalysisJob
-    VisualizationControl2D1->AddJob(job, 2);
-  }
-  aSymmetryCurves->setChecked(HasSymmetryParabola());
+  FSymmetryCurves = !FSymmetryCurves;
+  aSymmetryCurves->setChecked(FSymmetryCurves);
+  Invalidate();
 }

@@ -54,6 +54,7 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   FPickedOrbits.clear();
   FPickedStarts.clear();
   FPendingFades = 0;
+  FFades = 0;
   FHaveHighRes = false;
   StatusBar1->SetMap(Value, FHighResLen);
   StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
@@ -61,6 +62,7 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   RefreshSymmetryLine();
   // The periodic orbits of the old map go; the search is made again for the new one.
   FOrbitTable->Clear();
+  FNewtonOrbits.clear();
   if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
   AnalysisAngleChanged(WithLargeSet);
   // The inspected orbit's facts at the new angle, from the same start.

@@ -89,7 +89,7 @@ int TfrmMain::LargestFittingLength() const {
   const std::uint64_t limit = kMemoryLimitMiB << 20, used = MemoryUsed();
   const std::uint64_t free = used < limit ? limit - used : 0;
   return static_cast<int>(
-      std::min<std::uint64_t>(MainPicture::MaxOrbitLength, free / (bounded * kBytesPerPoint)));
+      std::min<std::uint64_t>(SceneLimits::MaxOrbitLength, free / (bounded * kBytesPerPoint)));
 }
 
 void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
@@ -129,7 +129,7 @@ bool TfrmMain::InputOrbitLength(int max, int& length) {
 
 void TfrmMain::aHighResLenExecute() {
   int n = FHighResLen;
-  if (!InputOrbitLength(MainPicture::MaxOrbitLength, n)) return;
+  if (!InputOrbitLength(SceneLimits::MaxOrbitLength, n)) return;
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
@@ -146,7 +146,7 @@ void TfrmMain::aZoomExecute() {
   // A length whose set would not fit is streamed into the view: the limit is time, as for
   // render.
   int n = 20000;
-  if (!InputOrbitLength(MainPicture::MaxRenderOrbitLength, n)) return;
+  if (!InputOrbitLength(SceneLimits::MaxStreamedLength, n)) return;
   if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
     StartDeep(n, true);
     return;

@@ -8,6 +8,7 @@
 #include "MainPicture.h"
 #include "OrbitGen.h"
 #include "Random.h"
+#include "SceneLayers.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
@@ -79,8 +80,15 @@ bool TfrmMain::PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMa
   if (!sameView) return false;
   // Orbits coloured by an indicator are composed here from the index buffer; the usual colours
   // come ready from the computing thread.
-  if (const std::vector<TColor>* colours = IndicatorColours(p);
-      colours && !FDeepPart->Buffers.Index.empty())
+  // Orbits coloured by an indicator, or faded, are composed here from the index buffer; the
+  // usual colours come ready from the computing thread.
+  const std::vector<TColor>* colours = IndicatorColours(p);
+  std::vector<TColor> faded;
+  if (!colours && !FAnalysis->ColourBy && SceneFades() > 0) {
+    faded = FadedGridColours(p.Seed, SceneFades());
+    colours = &faded;
+  }
+  if (colours && !FDeepPart->Buffers.Index.empty())
     ComposeDeepPart(*FDeepPart, Frame, colours);
   else
     DrawDeepOverlay(FDeepOverlay, Frame);

@@ -143,7 +143,7 @@ void TfrmMain::aExportBMPExecute() {
   // tall, or an empty one, gives heights no bitmap can have).
   if (!std::isfinite(exactHeight) || exactHeight < 0)
     throw std::runtime_error("The current view cannot be exported: its height is not a number.");
-  if (bytes > static_cast<long double>(MainPicture::MaxPictureBytes))
+  if (bytes > static_cast<long double>(SceneLimits::MaxPictureBytes))
     throw std::runtime_error(
         QStringLiteral("A bitmap %1 pixels wide of this view would be %2 pixels high and need %3 "
                        "MiB; at most %4 MiB can be exported. Choose a smaller width or a wider "
@@ -151,7 +151,7 @@ void TfrmMain::aExportBMPExecute() {
             .arg(width)
             .arg(static_cast<double>(exactHeight), 0, 'f', 0)
             .arg(static_cast<double>(bytes / (1024 * 1024)), 0, 'f', 0)
-            .arg(MainPicture::MaxPictureBytes >> 20)
+            .arg(SceneLimits::MaxPictureBytes >> 20)
             .toStdString());
   const int height = static_cast<int>(exactHeight);
   if (width == 0)

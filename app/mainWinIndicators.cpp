@@ -17,56 +17,38 @@
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "NpyFile.h"
+#include "PeriodicOrbitTable.h"
 #include "PlotMap.h"
-#include "RenderAnalysis.h"
+#include "SceneLayers.h"
+#include "SceneRender.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
 
 namespace {
 
-const QString kColourBarJob = QStringLiteral("colour bar");
 
 }  // namespace
 
-// ---- Jobs of the overlays ------------------------------------------------------------------
+// ---- The frame's layers ----------------------------------------------------------------------
 
-void TfrmMain::UpdateAnalysisJobs() {
-  TVisualizationControl2D& plot = *VisualizationControl2D1;
-  auto place = [&plot](const QString& name, bool wanted) {
-    plot.RemoveJob(name, 0);
-    if (!wanted) return;
-    TDrawJob2D job = DefaultDrawJob2D();
-    job.Name = name;
-    job.Kind = diColoredPointSet;  // drawn by PaintOverlayJob; answered by no set otherwise
-    plot.AddJob(job, 0);
-  };
-  // The manifolds over the picture, the colour bar over everything.
-  place(ManifoldJob, FAnalysis->ManifoldsOn);
-  place(kColourBarJob, FAnalysis->FieldOn || FAnalysis->ColourBy.has_value());
-  Invalidate();
-}
+void TfrmMain::UpdateAnalysisJobs() { Invalidate(); }
 
-bool TfrmMain::PaintOverlayJob(const QString& JobName, QImage& Frame, const TPlotMap& Map) {
-  TWindowAnalysis& a = *FAnalysis;
-  if (JobName == MainPicture::AxesJob) {
-    // The map lies under the axes, as render draws it.
-    if (a.FieldOn) PaintField(Frame, Map);
-    return false;
+TSceneFrame TfrmMain::WindowFrame() const {
+  const TWindowAnalysis& a = *FAnalysis;
+  TSceneFrame frame;
+  if (a.FieldOn) {
+    frame.Field = &a.FieldImage;
+    frame.FieldView = a.FieldShown.View;
   }
-  if (JobName == MainPicture::HenonJob) return a.FieldOn;
-  if (JobName == ManifoldJob) {
-    PaintManifoldCurves(Frame, Map);
-    return true;
-  }
-  if (JobName == kColourBarJob) {
-    if (const ColourMaps::TColourScale* scale = ShownColourScale()) {
-      QPainter painter(&Frame);
-      PaintColourBar(painter, Frame.rect(), *scale);
-    }
-    return true;
-  }
-  return false;
+  frame.SymmetryCurves = FSymmetryCurves;
+  if (a.ManifoldsOn && a.HaveManifolds && a.Manifolds.Ok) frame.Manifolds = &a.Manifolds;
+  frame.Unstable = a.UnstableColour;
+  frame.Stable = a.StableColour;
+  frame.Periodic = &FOrbitTable->Orbits();
+  frame.SelectedPeriodic = FSelectedOrbit;
+  frame.ColourBar = ShownColourScale();
+  return frame;
 }
 
 const ColourMaps::TColourScale* TfrmMain::ShownColourScale() const {
@@ -89,6 +71,7 @@ void TfrmMain::SetColourBy(std::optional<Analysis::EIndicator> Indicator) {
     item->setChecked(item->data().toInt() == (Indicator ? int(*Indicator) : -1));
   if (a.ColourBy == Indicator) return;
   a.ColourBy = Indicator;
+  a.ColourBySteps = 0;
   a.ColourWorker.Stop();
   a.HaveColours = false;
   if (Indicator) {
@@ -109,8 +92,8 @@ void TfrmMain::RequestColours() {
   if (!a.ColourBy || !FDeepMode) return;
   const Analysis::EIndicator indicator = *a.ColourBy;
   const double angle = GetAngle();
-  // The orbits' own length, as render colours them.
-  const int steps = std::max(1, FDeepLength);
+  // The orbits' own length unless the scene gives the steps, as render colours them.
+  const int steps = a.ColourBySteps > 0 ? a.ColourBySteps : std::max(1, FDeepLength);
   if (a.HaveColours && a.ColoursAngle == angle && a.ColoursSteps == steps) return;
   a.HaveColours = false;
   a.ColourWorker.Start([this, indicator, angle, steps](const std::atomic<bool>& stop,
@@ -231,43 +214,10 @@ void TfrmMain::FieldPassArrived(const TWindowAnalysis::TFieldKey& Key, int Strid
   a.FieldComplete = Complete;
   a.FieldShown = Key;
   a.FieldPasses.push_back(Stride);
-  a.FieldScale = ColourMaps::IndicatorScale(
-      Key.Indicator, Key.Steps,
-      ColourMaps::FiniteRange(a.Field.Values.data(), a.Field.Values.size()));
-  QImage image(a.Field.Width, a.Field.Height, QImage::Format_RGB32);
-  for (int row = 0; row < a.Field.Height; ++row) {
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
-    const float* values = a.Field.Values.data() + std::size_t(row) * std::size_t(a.Field.Width);
-    for (int col = 0; col < a.Field.Width; ++col)
-      line[col] = 0xFF000000u | a.FieldScale.Rgb(values[col]);
-  }
-  a.FieldImage = std::move(image);
+  a.FieldScale = FieldScale(Key.Indicator, Key.Steps, a.Field);
+  a.FieldImage = FieldImage(a.Field, a.FieldScale);
   if (Complete) HideProgress();
   Invalidate();
-}
-
-void TfrmMain::PaintField(QImage& Frame, const TPlotMap& Map) {
-  const TWindowAnalysis& a = *FAnalysis;
-  if (a.FieldImage.isNull()) return;
-  const TWindowAnalysis::TFieldKey& k = a.FieldShown;
-  if (k.View[0] == Map.XMin && k.View[1] == Map.XMax && k.View[2] == Map.YMin &&
-      k.View[3] == Map.YMax && Frame.size() == a.FieldImage.size() &&
-      Frame.format() == a.FieldImage.format()) {
-    for (int row = 0; row < Frame.height(); ++row)
-      std::memcpy(Frame.scanLine(row), a.FieldImage.constScanLine(row),
-                  std::size_t(Frame.width()) * 4);
-    return;
-  }
-  // Another view or size (a move under way, an export): the map where its rectangle lies.
-  const double left = double(Map.PixelPositionX(k.View[0]));
-  const double right = double(Map.PixelPositionX(k.View[1]));
-  const double top = double(Map.PixelPositionY(k.View[3]));
-  const double bottom = double(Map.PixelPositionY(k.View[2]));
-  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
-      !std::isfinite(bottom))
-    return;
-  QPainter painter(&Frame);
-  painter.drawImage(QRectF(left, top, right - left, bottom - top), a.FieldImage);
 }
 
 void TfrmMain::aExportFieldExecute() {

@@ -12,6 +12,7 @@
 #include "PeriodicOrbitTable.h"
 #include "PeriodicOrbits.h"
 #include "PlotMap.h"
+#include "SceneLayers.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
@@ -19,15 +20,10 @@
 
 namespace {
 
-// Neighbours of a drawn curve lie at most this many pixels apart; a zoom that spreads them
-// further grows the curves again, finer, when the points stay under the window's limit.
-constexpr double kMaxPixelGap = 2;
-constexpr double kRegrowPixelGap = 1;
-constexpr double kDefaultMaxGap = 1e-3;
-
-// The branches a key grows: two per point of the orbit and kind.
-double BranchCount(const TWindowAnalysis::TManifoldKey& Key) {
-  return 2.0 * Key.Period * ((Key.Unstable ? 1 : 0) + (Key.Stable ? 1 : 0));
+// The scene's manifolds a key grows.
+TSceneManifolds SceneManifoldsOf(const TWindowAnalysis::TManifoldKey& Key) {
+  return TSceneManifolds{Key.OfH, Key.StartX, Key.StartY, Key.Period,
+                         Key.Arc, Key.Unstable, Key.Stable};
 }
 
 QColor ColourOf(TColor Colour) {
@@ -78,37 +74,30 @@ void TfrmMain::ShowManifoldsOfOrbit(double X, double Y, int Period, double Arc, 
   key.Arc = Arc;
   key.Unstable = Unstable;
   key.Stable = Stable;
-  key.MaxGap = kDefaultMaxGap;
   StartManifolds(key);
 }
 
 void TfrmMain::ShowManifoldsOfH(double Arc, bool Unstable, bool Stable) {
-  const Analysis::TMap map(GetAngle());
-  bool hyperbolic = false;
-  for (const Analysis::TPeriodicOrbit& orbit : Analysis::FixedPoints(map))
-    if ((orbit.Points[0].X != 0 || orbit.Points[0].Y != 0) &&
-        orbit.Kind == Analysis::EOrbitKind::Hyperbolic)
-      hyperbolic = true;
-  if (!hyperbolic) throw std::runtime_error("H is not a hyperbolic point at this angle.");
+  if (!Analysis::HIsHyperbolic(Analysis::TMap(GetAngle()))) throw std::runtime_error("H is not a hyperbolic point at this angle.");
   TManifoldKey key;
   key.OfH = true;
   key.Arc = Arc;
   key.Unstable = Unstable;
   key.Stable = Stable;
-  key.MaxGap = kDefaultMaxGap;
   StartManifolds(key);
 }
 
 void TfrmMain::StartManifolds(const TManifoldKey& Key) {
   TWindowAnalysis& a = *FAnalysis;
-  const TManifoldKey key = Key;
+  TManifoldKey key = Key;
+  const TVisualizationControl2D& v = *VisualizationControl2D1;
+  key.MaxGap = ManifoldGap(SceneManifoldsOf(key), {v.XMin, v.XMax, v.YMin, v.YMax}, v.FrameWidth(),
+                           a.MaxManifoldPoints);
   a.ManifoldsOn = true;
   a.HaveManifolds = false;
   a.ManifoldsRequested = TWindowAnalysis::TManifoldKey{};  // a request whatever came before
   UpdateAnalysisJobs();
   RequestManifolds(key);
-  // The zoom may already ask for finer curves.
-  ManifoldsViewSettled();
 }
 
 void TfrmMain::ClearManifolds() {
@@ -133,33 +122,17 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
   a.ManifoldWorker.Start([this, Key, maxPoints](const std::atomic<bool>& stop,
                                      const TAnalysisWorker::TPost& post) {
     const Analysis::TMap map(Key.Angle);
-    std::optional<Analysis::TPeriodicOrbit> orbit;
-    if (Key.OfH) {
-      for (const Analysis::TPeriodicOrbit& o : Analysis::FixedPoints(map))
-        if (o.Points[0].X != 0 || o.Points[0].Y != 0) orbit = o;
-    } else {
-      const Analysis::TNewtonResult found =
-          Analysis::FindOrbitNear(map, {Key.StartX, Key.StartY}, Key.Period);
-      if (found.Ok) orbit = found.Orbit;
-    }
-    Analysis::TManifoldResult result;
     TManifoldKey grown = Key;
-    if (orbit && !Key.OfH) {
-      grown.StartX = double(orbit->Points[0].X);
-      grown.StartY = double(orbit->Points[0].Y);
-    }
-    if (!orbit || orbit->Kind != Analysis::EOrbitKind::Hyperbolic) {
-      result.Reason = "the point is not hyperbolic at this angle";
-    } else {
-      Analysis::TManifoldRequest request;
-      request.Params.ArcLength = Key.Arc;
-      request.Params.MaxGap = Key.MaxGap;
-      request.Params.MaxPoints = long(maxPoints / std::max(1.0, BranchCount(Key))) + 1000;
-      request.Unstable = Key.Unstable;
-      request.Stable = Key.Stable;
-      result = Analysis::GrowManifolds(map, *orbit, request, &stop);
-      if (result.Cancelled) return;
-    }
+    if (!Key.OfH)
+      if (const std::optional<Analysis::TPeriodicOrbit> orbit =
+              ManifoldOrbit(map, SceneManifoldsOf(Key))) {
+        grown.StartX = double(orbit->Points[0].X);
+        grown.StartY = double(orbit->Points[0].Y);
+      }
+    std::optional<Analysis::TManifoldResult> grownResult =
+        GrowSceneManifolds(map, SceneManifoldsOf(Key), Key.MaxGap, maxPoints, 0, &stop);
+    if (!grownResult) return;
+    Analysis::TManifoldResult result = std::move(*grownResult);
     post([this, Key, grown, result = std::move(result)]() mutable {
       TWindowAnalysis& a = *FAnalysis;
       a.Manifolds = std::move(result);
@@ -191,31 +164,14 @@ void TfrmMain::ManifoldsViewSettled() {
   TWindowAnalysis& a = *FAnalysis;
   if (!a.ManifoldsOn) return;
   const TVisualizationControl2D& v = *VisualizationControl2D1;
-  const double pixelsPerUnit = std::fabs(double(v.FrameWidth()) / double(v.ViewWidth));
-  if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) return;
   TWindowAnalysis::TManifoldKey key = a.ManifoldsRequested;
-  const double gap = key.MaxGap * pixelsPerUnit;
-  if (gap <= kMaxPixelGap) return;
-  const double finer = kRegrowPixelGap / pixelsPerUnit;
-  if (BranchCount(key) * key.Arc / finer > a.MaxManifoldPoints) {
+  key.MaxGap = ManifoldGap(SceneManifoldsOf(key), {v.XMin, v.XMax, v.YMin, v.YMax}, v.FrameWidth(),
+                           a.MaxManifoldPoints);
+  const double pixelsPerUnit = std::fabs(double(v.FrameWidth()) / double(v.ViewWidth));
+  if (key.MaxGap * pixelsPerUnit > 2)
     ShowTimedMessage(QStringLiteral(
         "The manifolds are coarse at this zoom: grow them shorter to have them finer"));
-    return;
-  }
-  key.MaxGap = finer;
   RequestManifolds(key);
-}
-
-void TfrmMain::PaintManifoldCurves(QImage& Frame, const TPlotMap& Map) {
-  const TWindowAnalysis& a = *FAnalysis;
-  if (!a.ManifoldsOn || !a.HaveManifolds || !a.Manifolds.Ok) return;
-  QPainter painter(&Frame);
-  PaintManifolds(
-      painter, a.Manifolds,
-      [&Map](double x, double y) {
-        return QPointF(double(Map.PixelPositionX(x)), double(Map.PixelPositionY(y)));
-      },
-      QRectF(Frame.rect()), a.UnstableColour, a.StableColour, 1.5 * Map.PixelRatio());
 }
 
 void TfrmMain::ChooseManifoldColour(bool Unstable) {

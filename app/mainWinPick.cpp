@@ -121,7 +121,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
             if (!TMultiInputBox::InputInteger(
                     this, QGuiApplication::applicationDisplayName(),
                     QStringLiteral("Please enter the period of the orbit:"), 1,
-                    TPeriodicOrbitsDialog::MaxPeriod, period))
+                    SceneLimits::MaxNewtonPeriod, period))
               return;
             FNewtonPeriod = period;
             FindOrbitNear(x, y, period);

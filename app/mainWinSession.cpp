@@ -21,7 +21,7 @@
 #include "OrbitGen.h"
 #include "OrbitInspector.h"
 #include "PeriodicOrbitTable.h"
-#include "Session.h"
+#include "SessionFile.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
@@ -48,34 +48,36 @@ std::uint32_t RgbOf(const QColor& Colour) { return Colour.rgb() & 0xFFFFFFu; }
 
 // ---- The session of the window -------------------------------------------------------------
 
-TSession TfrmMain::CurrentSession() const {
+TScene TfrmMain::CurrentSession() const {
   const TVisualizationControl2D& plot = *VisualizationControl2D1;
   const TWindowAnalysis& a = *FAnalysis;
-  TSession s;
+  TScene s;
   s.Angle = GetAngle();
   s.Length = FHighResLen;
-  if (FDeepMode) s.Deep = TSessionDeep{FDeepLength, FDeepClipped};
+  if (FDeepMode) s.Deep = TSceneDeep{FDeepLength, FDeepClipped};
   s.View = {plot.XMin, plot.XMax, plot.YMin, plot.YMax};
   s.PlotWidth = plot.FrameWidth();
   s.PlotHeight = plot.FrameHeight();
   s.Seed = OrbitColourSeed().value_or(0);
   s.OrbitColour = FOrbitColor;
-  s.Fades = FPendingFades > 0 ? FPendingFades : FFades;
+  s.Fades = SceneFades();
   s.SymmetryLine = HasSymmetryLine();
   s.DensityShading = FDensityShading;
   s.Orbits = FPickedStarts;
   s.ColourBy = a.ColourBy;
+  if (a.ColourBy) s.ColourBySteps = a.ColourBySteps;
   if (a.FieldOn)
-    s.IndicatorMap = TSessionIndicatorMap{a.FieldRequested.Indicator, a.FieldRequested.Steps};
+    s.IndicatorMap = TSceneIndicatorMap{a.FieldRequested.Indicator, a.FieldRequested.Steps};
   if (FHavePeriodicSearch)
-    s.Periodic = TSessionPeriodic{FPeriodicRequest.PeriodMin,
+    s.Periodic = TScenePeriodic{FPeriodicRequest.PeriodMin,
                                   FPeriodicRequest.PeriodMax,
                                   {FPeriodicRequest.XMin, FPeriodicRequest.XMax,
                                    FPeriodicRequest.YMin, FPeriodicRequest.YMax}};
+  s.NewtonOrbits = FNewtonOrbits;
   s.SymmetryCurves = HasSymmetryParabola();
   if (a.ManifoldsOn) {
     const TManifoldKey& key = a.ManifoldsRequested;
-    s.Manifolds = TSessionManifolds{key.OfH, key.StartX,   key.StartY, key.Period,
+    s.Manifolds = TSceneManifolds{key.OfH, key.StartX,   key.StartY, key.Period,
                                     key.Arc, key.Unstable, key.Stable};
   }
   s.UnstableRgb = RgbOf(a.UnstableColour);
@@ -84,8 +86,8 @@ TSession TfrmMain::CurrentSession() const {
 }
 
 
-void TfrmMain::ApplySession(const TSession& Session) {
-  const TSession& s = Session;
+void TfrmMain::ApplySession(const TScene& Session) {
+  const TScene& s = Session;
   TVisualizationControl2D& plot = *VisualizationControl2D1;
   TWindowAnalysis& a = *FAnalysis;
   EndPickCentre();
@@ -154,9 +156,13 @@ void TfrmMain::ApplySession(const TSession& Session) {
   else if (s.DensityShading)
     StartDeep(FHighResLen, false);
   SetColourBy(s.ColourBy);
+  if (s.ColourBySteps != a.ColourBySteps) {
+    a.ColourBySteps = s.ColourBySteps;
+    RequestColours();
+  }
 
   // The picked orbits, in their colours, computed at the new angle.
-  for (const TSessionOrbit& start : s.Orbits) {
+  for (const TSceneOrbit& start : s.Orbits) {
     TKvSet orbit;
     ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
     TKvSet merged;
@@ -181,9 +187,17 @@ void TfrmMain::ApplySession(const TSession& Session) {
     search.YMax = s.Periodic->Window[3];
     StartPeriodicSearch(search);
   }
+  // The orbits found by Newton's method, found again from their points.
+  for (const TSceneNewtonOrbit& orbit : s.NewtonOrbits) {
+    const Analysis::TNewtonResult found =
+        Analysis::FindOrbitNear(Analysis::TMap(s.Angle), {orbit.X, orbit.Y}, orbit.Period);
+    if (found.Ok) FOrbitTable->AddNewtonOrbit(found.Orbit);
+  }
+  FNewtonOrbits = s.NewtonOrbits;
+
   if (s.IndicatorMap) StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
   if (s.Manifolds) {
-    const TSessionManifolds& m = *s.Manifolds;
+    const TSceneManifolds& m = *s.Manifolds;
     if (m.OfH)
       ShowManifoldsOfH(m.Arc, m.Unstable, m.Stable);
     else
@@ -195,7 +209,7 @@ void TfrmMain::ApplySession(const TSession& Session) {
 // ---- Files ---------------------------------------------------------------------------------
 
 QString TfrmMain::OpenSessionFile(const QString& FileName) {
-  TSession session;
+  TScene session;
   QString error = ReadSessionFile(FileName, session);
   if (error.isEmpty()) {
     error = SessionShowRefusal(session);

@@ -17,13 +17,11 @@
 
 namespace {
 
-const QString kSymmetryJob = QStringLiteral("LineOfSymmetry");
-constexpr long double kMaxPlotHeight = 16384;
+const QString& kSymmetryJob = SymmetryLineJobName;
+constexpr long double kMaxPlotHeight = SceneLimits::MaxPlotSide;
 
-// Each colour byte of a point colour halved; the top byte dropped. Colours are integers held
-// as reals (read back by rounding, ties to even). Shifting the whole colour right by one moves
-// each byte's lowest bit into the byte below's highest, which the mask clears.
-std::uint64_t FadedColorBits(std::uint64_t Color) { return (Color >> 1) & 0x7F7F7F; }
+// A point colour faded once: colours are integers held as reals (read back by rounding, ties
+// to even).
 
 double FadedColor(double Color) {
   return static_cast<double>(FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color))));
@@ -158,14 +156,7 @@ bool TfrmMain::HasSymmetryLine() const {
 void TfrmMain::AddSymmetryLine() {
   TVisualizationControl2D& plot = *VisualizationControl2D1;
   plot.RemoveJob(kSymmetryJob, 0);
-  TDrawJob2D job = DefaultDrawJob2D();
-  job.Name = kSymmetryJob;
-  job.Kind = diLine;
-  // The line through the origin at half the map's angle, far beyond any view of interest.
-  const TKvR t = std::tan(static_cast<TKvR>(GetAngle()) / 2);
-  job.P1 = RealVector2(-100, -100 * t);
-  job.P2 = RealVector2(100, 100 * t);
-  plot.AddJob(job, 2);
+  plot.AddJob(SymmetryLineJob(GetAngle()), 2);
 }
 
 void TfrmMain::RefreshSymmetryLine() {
@@ -187,8 +178,14 @@ void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
 
 void TfrmMain::aFadeExecute() {
   WaitForPointsExport();  // the colours being written stay as they were
+  if (!FHaveHighRes) {
+    // The stored set on its way takes it when it arrives.
+    FPendingFades = std::min(FPendingFades + 1, SceneLimits::MaxFades);
+    Invalidate();
+    return;
+  }
   FadeHighRes();
-  FFades = std::min(FFades + 1, MaxSessionFades);
+  FFades = std::min(FFades + 1, SceneLimits::MaxFades);
   VisualizationControl2D1->Redraw();
   VisualizationControl2D1->Present();
 }

@@ -12,16 +12,16 @@
 #include <functional>
 #include <limits>
 
-#include "Session.h"
+#include "SessionFile.h"
 
 namespace {
 
 // Every field away from its default, edges that need all 21 digits.
-TSession FullSession() {
-  TSession s;
+TScene FullSession() {
+  TScene s;
   s.Angle = std::nextafter(1.3, 2.0);
   s.Length = 777;
-  s.Deep = TSessionDeep{123456, true};
+  s.Deep = TSceneDeep{123456, true};
   s.View = {-0.123456789012345678901L, std::nextafter(-0.12L, 0.0L), 0.1L / 3, 1.0L / 3};
   s.PlotWidth = 640;
   s.PlotHeight = 333;
@@ -32,19 +32,19 @@ TSession FullSession() {
   s.DensityShading = true;
   s.Orbits = {{0.1, std::nextafter(-0.2, 0.0), 5000, 0x0000FF}, {0.3, 0.4, 10, 0xABCDEF}};
   s.ColourBy = Analysis::EIndicator::Digits;
-  s.IndicatorMap = TSessionIndicatorMap{Analysis::EIndicator::Megno, 321};
-  s.Periodic = TSessionPeriodic{2, 7, {-1.1L, 1.0L / 7, -0.5L, 0.25L}};
+  s.IndicatorMap = TSceneIndicatorMap{Analysis::EIndicator::Megno, 321};
+  s.Periodic = TScenePeriodic{2, 7, {-1.1L, 1.0L / 7, -0.5L, 0.25L}};
   s.SymmetryCurves = true;
-  s.Manifolds = TSessionManifolds{false, 0.25, -0.5, 5, 12.5, true, false};
+  s.Manifolds = TSceneManifolds{false, 0.25, -0.5, 5, 12.5, true, false};
   s.UnstableRgb = 0x010203;
   s.StableRgb = 0xFFFEFD;
   return s;
 }
 
 TEST(Session, JsonRoundTripIsExactAndStable) {
-  for (const TSession& original : {TSession{}, FullSession()}) {
+  for (const TScene& original : {TScene{}, FullSession()}) {
     const QByteArray json = SessionToJson(original);
-    TSession read;
+    TScene read;
     read.Length = -1;
     ASSERT_EQ(SessionFromJson(json, read), QString()) << json.toStdString();
     EXPECT_TRUE(read == original) << json.toStdString();
@@ -121,7 +121,7 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
       {"angle", with("angle", 1e300)},
       {"length", with("length", 2.5)},
       {"length", with("length", -1)},
-      {"length", with("length", MainPicture::MaxOrbitLength + 1)},
+      {"length", with("length", SceneLimits::MaxOrbitLength + 1)},
       {"length", with("length", true)},
       {"deep.length", with("deep.length", 1e300)},
       {"deep.clipped", with("deep.clipped", 1)},
@@ -143,7 +143,7 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
       {"seed", with("seed", -1)},
       {"orbitColour", with("orbitColour", QStringLiteral("red"))},
       {"orbitColour", with("orbitColour", 255)},
-      {"fades", with("fades", MaxSessionFades + 1)},
+      {"fades", with("fades", SceneLimits::MaxFades + 1)},
       {"symmetryLine", with("symmetryLine", QStringLiteral("true"))},
       {"densityShading", with("densityShading", missing)},
       {"orbits", with("orbits", QJsonObject{})},
@@ -164,14 +164,14 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
        })},
       {"orbits", Damaged([](QJsonObject& root) {
          QJsonArray orbits;
-         for (int k = 0; k <= MaxSessionOrbits; ++k)
+         for (int k = 0; k <= SceneLimits::MaxPickedOrbits; ++k)
            orbits.append(root[QStringLiteral("orbits")].toArray()[0]);
          root[QStringLiteral("orbits")] = orbits;
        })},
       {"colourBy", with("colourBy", QStringLiteral("lyapunov"))},
       {"indicatorMap.steps", with("indicatorMap.steps", 0)},
       {"indicatorMap.indicator", with("indicatorMap.indicator", missing)},
-      {"periodic.periodMax", with("periodic.periodMax", MainPicture::MaxOrbitPeriod + 1)},
+      {"periodic.periodMax", with("periodic.periodMax", SceneLimits::MaxSearchPeriod + 1)},
       {"periodic.periodMin", with("periodic.periodMin", 9)},  // above periodMax
       {"periodic.window.xmin", with("periodic.window.xmin", QStringLiteral("2"))},
       {"symmetryCurves", with("symmetryCurves", QJsonValue(QJsonValue::Null))},
@@ -188,7 +188,7 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Json.toStdString());
-    TSession session = FullSession();
+    TScene session = FullSession();
     const QString error = SessionFromJson(c.Json, session);
     EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.Field))) << error.toStdString();
     EXPECT_TRUE(session == FullSession());  // untouched
@@ -199,7 +199,7 @@ TEST(Session, FilesAreWrittenWholeAndReadWithinLimits) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("a.quadrelle"));
   ASSERT_EQ(WriteSessionFile(path, FullSession()), QString());
-  TSession read;
+  TScene read;
   ASSERT_EQ(ReadSessionFile(path, read), QString());
   EXPECT_TRUE(read == FullSession());
   // No temporary file is left beside it.
@@ -219,7 +219,7 @@ TEST(Session, FilesAreWrittenWholeAndReadWithinLimits) {
   {
     QFile file(big);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(MaxSessionFileBytes + 1, ' '));
+    file.write(QByteArray(SceneLimits::MaxSessionFileBytes + 1, ' '));
   }
   const QString locked = dir.filePath(QStringLiteral("locked.quadrelle"));
   ASSERT_TRUE(QFile::copy(path, locked));
@@ -234,7 +234,7 @@ TEST(Session, FilesAreWrittenWholeAndReadWithinLimits) {
   if (unreadable) cases.push_back({"unreadable", locked, "cannot be read"});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TSession session = FullSession();
+    TScene session = FullSession();
     const QString error = ReadSessionFile(c.Path, session);
     EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(c.Path))) << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.Says))) << error.toStdString();

@@ -434,10 +434,10 @@ TEST(PeriodicOverlay, MarkersSitOnTheirPointsFilledOrHollowByKindAtAnyZoom) {
   }
   // The palette tells apart every period a search can ask for, then repeats.
   std::set<QRgb> colours;
-  for (int period = 1; period <= MainPicture::MaxOrbitPeriod; ++period)
+  for (int period = 1; period <= SceneLimits::MaxSearchPeriod; ++period)
     colours.insert(PeriodicOverlay::PeriodColour(period).rgb());
-  EXPECT_EQ(colours.size(), std::size_t(MainPicture::MaxOrbitPeriod));
-  EXPECT_EQ(PeriodicOverlay::PeriodColour(MainPicture::MaxOrbitPeriod + 1),
+  EXPECT_EQ(colours.size(), std::size_t(SceneLimits::MaxSearchPeriod));
+  EXPECT_EQ(PeriodicOverlay::PeriodColour(SceneLimits::MaxSearchPeriod + 1),
             PeriodicOverlay::PeriodColour(1));
 }
 

@@ -14,7 +14,7 @@
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
 #include "OrbitGrid.h"
-#include "RenderAnalysis.h"
+#include "SceneLayers.h"
 #include "clrDlgFrm.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "MainWindowFixture.h"
 #include "OrbitInspector.h"
 #include "ProgramOptions.h"
-#include "Session.h"
+#include "SessionFile.h"
 #include "RunProgram.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
   const QString first = Path(QStringLiteral("first.quadrelle"));
   ASSERT_EQ(w().SaveSessionFile(first), QString());
   EXPECT_EQ(w().windowTitle(), QStringLiteral("first.quadrelle — Quadrelle"));
-  TSession saved;
+  TScene saved;
   ASSERT_EQ(ReadSessionFile(first, saved), QString());
   EXPECT_EQ(saved.Angle, 1.3);
   EXPECT_EQ(saved.Seed, 4711u);
@@ -135,7 +135,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
 
   // What the session adds to the picture shows: without the picked orbit, the fade and the
   // manifolds (the same session otherwise) the picture differs.
-  TSession bare = saved;
+  TScene bare = saved;
   bare.Orbits.clear();
   bare.Fades = 0;
   bare.Manifolds.reset();
@@ -146,7 +146,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
 }
 
 TEST_F(MainWindowSession, CommandLineOptionsOverrideTheSession) {
-  TSession session;
+  TScene session;
   session.Angle = 1.3;
   session.Length = 40;
   session.PlotWidth = 200;
@@ -156,7 +156,7 @@ TEST_F(MainWindowSession, CommandLineOptionsOverrideTheSession) {
   const QString base = Path(QStringLiteral("base.quadrelle"));
   ASSERT_EQ(WriteSessionFile(base, session), QString());
   // The session with --angle 1.1 --seed 5 is the session of that angle and seed.
-  TSession changed = session;
+  TScene changed = session;
   changed.Angle = 1.1;
   changed.Seed = 5;
   const QString other = Path(QStringLiteral("other.quadrelle"));
@@ -193,7 +193,7 @@ TEST_F(MainWindowSession, CommandLineOptionsOverrideTheSession) {
 // render --points writes the set as the session draws it, faded colours included; a points file
 // that cannot be written is told before anything is computed or written.
 TEST_F(MainWindowSession, PointsOfASessionCarryItsFadesAndAnUnwritableFileIsToldFirst) {
-  TSession session;
+  TScene session;
   session.Angle = 1.3;
   session.Length = 30;
   session.PlotWidth = 120;
@@ -232,7 +232,7 @@ TEST_F(MainWindowSession, PointsOfASessionCarryItsFadesAndAnUnwritableFileIsTold
 TEST_F(MainWindowSession, APlotLargerThanTheScreenLeavesTheWindowsSize) {
   Create();
   SettleStartUp();
-  TSession session = w().CurrentSession();
+  TScene session = w().CurrentSession();
   const QSize room = w().screen()->availableGeometry().size();
   session.PlotWidth = room.width() * 3;
   session.PlotHeight = room.height() * 3;
@@ -249,7 +249,7 @@ TEST_F(MainWindowSession, APlotLargerThanTheScreenLeavesTheWindowsSize) {
 TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
   Create();
   SettleStartUp();
-  TSession good = w().CurrentSession();
+  TScene good = w().CurrentSession();
   good.Angle = 1.0;
   const QByteArray json = SessionToJson(good);
   auto edited = [&](const char* from, const char* to) {
@@ -262,9 +262,9 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
     const char* Says;
     QByteArray Bytes;
   };
-  TSession noH = good;
+  TScene noH = good;
   noH.Angle = 0;  // H is O at α = 0: no hyperbolic point
-  noH.Manifolds = TSessionManifolds{};
+  noH.Manifolds = TSceneManifolds{};
   const TCase cases[] = {
       {"bad JSON", "not a JSON file", json.left(json.size() / 2)},
       {"unknown version", "version: ", edited("\"version\": 1", "\"version\": 7")},
@@ -276,10 +276,10 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
       {"manifolds of H where there is none", "manifolds.point: ", SessionToJson(noH)},
   };
   const QString title = w().windowTitle();
-  const TSession before = w().CurrentSession();
+  const TScene before = w().CurrentSession();
   auto unchanged = [&] {
     EXPECT_EQ(w().windowTitle(), title);
-    const TSession now = w().CurrentSession();
+    const TScene now = w().CurrentSession();
     EXPECT_TRUE(now == before);
     EXPECT_EQ(now.View, before.View);
     EXPECT_EQ(now.Angle, before.Angle);
@@ -301,7 +301,7 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
     EXPECT_FALSE(QFile::exists(out));
   }
   // Files that cannot be sessions at all.
-  WriteBytes(Path(QStringLiteral("big.quadrelle")), QByteArray(MaxSessionFileBytes + 10, '{'));
+  WriteBytes(Path(QStringLiteral("big.quadrelle")), QByteArray(SceneLimits::MaxSessionFileBytes + 10, '{'));
   QDir(dir.path()).mkdir(QStringLiteral("folder.quadrelle"));
   for (const char* name : {"big.quadrelle", "folder.quadrelle", "absent.quadrelle"}) {
     SCOPED_TRACE(name);
@@ -393,7 +393,7 @@ TEST_F(MainWindowSession, SessionGivenAtStartIsOpenedOrReported) {
 
   // The program started with a refused session says why on standard error and keeps running
   // with its default window.
-  TSession session;
+  TScene session;
   QByteArray bytes = SessionToJson(session).replace("\"xmin\": \"", "\"xmin\": \"x");
   WriteBytes(Path(QStringLiteral("bad.quadrelle")), bytes);
   QProcess process;

@@ -134,7 +134,7 @@ class TMainWindowProbe {
   QAction*& aSaveSession;
   QAction*& aOpenSession;
   QMenu*& FRecentSessionsMenu;
-  std::vector<TSessionOrbit>& FPickedStarts;
+  std::vector<TSceneOrbit>& FPickedStarts;
   int& FFades;
   int& FPendingFades;
   int& FHighResLen;

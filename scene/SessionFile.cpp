@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "SessionFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +11,14 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "AnalysisDialogs.h"
 #include "PeriodicOrbits.h"
+#include "SceneLimits.h"
 
 namespace {
 
+using namespace SceneLimits;
+
 const QString kFormat = QStringLiteral("quadrelle-session");
-constexpr int kMaxPlotSide = 16384;
-constexpr int kMaxManifoldPeriod = 100;
-// Orbit starts beyond this escape at once; larger numbers are taken as mistakes.
-constexpr double kMaxStart = 1e6;
 
 // A refusal: the field's path and what is wrong with it.
 struct ERefused : std::runtime_error {
@@ -203,23 +201,23 @@ QJsonObject ViewObject(const MainPicture::TView& View) {
                      {QStringLiteral("ymax"), ExtendedToText(View[3])}};
 }
 
-TSession ReadSession(const QJsonObject& Root) {
+TScene ReadSession(const QJsonObject& Root) {
   TReader r(Root, QString());
-  TSession s;
+  TScene s;
   if (r.String(QStringLiteral("format")) != kFormat)
     Refuse(QStringLiteral("format"), QStringLiteral("not '%1'").arg(kFormat));
   const std::int64_t version = r.Integer(QStringLiteral("version"), 0, 1 << 30);
-  if (version != SessionVersion)
+  if (version < 1 || version > SessionVersion)
     Refuse(QStringLiteral("version"),
-           QStringLiteral("version %1 is not known (this program reads version %2)")
+           QStringLiteral("version %1 is not known (this program reads versions 1 to %2)")
                .arg(version)
                .arg(SessionVersion));
-  s.Angle = r.Real(QStringLiteral("angle"), -1e6, 1e6);
-  s.Length = int(r.Integer(QStringLiteral("length"), 0, MainPicture::MaxOrbitLength));
+  s.Angle = r.Real(QStringLiteral("angle"), -MaxAngle, MaxAngle);
+  s.Length = int(r.Integer(QStringLiteral("length"), 0, SceneLimits::MaxOrbitLength));
   if (!r.IsNull(QStringLiteral("deep"))) {
     TReader deep = r.Object(QStringLiteral("deep"));
-    TSessionDeep d;
-    d.Length = int(deep.Integer(QStringLiteral("length"), 0, MainPicture::MaxRenderOrbitLength));
+    TSceneDeep d;
+    d.Length = int(deep.Integer(QStringLiteral("length"), 0, SceneLimits::MaxStreamedLength));
     d.Clipped = deep.Bool(QStringLiteral("clipped"));
     deep.End();
     s.Deep = d;
@@ -227,36 +225,38 @@ TSession ReadSession(const QJsonObject& Root) {
   s.View = r.View(QStringLiteral("view"));
   {
     TReader plot = r.Object(QStringLiteral("plot"));
-    s.PlotWidth = int(plot.Integer(QStringLiteral("width"), 1, kMaxPlotSide));
-    s.PlotHeight = int(plot.Integer(QStringLiteral("height"), 1, kMaxPlotSide));
+    s.PlotWidth = int(plot.Integer(QStringLiteral("width"), 1, MaxPlotSide));
+    s.PlotHeight = int(plot.Integer(QStringLiteral("height"), 1, MaxPlotSide));
     plot.End();
   }
   s.Seed = std::uint32_t(r.Integer(QStringLiteral("seed"), 0, 4294967295LL));
   s.OrbitColour = SwapRedBlue(r.Rgb(QStringLiteral("orbitColour")));
-  s.Fades = int(r.Integer(QStringLiteral("fades"), 0, MaxSessionFades));
+  s.Fades = int(r.Integer(QStringLiteral("fades"), 0, SceneLimits::MaxFades));
   s.SymmetryLine = r.Bool(QStringLiteral("symmetryLine"));
   s.DensityShading = r.Bool(QStringLiteral("densityShading"));
   const QJsonArray orbits = r.Array(QStringLiteral("orbits"));
-  if (orbits.size() > MaxSessionOrbits)
+  if (orbits.size() > MaxPickedOrbits)
     Refuse(QStringLiteral("orbits"),
-           QStringLiteral("%1 orbits, more than %2").arg(orbits.size()).arg(MaxSessionOrbits));
+           QStringLiteral("%1 orbits, more than %2").arg(orbits.size()).arg(MaxPickedOrbits));
   for (qsizetype k = 0; k < orbits.size(); ++k) {
     const QString field = QStringLiteral("orbits[%1]").arg(k);
     if (!orbits[k].isObject())
       Refuse(field, QStringLiteral("an object expected, not %1").arg(TypeName(orbits[k])));
     TReader o(orbits[k].toObject(), field);
-    TSessionOrbit orbit;
-    orbit.X = o.Real(QStringLiteral("x"), -kMaxStart, kMaxStart);
-    orbit.Y = o.Real(QStringLiteral("y"), -kMaxStart, kMaxStart);
-    orbit.Length = int(o.Integer(QStringLiteral("length"), 1, MainPicture::MaxOrbitLength));
+    TSceneOrbit orbit;
+    orbit.X = o.Real(QStringLiteral("x"), -MaxStart, MaxStart);
+    orbit.Y = o.Real(QStringLiteral("y"), -MaxStart, MaxStart);
+    orbit.Length = int(o.Integer(QStringLiteral("length"), 1, SceneLimits::MaxOrbitLength));
     orbit.Colour = SwapRedBlue(o.Rgb(QStringLiteral("colour")));
     o.End();
     s.Orbits.push_back(orbit);
   }
   if (!r.IsNull(QStringLiteral("colourBy"))) s.ColourBy = r.Indicator(QStringLiteral("colourBy"));
+  if (version >= 2)
+    s.ColourBySteps = int(r.Integer(QStringLiteral("colourBySteps"), 0, MaxIndicatorSteps));
   if (!r.IsNull(QStringLiteral("indicatorMap"))) {
     TReader m = r.Object(QStringLiteral("indicatorMap"));
-    TSessionIndicatorMap map;
+    TSceneIndicatorMap map;
     map.Indicator = m.Indicator(QStringLiteral("indicator"));
     map.Steps = int(m.Integer(QStringLiteral("steps"), 1, MaxIndicatorSteps));
     m.End();
@@ -264,30 +264,48 @@ TSession ReadSession(const QJsonObject& Root) {
   }
   if (!r.IsNull(QStringLiteral("periodic"))) {
     TReader p = r.Object(QStringLiteral("periodic"));
-    TSessionPeriodic periodic;
+    TScenePeriodic periodic;
     periodic.PeriodMin =
-        int(p.Integer(QStringLiteral("periodMin"), 1, MainPicture::MaxOrbitPeriod));
+        int(p.Integer(QStringLiteral("periodMin"), 1, SceneLimits::MaxSearchPeriod));
     periodic.PeriodMax =
-        int(p.Integer(QStringLiteral("periodMax"), 1, MainPicture::MaxOrbitPeriod));
+        int(p.Integer(QStringLiteral("periodMax"), 1, SceneLimits::MaxSearchPeriod));
     if (periodic.PeriodMin > periodic.PeriodMax)
       Refuse(p.Field(QStringLiteral("periodMin")), QStringLiteral("greater than periodMax"));
     periodic.Window = p.View(QStringLiteral("window"));
     p.End();
     s.Periodic = periodic;
   }
+  if (version >= 2) {
+    const QJsonArray found = r.Array(QStringLiteral("newtonOrbits"));
+    if (found.size() > MaxNewtonOrbits)
+      Refuse(QStringLiteral("newtonOrbits"),
+             QStringLiteral("%1 orbits, more than %2").arg(found.size()).arg(MaxNewtonOrbits));
+    for (qsizetype k = 0; k < found.size(); ++k) {
+      const QString field = QStringLiteral("newtonOrbits[%1]").arg(k);
+      if (!found[k].isObject())
+        Refuse(field, QStringLiteral("an object expected, not %1").arg(TypeName(found[k])));
+      TReader o(found[k].toObject(), field);
+      TSceneNewtonOrbit orbit;
+      orbit.X = o.Real(QStringLiteral("x"), -MaxStart, MaxStart);
+      orbit.Y = o.Real(QStringLiteral("y"), -MaxStart, MaxStart);
+      orbit.Period = int(o.Integer(QStringLiteral("period"), 1, MaxNewtonPeriod));
+      o.End();
+      s.NewtonOrbits.push_back(orbit);
+    }
+  }
   s.SymmetryCurves = r.Bool(QStringLiteral("symmetryCurves"));
   if (!r.IsNull(QStringLiteral("manifolds"))) {
     TReader m = r.Object(QStringLiteral("manifolds"));
-    TSessionManifolds manifolds;
+    TSceneManifolds manifolds;
     const QJsonValue point = m.Take(QStringLiteral("point"));
     if (point.isString() && point.toString() == QLatin1String("H")) {
       manifolds.OfH = true;
     } else if (point.isObject()) {
       TReader p(point.toObject(), m.Field(QStringLiteral("point")));
       manifolds.OfH = false;
-      manifolds.X = p.Real(QStringLiteral("x"), -kMaxStart, kMaxStart);
-      manifolds.Y = p.Real(QStringLiteral("y"), -kMaxStart, kMaxStart);
-      manifolds.Period = int(p.Integer(QStringLiteral("period"), 1, kMaxManifoldPeriod));
+      manifolds.X = p.Real(QStringLiteral("x"), -MaxStart, MaxStart);
+      manifolds.Y = p.Real(QStringLiteral("y"), -MaxStart, MaxStart);
+      manifolds.Period = int(p.Integer(QStringLiteral("period"), 1, MaxNewtonPeriod));
       p.End();
     } else {
       Refuse(m.Field(QStringLiteral("point")),
@@ -337,11 +355,14 @@ bool TextToExtended(const QString& Text, TKvR& Value) {
   return true;
 }
 
-QByteArray SessionToJson(const TSession& Session) {
-  const TSession& s = Session;
+QByteArray SessionToJson(const TScene& Session) {
+  const TScene& s = Session;
   QJsonObject root;
   root[QStringLiteral("format")] = kFormat;
-  root[QStringLiteral("version")] = SessionVersion;
+  // Version 1 while nothing needs version 2: such files stay readable by earlier programs and
+  // re-save byte for byte.
+  const bool version2 = !s.NewtonOrbits.empty() || s.ColourBySteps != 0;
+  root[QStringLiteral("version")] = version2 ? 2 : 1;
   root[QStringLiteral("angle")] = s.Angle;
   root[QStringLiteral("length")] = s.Length;
   root[QStringLiteral("deep")] =
@@ -357,7 +378,7 @@ QByteArray SessionToJson(const TSession& Session) {
   root[QStringLiteral("symmetryLine")] = s.SymmetryLine;
   root[QStringLiteral("densityShading")] = s.DensityShading;
   QJsonArray orbits;
-  for (const TSessionOrbit& orbit : s.Orbits)
+  for (const TSceneOrbit& orbit : s.Orbits)
     orbits.append(QJsonObject{{QStringLiteral("x"), orbit.X},
                               {QStringLiteral("y"), orbit.Y},
                               {QStringLiteral("length"), orbit.Length},
@@ -379,9 +400,18 @@ QByteArray SessionToJson(const TSession& Session) {
                                    {QStringLiteral("periodMax"), s.Periodic->PeriodMax},
                                    {QStringLiteral("window"), ViewObject(s.Periodic->Window)}})
           : QJsonValue(QJsonValue::Null);
+  if (version2) {
+    root[QStringLiteral("colourBySteps")] = s.ColourBySteps;
+    QJsonArray found;
+    for (const TSceneNewtonOrbit& orbit : s.NewtonOrbits)
+      found.append(QJsonObject{{QStringLiteral("x"), orbit.X},
+                               {QStringLiteral("y"), orbit.Y},
+                               {QStringLiteral("period"), orbit.Period}});
+    root[QStringLiteral("newtonOrbits")] = found;
+  }
   root[QStringLiteral("symmetryCurves")] = s.SymmetryCurves;
   if (s.Manifolds) {
-    const TSessionManifolds& m = *s.Manifolds;
+    const TSceneManifolds& m = *s.Manifolds;
     root[QStringLiteral("manifolds")] =
         QJsonObject{{QStringLiteral("point"),
                      m.OfH ? QJsonValue(QStringLiteral("H"))
@@ -400,7 +430,7 @@ QByteArray SessionToJson(const TSession& Session) {
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QString SessionFromJson(const QByteArray& Json, TSession& Session) {
+QString SessionFromJson(const QByteArray& Json, TScene& Session) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(Json, &error);
   if (error.error != QJsonParseError::NoError)
@@ -416,31 +446,31 @@ QString SessionFromJson(const QByteArray& Json, TSession& Session) {
   return QString();
 }
 
-QString ReadSessionFile(const QString& FileName, TSession& Session) {
+QString ReadSessionFile(const QString& FileName, TScene& Session) {
   const QString name = QDir::toNativeSeparators(FileName);
   const QFileInfo info(FileName);
   if (info.isDir()) return QStringLiteral("%1: a folder, not a session file").arg(name);
   QFile file(FileName);
   if (!file.open(QIODevice::ReadOnly))
     return QStringLiteral("%1: cannot be read (%2)").arg(name, file.errorString());
-  if (file.size() > MaxSessionFileBytes)
+  if (file.size() > SceneLimits::MaxSessionFileBytes)
     return QStringLiteral("%1: %2 bytes, too large for a session (at most %3)")
         .arg(name)
         .arg(file.size())
-        .arg(MaxSessionFileBytes);
+        .arg(SceneLimits::MaxSessionFileBytes);
   // A file that is not a regular one may not know its size: read one byte past the limit.
-  const QByteArray bytes = file.read(MaxSessionFileBytes + 1);
-  if (bytes.size() > MaxSessionFileBytes)
+  const QByteArray bytes = file.read(SceneLimits::MaxSessionFileBytes + 1);
+  if (bytes.size() > SceneLimits::MaxSessionFileBytes)
     return QStringLiteral("%1: too large for a session (at most %2 bytes)")
         .arg(name)
-        .arg(MaxSessionFileBytes);
+        .arg(SceneLimits::MaxSessionFileBytes);
   if (file.error() != QFileDevice::NoError)
     return QStringLiteral("%1: cannot be read (%2)").arg(name, file.errorString());
   const QString error = SessionFromJson(bytes, Session);
   return error.isEmpty() ? error : QStringLiteral("%1: %2").arg(name, error);
 }
 
-QString WriteSessionFile(const QString& FileName, const TSession& Session) {
+QString WriteSessionFile(const QString& FileName, const TScene& Session) {
   const QString name = QDir::toNativeSeparators(FileName);
   QSaveFile file(FileName);
   if (!file.open(QIODevice::WriteOnly))
@@ -456,15 +486,10 @@ QString SessionFileName(const QString& FileName) {
   return FileName + QLatin1Char('.') + SessionSuffix;
 }
 
-QString SessionShowRefusal(const TSession& Session) {
-  if (Session.Manifolds && Session.Manifolds->OfH) {
-    const Analysis::TMap map(Session.Angle);
-    for (const Analysis::TPeriodicOrbit& orbit : Analysis::FixedPoints(map))
-      if ((orbit.Points[0].X != 0 || orbit.Points[0].Y != 0) &&
-          orbit.Kind == Analysis::EOrbitKind::Hyperbolic)
-        return QString();
+QString SessionShowRefusal(const TScene& Session) {
+  if (Session.Manifolds && Session.Manifolds->OfH &&
+      !Analysis::HIsHyperbolic(Analysis::TMap(Session.Angle)))
     return QStringLiteral("manifolds.point: H is not a hyperbolic point at the angle %1")
         .arg(Session.Angle, 0, 'g', 17);
-  }
   return QString();
 }

@@ -1,7 +1,7 @@
 // The main picture: what the window shows and `quadrelle render` writes, described once. The
 // jobs of the plot in their order and the sets they draw, the default view and its fit to a
-// picture's shape, the names of the two computations and their orbit lengths, and the limits
-// of both.
+// picture's shape, the names of the two computations and their orbit lengths (their limits are
+// in SceneLimits.h).
 #pragma once
 
 #include <QSize>
@@ -12,6 +12,7 @@
 #include "DrawJobs.h"
 #include "KvStruct.h"
 #include "OrbitGen.h"
+#include "SceneLimits.h"
 
 namespace MainPicture {
 
@@ -78,17 +79,5 @@ inline const QString SmallSet = QString::fromUtf16(kSmallSetName);
 inline const QString LargeSet = QString::fromUtf16(kLargeSetName);
 inline constexpr int LowResLength = 100;
 inline constexpr int DefaultHighResLength = 2000;
-
-// The largest orbit length the window computes (its set is stored, point by point).
-inline constexpr int MaxOrbitLength = 100000;
-// The largest orbit length `quadrelle render` computes: its orbits are drawn as they are
-// computed and never stored, so the length costs time, not memory.
-inline constexpr int MaxRenderOrbitLength = 100000000;
-// The longest period of the periodic orbits searched for (`orbits`, `render --periodic`, the
-// window): the scan along the symmetry curves resolves the roots of the half-period conditions
-// up to about this period.
-inline constexpr int MaxOrbitPeriod = 24;
-// The largest picture the program makes: 1 GiB of 32-bit pixels.
-inline constexpr std::uint64_t MaxPictureBytes = std::uint64_t(1) << 30;
 
 }  // namespace MainPicture

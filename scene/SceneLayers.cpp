@@ -1,0 +1,201 @@
+#include "SceneLayers.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ColourBar.h"
+#include "DrawJobs.h"
+#include "HenonMap.h"
+#include "ManifoldCurves.h"
+#include "OrbitGrid.h"
+#include "PeriodicOrbits.h"
+#include "PeriodicOverlay.h"
+#include "PlotItems.h"
+#include "PlotMap.h"
+#include "PlotPainter.h"
+#include "Workers.h"
+
+std::optional<TIndicatorColours> GridIndicatorColours(Analysis::EIndicator Indicator, double Alpha,
+                                                      int Steps, int Threads,
+                                                      const std::atomic<bool>* Stop) {
+  constexpr int kCells = TOrbitGrid::Cells;
+  std::vector<double> x(kCells), y(kCells), values(kCells);
+  for (int cell = 0; cell < kCells; ++cell) {
+    const TMapPoint start = TOrbitGrid::Start(cell);
+    x[cell] = start.X;
+    y[cell] = start.Y;
+  }
+  // Chunks of whole rows of the grid taken in turn; each orbit's value is its own.
+  const int threads = std::clamp(Threads > 0 ? Threads : CoreCount(), 1, TOrbitGrid::Side);
+  std::atomic<int> nextRow{0};
+  RunOnThreads(threads, [&](int) {
+    for (int row; (row = nextRow.fetch_add(1)) < TOrbitGrid::Side;) {
+      if (Stop && Stop->load(std::memory_order_relaxed)) return;
+      const std::size_t first = std::size_t(row) * TOrbitGrid::Side;
+      Analysis::ComputeIndicators(Indicator, Alpha, Steps, x.data() + first, y.data() + first,
+                                  values.data() + first, TOrbitGrid::Side);
+    }
+  });
+  if (Stop && Stop->load()) return std::nullopt;
+  TIndicatorColours result;
+  result.Scale =
+      ColourMaps::IndicatorScale(Indicator, Steps, ColourMaps::FiniteRange(values.data(), kCells));
+  result.Colours.resize(kCells);
+  for (int cell = 0; cell < kCells; ++cell)
+    result.Colours[cell] = ColourMaps::RgbToColor(result.Scale.Rgb(values[cell]));
+  return result;
+}
+
+void PaintLegend(QImage& Picture, const ColourMaps::TColourScale& Scale) {
+  QPainter painter(&Picture);
+  PaintColourBar(painter, Picture.rect(), Scale);
+}
+
+QRect LegendRect(const QImage& Picture, const ColourMaps::TColourScale& Scale) {
+  QPainter painter(const_cast<QImage*>(&Picture));  // only for its font
+  return ColourBarRect(painter.font(), Picture.rect(), Scale);
+}
+
+int ColourBySteps(const TScene& Scene) {
+  return Scene.ColourBySteps > 0 ? Scene.ColourBySteps : std::max(1, Scene.DetailedLength());
+}
+
+std::vector<TColor> FadedGridColours(std::uint32_t Seed, int Fades) {
+  const std::vector<int> drawn = TOrbitGrid::DrawColours(Seed);
+  std::vector<TColor> colours(drawn.size());
+  for (std::size_t k = 0; k < drawn.size(); ++k)
+    colours[k] = TColor(FadedColorBits(std::uint32_t(drawn[k]), Fades));
+  return colours;
+}
+
+ColourMaps::TColourScale FieldScale(Analysis::EIndicator Indicator, int Steps,
+                                    const Analysis::TField& Field) {
+  return ColourMaps::IndicatorScale(
+      Indicator, Steps, ColourMaps::FiniteRange(Field.Values.data(), Field.Values.size()));
+}
+
+QImage FieldImage(const Analysis::TField& Field, const ColourMaps::TColourScale& Scale) {
+  QImage image(Field.Width, Field.Height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  for (int row = 0; row < Field.Height; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
+    const float* values = Field.Values.data() + std::size_t(row) * std::size_t(Field.Width);
+    for (int col = 0; col < Field.Width; ++col) line[col] = 0xFF000000u | Scale.Rgb(values[col]);
+  }
+  return image;
+}
+
+void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
+                     const std::array<TKvR, 4>& View) {
+  if (Image.isNull()) return;
+  if (View[0] == Map.XMin && View[1] == Map.XMax && View[2] == Map.YMin && View[3] == Map.YMax &&
+      Frame.size() == Image.size() && Frame.format() == Image.format()) {
+    for (int row = 0; row < Frame.height(); ++row)
+      std::memcpy(Frame.scanLine(row), Image.constScanLine(row), std::size_t(Frame.width()) * 4);
+    return;
+  }
+  // Another view or size (a move under way, an export): the map where its rectangle lies.
+  const double left = double(Map.PixelPositionX(View[0]));
+  const double right = double(Map.PixelPositionX(View[1]));
+  const double top = double(Map.PixelPositionY(View[3]));
+  const double bottom = double(Map.PixelPositionY(View[2]));
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+      !std::isfinite(bottom))
+    return;
+  QPainter painter(&Frame);
+  painter.drawImage(QRectF(left, top, right - left, bottom - top), Image);
+}
+
+TKvSet PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits) {
+  TKvSet points;
+  for (const TSceneOrbit& start : Orbits) {
+    TKvSet orbit;
+    ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
+    TKvSet merged;
+    SetUnion(points, orbit, merged);
+    points = std::move(merged);
+  }
+  return points;
+}
+
+std::optional<std::vector<Analysis::TPeriodicOrbit>> SearchPeriodicOrbits(
+    const Analysis::TMap& Map, const TScenePeriodic& Search, int Threads,
+    const std::atomic<bool>* Stop) {
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = Search.PeriodMin;
+  search.PeriodMax = Search.PeriodMax;
+  search.XMin = Search.Window[0];
+  search.XMax = Search.Window[1];
+  search.YMin = Search.Window[2];
+  search.YMax = Search.Window[3];
+  search.Threads = Threads;
+  Analysis::TOrbitSearchResult result = Analysis::FindSymmetricOrbits(Map, search, Stop);
+  if (result.Cancelled) return std::nullopt;
+  return std::move(result.Orbits);
+}
+
+std::optional<Analysis::TPeriodicOrbit> ManifoldOrbit(const Analysis::TMap& Map,
+                                                      const TSceneManifolds& Manifolds) {
+  if (Manifolds.OfH) return Analysis::FixedPointH(Map);
+  Analysis::TNewtonResult found =
+      Analysis::FindOrbitNear(Map, {Manifolds.X, Manifolds.Y}, Manifolds.Period);
+  if (!found.Ok) return std::nullopt;
+  return std::move(found.Orbit);
+}
+
+double ManifoldBranchCount(const TSceneManifolds& Manifolds) {
+  return 2.0 * Manifolds.Period * ((Manifolds.Unstable ? 1 : 0) + (Manifolds.Stable ? 1 : 0));
+}
+
+double ManifoldGap(const TSceneManifolds& Manifolds, const std::array<TKvR, 4>& View,
+                   int PlotWidth, double MaxPoints) {
+  constexpr double kDefaultGap = 1e-3;
+  constexpr double kMaxPixelGap = 2;
+  const double pixelsPerUnit = std::fabs(double(PlotWidth) / double(View[1] - View[0]));
+  if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) return kDefaultGap;
+  if (kDefaultGap * pixelsPerUnit <= kMaxPixelGap) return kDefaultGap;
+  // A pixel, or the finest gap the points allow, rounded up to a power of two so that a small
+  // move does not grow the curves again.
+  const double fits = ManifoldBranchCount(Manifolds) * Manifolds.Arc / MaxPoints;
+  const double wanted = std::max(1 / pixelsPerUnit, fits);
+  const double gap = std::exp2(std::ceil(std::log2(wanted)));
+  return std::min(gap, kDefaultGap);
+}
+
+std::optional<Analysis::TManifoldResult> GrowSceneManifolds(const Analysis::TMap& Map,
+                                                            const TSceneManifolds& Manifolds,
+                                                            double MaxGap, double MaxPoints,
+                                                            int Threads,
+                                                            const std::atomic<bool>* Stop) {
+  Analysis::TManifoldResult result;
+  const std::optional<Analysis::TPeriodicOrbit> orbit = ManifoldOrbit(Map, Manifolds);
+  if (!orbit || orbit->Kind != Analysis::EOrbitKind::Hyperbolic) {
+    result.Reason = "the point is not hyperbolic at this angle";
+    return result;
+  }
+  Analysis::TManifoldRequest request;
+  request.Params.ArcLength = Manifolds.Arc;
+  request.Params.MaxGap = MaxGap;
+  request.Params.MaxPoints = long(MaxPoints / std::max(1.0, ManifoldBranchCount(Manifolds))) + 1000;
+  request.Unstable = Manifolds.Unstable;
+  request.Stable = Manifolds.Stable;
+  request.Threads = Threads;
+  result = Analysis::GrowManifolds(Map, *orbit, request, Stop);
+  if (result.Cancelled) return std::nullopt;
+  return result;
+}
+
+void PaintManifoldLayer(QImage& Frame, const TPlotMap& Map,
+                        const Analysis::TManifoldResult& Manifolds, const QColor& Unstable,
+                        const QColor& Stable) {
+  if (!Manifolds.Ok) return;
+  QPainter painter(&Frame);
+  PaintManifolds(
+      painter, Manifolds,
+      [&Map](double x, double y) {
+        return QPointF(double(Map.PixelPositionX(x)), double(Map.PixelPositionY(y)));
+      },
+      QRectF(Frame.rect()), Unstable, Stable, 1.5 * Map.PixelRatio());
+}

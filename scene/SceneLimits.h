@@ -1,0 +1,48 @@
+// The ranges of everything a scene holds, in one table: the session reader, the command-line
+// options and the window's dialogs all check against these numbers, and their messages quote
+// them.
+#pragma once
+
+#include <cstdint>
+
+#include "Indicators.h"
+
+namespace SceneLimits {
+
+// The largest orbit length of a stored set (the window's detailed set, picked orbits): its
+// points are kept, point by point.
+inline constexpr int MaxOrbitLength = 100000;
+// The largest orbit length of a streamed picture (`render`, the window's deep picture): its
+// orbits are drawn as they are computed and never stored, so the length costs time, not memory.
+inline constexpr int MaxStreamedLength = 100000000;
+// The longest period the search for symmetric periodic orbits looks for: the scan along the
+// symmetry curves resolves the roots of the half-period conditions up to about this period.
+inline constexpr int MaxSearchPeriod = 24;
+// The longest period Newton's method is asked for (an orbit found near a point, the manifolds of
+// a periodic orbit).
+inline constexpr int MaxNewtonPeriod = 100;
+// Steps of an indicator (the indicator map, orbits coloured by an indicator).
+inline constexpr int MaxIndicatorSteps = Analysis::MaxIndicatorSteps;
+// The arc length of a manifold branch.
+inline constexpr double MaxManifoldArc = 1000;
+// The points of all manifold branches together (the growth of a branch stops at its share).
+inline constexpr double MaxManifoldPoints = 4e6;
+// Transform → Fade: after this many every colour is black.
+inline constexpr int MaxFades = 8;
+// Orbit starts and points beyond this escape at once; larger numbers are taken as mistakes.
+inline constexpr double MaxStart = 1e6;
+// The angle in radians (any angle is one of [0, 2π); larger numbers are taken as mistakes).
+inline constexpr double MaxAngle = 1e6;
+// A side of the plot a scene is drawn for.
+inline constexpr int MaxPlotSide = 16384;
+// The largest picture the program makes: 1 GiB of 32-bit pixels.
+inline constexpr std::uint64_t MaxPictureBytes = std::uint64_t(1) << 30;
+// Picked orbits and orbits found by Newton's method a scene holds.
+inline constexpr int MaxPickedOrbits = 1000;
+inline constexpr int MaxNewtonOrbits = 1000;
+// A session file is a few KiB; larger files are refused before they are parsed.
+inline constexpr std::int64_t MaxSessionFileBytes = 4 * 1024 * 1024;
+// The parts of a split render.
+inline constexpr int MaxShards = 1000000;
+
+}  // namespace SceneLimits
