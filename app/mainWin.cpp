@@ -105,6 +105,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateMenus();
   CreateOrbitDock();
   CreateOrbitInspector();
+  CreateEditActions();
 
   // Black behind the plot (the plot itself covers the whole area with its background).
   QPalette black = VisualizationControl2D1->palette();

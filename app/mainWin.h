@@ -27,6 +27,7 @@
 #include "PeriodicOrbits.h"
 #include "PointExport.h"
 #include "SceneRender.h"
+#include "SceneDocument.h"
 #include "SessionFile.h"
 #include "StatusBar.h"
 #include "ViewHistory.h"
@@ -127,6 +128,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aPeriodicOrbitsExecute();
   void aFindOrbitExecute() { BeginPickPeriodic(); }
   void aSymmetryCurvesExecute();
+
+  // ---- Undo and redo (mainWinEdit.cpp) -------------------------------------------------------
+  void aUndoExecute();
+  void aRedoExecute();
+  // The command Name has run: a step of the document when the scene changed.
+  void SceneEdited(const QString& Name);
+  const TSceneDocument& Document() const { return FDocument; }
 
   // ---- Sessions (mainWinSession.cpp) ------------------------------------------------------
   void aSaveSessionExecute();
@@ -350,6 +358,18 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The orbits "Find orbit here" added to the table, as the scene holds them.
   std::vector<TSceneNewtonOrbit> FNewtonOrbits;
   bool FSymmetryCurves = false;  // Analysis → Symmetry curves
+
+  // The document: the scene shown and its steps; the window's first settled scene starts it.
+  TSceneDocument FDocument;
+  bool FDocumentStarted = false;
+  bool FApplyingScene = false;  // a scene is being shown: its parts are no steps
+  QAction* aUndo = nullptr;
+  QAction* aRedo = nullptr;
+  void CreateEditActions();
+  void StartDocument();
+  void UpdateUndoActions();
+  // Shows Scene (undo, redo) at the plot's size, its view fitted to it when the size differs.
+  void ShowScene(TScene Scene);
 
   // Sessions: the picked orbits' starts (FOrbits holds their points), the fades applied to
   // the detailed set since it arrived and those to apply to the next one, the folder of the

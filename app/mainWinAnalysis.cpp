@@ -199,6 +199,7 @@ void TfrmMain::FindOrbitNear(TKvR X, TKvR Y, int Period) {
   ShowOrbitDock();
   SelectPeriodicOrbit(row);
   Invalidate();
+  SceneEdited(QStringLiteral("Find orbit here"));
 }
 
 // ---- Symmetry curves -----------------------------------------------------------------------

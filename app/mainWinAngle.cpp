@@ -40,7 +40,10 @@ void TfrmMain::PreviewAngle(double Value) {
   ChangeAngle(Value, false);
 }
 
-void TfrmMain::CommitAngle(double Value) { ChangeAngle(Value, true); }
+void TfrmMain::CommitAngle(double Value) {
+  ChangeAngle(Value, true);
+  SceneEdited(QStringLiteral("Angle"));
+}
 
 void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   LeaveDeep();  // before the angle changes: its computation is told to stop

@@ -57,6 +57,7 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
       FFades = FPendingFades;
       for (; FPendingFades > 0; --FPendingFades) FadeHighRes();
       HideProgress();
+      if (!FDocumentStarted) StartDocument();
     }
     Invalidate();
   });

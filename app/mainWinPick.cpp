@@ -96,6 +96,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     plot.Redraw();
     plot.Present();
     EndPickOrbit();
+    SceneEdited(QStringLiteral("Specific orbit"));
   }
   if (FPickAnimOrbit) {
     TKvSet orbit;

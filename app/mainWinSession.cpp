@@ -219,6 +219,7 @@ QString TfrmMain::OpenSessionFile(const QString& FileName) {
   if (!error.isEmpty()) return error;
   ApplySession(session);
   SetSessionFile(FileName);
+  SceneEdited(QStringLiteral("Open session"));
   return QString();
 }
 

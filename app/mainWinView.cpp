@@ -88,6 +88,7 @@ void TfrmMain::ViewDrawn() {
   if (view == FSettledView) return;
   FSettledView = view;
   RecordView();
+  SceneEdited(QStringLiteral("View"));
   AnalysisViewSettled();
   // A deep picture of another view is asked for (an aborted one is not asked again here).
   if (FDeepMode && !(FDeepRequestedView == view)) RequestDeep();

@@ -110,7 +110,10 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
       {"not a JSON file", "\xEF\xBB\xBF garbage"},
       {"not a session", "[1, 2]"},
       {"format", with("format", QStringLiteral("something-else"))},
-      {"version", with("version", 2)},
+      {"version", with("version", 3)},
+      // Version 2's fields are no part of version 1, and version 2 has them.
+      {"newtonOrbits", with("newtonOrbits", QJsonArray{})},
+      {"colourBySteps", with("version", 2)},
       {"version", with("version", 0)},
       {"version", with("version", QStringLiteral("1"))},
       {"version", with("version", missing)},
@@ -192,6 +195,40 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
     const QString error = SessionFromJson(c.Json, session);
     EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.Field))) << error.toStdString();
     EXPECT_TRUE(session == FullSession());  // untouched
+  }
+}
+
+// Orbits found by Newton's method and colour-by steps need version 2; a scene without them is
+// written as version 1, as every file before them was.
+TEST(Session, Version2HoldsNewtonOrbitsAndColourBySteps) {
+  TScene scene = FullSession();
+  ASSERT_TRUE(SessionToJson(scene).contains("\"version\": 1,"));
+  scene.NewtonOrbits = {TSceneNewtonOrbit{-0.25, 0.125, 7}, TSceneNewtonOrbit{0.5, -1e-3, 100}};
+  scene.ColourBySteps = 500;
+  const QByteArray json = SessionToJson(scene);
+  EXPECT_TRUE(json.contains("\"version\": 2,"));
+  TScene back;
+  ASSERT_EQ(SessionFromJson(json, back), QString());
+  EXPECT_TRUE(back == scene);
+  EXPECT_EQ(SessionToJson(back), json);
+
+  const struct {
+    const char* Field;
+    const char* Text;
+  } damaged[] = {
+      {"newtonOrbits[1].period", "\"period\": 100"},
+      {"newtonOrbits[0].x", "\"x\": -0.25"},
+      {"colourBySteps", "\"colourBySteps\": 500"},
+  };
+  const QByteArray replacements[] = {"\"period\": 101", "\"x\": \"-0.25\"",
+                                     "\"colourBySteps\": 1000001"};
+  for (std::size_t k = 0; k < std::size(damaged); ++k) {
+    QByteArray text = json;
+    text.replace(damaged[k].Text, replacements[k]);
+    TScene refused = FullSession();
+    const QString error = SessionFromJson(text, refused);
+    EXPECT_TRUE(error.startsWith(QString::fromLatin1(damaged[k].Field))) << error.toStdString();
+    EXPECT_TRUE(refused == FullSession());
   }
 }
 

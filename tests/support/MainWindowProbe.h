@@ -56,6 +56,8 @@ class TMainWindowProbe {
         aPeriodicOrbits(Window.aPeriodicOrbits),
         aFindOrbit(Window.aFindOrbit),
         aSymmetryCurves(Window.aSymmetryCurves),
+        aUndo(Window.aUndo),
+        aRedo(Window.aRedo),
         aSaveSession(Window.aSaveSession),
         aOpenSession(Window.aOpenSession),
         FRecentSessionsMenu(Window.FRecentSessionsMenu),
@@ -131,6 +133,8 @@ class TMainWindowProbe {
   QAction*& aPeriodicOrbits;
   QAction*& aFindOrbit;
   QAction*& aSymmetryCurves;
+  QAction*& aUndo;
+  QAction*& aRedo;
   QAction*& aSaveSession;
   QAction*& aOpenSession;
   QMenu*& FRecentSessionsMenu;
