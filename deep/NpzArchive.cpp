@@ -1,9 +1,11 @@
 #include "NpzArchive.h"
 
+#include <zlib.h>
+
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 static_assert(std::endian::native == std::endian::little, "the arrays are written as they lie");
@@ -17,16 +19,6 @@ constexpr std::uint16_t kVersion = 20;  // ZIP 2.0
 constexpr std::uint16_t kDosDate =
     0x0021;  // 1980-01-01, 00:00: archives of equal content are equal
 constexpr std::size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22;
-
-const std::array<std::uint32_t, 256> kCrcTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}();
 
 // Little-endian fields of a header.
 class TFields {
@@ -70,10 +62,17 @@ std::string NpyHeader(const char* Descr, std::size_t Rows, std::size_t Cols) {
 }  // namespace
 
 std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
-  const auto* p = static_cast<const unsigned char*>(Data);
-  std::uint32_t c = ~Crc;
-  for (std::size_t k = 0; k < Size; ++k) c = kCrcTable[(c ^ p[k]) & 0xFF] ^ (c >> 8);
-  return ~c;
+  // zlib takes a uInt length: a larger buffer is summed in pieces.
+  constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max();
+  const auto* p = static_cast<const Bytef*>(Data);
+  uLong crc = Crc;
+  while (Size > 0) {
+    const std::size_t piece = std::min(Size, kMaxPiece);
+    crc = crc32(crc, p, static_cast<uInt>(piece));
+    p += piece;
+    Size -= piece;
+  }
+  return static_cast<std::uint32_t>(crc);
 }
 
 // ---- Writing ---------------------------------------------------------------------------

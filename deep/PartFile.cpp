@@ -1,15 +1,18 @@
 #include "PartFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "NpzArchive.h"
 #include "OrbitGrid.h"
-#include "SmallJson.h"
+#include "StrictJson.h"
 
 namespace {
 
@@ -30,113 +33,163 @@ std::string HexBits(double Value) {
   return text;
 }
 
-std::string ParamsJson(const TDeepParams& p) {
-  TJsonValue o = TJsonValue::MakeObject();
-  auto integer = [](long long v) { return TJsonValue::MakeNumber(std::to_string(v)); };
-  o.Add("format", TJsonValue::MakeString(kFormatName));
-  o.Add("version", integer(DeepPartFormatVersion));
-  o.Add("angle", TJsonValue::MakeNumber(ExactText(p.Angle)));
-  o.Add("angle_bits", TJsonValue::MakeString(HexBits(p.Angle)));
-  o.Add("length", integer(p.Length));
-  o.Add("seed", integer(p.Seed));
-  std::vector<TJsonValue> view;
-  for (TKvR v : p.View) view.push_back(TJsonValue::MakeString(ExactText(v)));
-  o.Add("view", TJsonValue::MakeArray(std::move(view)));
-  if (p.Clip) {
-    std::vector<TJsonValue> clip;
-    for (double v :
-         {p.Clip->TopLeft.X, p.Clip->TopLeft.Y, p.Clip->BottomRight.X, p.Clip->BottomRight.Y})
-      clip.push_back(TJsonValue::MakeNumber(ExactText(v)));
-    o.Add("clip", TJsonValue::MakeArray(std::move(clip)));
-  } else {
-    o.Add("clip", TJsonValue());
-  }
-  o.Add("width", integer(p.Width));
-  o.Add("height", integer(p.Height));
-  o.Add("shading", TJsonValue::MakeBool(p.Shading));
-  o.Add("shard", integer(p.Shard));
-  o.Add("shards", integer(p.Shards));
-  return o.Write();
+using json = nlohmann::json;
+
+// A string as JSON text. The strings written here are ASCII without control characters.
+std::string Quoted(const std::string& Text) { return json(Text).dump(); }
+
+std::string List(const std::vector<std::string>& Items) {
+  std::string text = "[";
+  for (std::size_t k = 0; k < Items.size(); ++k) text += (k > 0 ? ", " : "") + Items[k];
+  return text + "]";
 }
 
-// Reading the parameters: every field present, of its kind and in range, else an error
-// naming it.
+// The parameters in the layout part files have always had: one member a line, each array on
+// one line, ", " and ": " as separators, reals in ExactText's digits. (nlohmann's dump lays
+// the text out otherwise and writes reals its own way, "100000.0" where ExactText gives
+// "1e+05".)
+std::string ParamsJson(const TDeepParams& p) {
+  std::vector<std::string> view, clip;
+  for (TKvR v : p.View) view.push_back(Quoted(ExactText(v)));
+  if (p.Clip)
+    for (double v :
+         {p.Clip->TopLeft.X, p.Clip->TopLeft.Y, p.Clip->BottomRight.X, p.Clip->BottomRight.Y})
+      clip.push_back(ExactText(v));
+  const std::pair<const char*, std::string> members[] = {
+      {"format", Quoted(kFormatName)},
+      {"version", std::to_string(DeepPartFormatVersion)},
+      {"angle", ExactText(p.Angle)},
+      {"angle_bits", Quoted(HexBits(p.Angle))},
+      {"length", std::to_string(p.Length)},
+      {"seed", std::to_string(p.Seed)},
+      {"view", List(view)},
+      {"clip", p.Clip ? List(clip) : "null"},
+      {"width", std::to_string(p.Width)},
+      {"height", std::to_string(p.Height)},
+      {"shading", p.Shading ? "true" : "false"},
+      {"shard", std::to_string(p.Shard)},
+      {"shards", std::to_string(p.Shards)},
+  };
+  std::string text = "{\n";
+  for (const auto& [name, value] : members) {
+    if (text.size() > 2) text += ",\n";
+    text += "  " + Quoted(name) + ": " + value;
+  }
+  return text + "\n}\n";
+}
+
+// Reading the parameters: every field present, of its kind and in range, and no other, else
+// an error naming it.
 class TParamsReader {
  public:
-  explicit TParamsReader(const TJsonValue& Object) : FObject(Object) {
-    if (Object.Kind() != TJsonValue::Object)
-      throw std::runtime_error("parameters are not an object");
+  enum class TKind { Bool, Number, String, Array };
+
+  explicit TParamsReader(const json& Object) : FObject(Object) {
+    if (!Object.is_object()) throw std::runtime_error("parameters are not an object");
   }
 
-  const TJsonValue& Field(const char* Name, TJsonValue::TKind Kind) const {
-    const TJsonValue* v = FObject.Find(Name);
-    if (v == nullptr) Bad(Name, "missing");
-    if (v->Kind() != Kind) Bad(Name, "of the wrong kind");
+  bool Has(const char* Name) const { return FObject.contains(Name); }
+
+  const json& Field(const char* Name, TKind Kind) const {
+    const auto v = FObject.find(Name);
+    if (v == FObject.end()) Bad(Name, "missing");
+    if (!IsKind(*v, Kind)) Bad(Name, "of the wrong kind");
     return *v;
   }
 
+  // An integer in [Min, Max] (Max >= 0).
   long long Integer(const char* Name, long long Min, long long Max) const {
-    const std::string& text = Field(Name, TJsonValue::Number).Text();
-    long long v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < Min || v > Max)
+    const json& v = Field(Name, TKind::Number);
+    long long value = 0;
+    if (v.is_number_unsigned()) {
+      if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(Max)) Bad(Name, "out of range");
+      value = static_cast<long long>(v.get<std::uint64_t>());
+    } else if (v.is_number_integer()) {
+      value = v.get<std::int64_t>();
+    } else {
       Bad(Name, "out of range");
-    return v;
+    }
+    if (value < Min || value > Max) Bad(Name, "out of range");
+    return value;
   }
 
-  template <typename T>
-  static bool ParseReal(const std::string& Text, T& Value) {
-    const auto r = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    return r.ec == std::errc() && r.ptr == Text.data() + Text.size();
+  // Refuses a field whose name is not among Names.
+  void OnlyFields(std::initializer_list<const char*> Names) const {
+    for (const auto& member : FObject.items())
+      if (std::find(Names.begin(), Names.end(), std::string_view(member.key())) == Names.end())
+        Bad(member.key(), "unknown");
   }
 
-  [[noreturn]] static void Bad(const char* Name, const char* What) {
-    throw std::runtime_error(std::string("parameter \"") + Name + "\" " + What);
+  static bool IsKind(const json& Value, TKind Kind) {
+    switch (Kind) {
+      case TKind::Bool:
+        return Value.is_boolean();
+      case TKind::Number:
+        return Value.is_number();
+      case TKind::String:
+        return Value.is_string();
+      case TKind::Array:
+        return Value.is_array();
+    }
+    return false;
+  }
+
+  [[noreturn]] static void Bad(const std::string& Name, const char* What) {
+    throw std::runtime_error("parameter " + Quoted(Name) + " " + What);
   }
 
  private:
-  const TJsonValue& FObject;
+  const json& FObject;
 };
 
+using TKind = TParamsReader::TKind;
+
+const std::string& Text(const json& String) { return String.get_ref<const std::string&>(); }
+
+// Value from the whole of Text (a decimal as ExactText writes it).
+template <typename T>
+bool ReadExact(const std::string& Text, T& Value) {
+  const auto r = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  return r.ec == std::errc() && r.ptr == Text.data() + Text.size();
+}
+
 TDeepParams ParseParams(const std::string& Json) {
-  const TJsonValue object = TJsonValue::Parse(Json);
+  const json object = ParseStrictJson(Json, 32);
   const TParamsReader r(object);
-  if (object.Find("format") == nullptr ||
-      r.Field("format", TJsonValue::String).Text() != kFormatName)
+  if (!r.Has("format") || Text(r.Field("format", TKind::String)) != kFormatName)
     throw std::runtime_error("not a part file");
   const long long version = r.Integer("version", 0, 1LL << 40);
   if (version != DeepPartFormatVersion)
     throw std::runtime_error("part file format version " + std::to_string(version) +
                              " (this program reads version " +
                              std::to_string(DeepPartFormatVersion) + ")");
+  r.OnlyFields({"format", "version", "angle", "angle_bits", "length", "seed", "view", "clip",
+                "width", "height", "shading", "shard", "shards"});
   TDeepParams p;
-  if (!r.ParseReal(r.Field("angle", TJsonValue::Number).Text(), p.Angle))
-    r.Bad("angle", "out of range");
-  if (r.Field("angle_bits", TJsonValue::String).Text() != HexBits(p.Angle))
+  p.Angle = JsonDouble(r.Field("angle", TKind::Number));
+  if (Text(r.Field("angle_bits", TKind::String)) != HexBits(p.Angle))
     r.Bad("angle_bits", "does not match \"angle\"");
   p.Length = static_cast<int>(r.Integer("length", 0, INT32_MAX));
   p.Seed = static_cast<std::uint32_t>(r.Integer("seed", 0, UINT32_MAX));
-  const TJsonValue& view = r.Field("view", TJsonValue::Array);
-  if (view.Items().size() != 4) r.Bad("view", "not of four values");
-  for (int k = 0; k < 4; ++k)
-    if (view.Items()[k].Kind() != TJsonValue::String ||
-        !r.ParseReal(view.Items()[k].Text(), p.View[k]))
+  const json& view = r.Field("view", TKind::Array);
+  if (view.size() != 4) r.Bad("view", "not of four values");
+  for (std::size_t k = 0; k < 4; ++k)
+    if (!view[k].is_string() || !ReadExact(Text(view[k]), p.View[k]))
       r.Bad("view", "not of four numbers");
-  const TJsonValue* clip = object.Find("clip");
-  if (clip == nullptr) r.Bad("clip", "missing");
-  if (clip->Kind() != TJsonValue::Null) {
+  if (!r.Has("clip")) r.Bad("clip", "missing");
+  const json& clip = object.at("clip");
+  if (!clip.is_null()) {
+    if (!clip.is_array() || clip.size() != 4) r.Bad("clip", "not of four values");
     double c[4];
-    if (clip->Kind() != TJsonValue::Array || clip->Items().size() != 4)
-      r.Bad("clip", "not of four values");
-    for (int k = 0; k < 4; ++k)
-      if (clip->Items()[k].Kind() != TJsonValue::Number ||
-          !r.ParseReal(clip->Items()[k].Text(), c[k]))
-        r.Bad("clip", "not of four numbers");
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (!clip[k].is_number()) r.Bad("clip", "not of four numbers");
+      c[k] = JsonDouble(clip[k]);
+    }
     p.Clip = TDeepClip{{c[0], c[1]}, {c[2], c[3]}};
   }
   p.Width = static_cast<int>(r.Integer("width", 0, INT32_MAX));
   p.Height = static_cast<int>(r.Integer("height", 0, INT32_MAX));
-  p.Shading = r.Field("shading", TJsonValue::Bool).AsBool();
+  p.Shading = r.Field("shading", TKind::Bool).get<bool>();
   p.Shards = static_cast<int>(r.Integer("shards", 1, TOrbitGrid::Cells));
   p.Shard = static_cast<int>(r.Integer("shard", 0, p.Shards - 1));
   return p;

@@ -121,6 +121,52 @@ print(int(index.astype(np.int64).sum()), int(hits.astype(np.int64).sum()), int(i
   EXPECT_EQ(FileBytes(out), expected.str());
 }
 
+// The parameters' text keeps its layout byte for byte, and values whose text is unusual (a
+// signed zero written "-0", a double's smallest and an integral value in exponent form, an
+// 80-bit edge beyond a double's range) read back bit for bit.
+TEST(PartFile, WritesTheParametersInTheirLayoutAndReadsEveryBitBack) {
+  TDeepPart part;
+  TDeepParams& p = part.Params;
+  p.Angle = -0.0;
+  p.Length = 123456789;
+  p.Seed = 4000000000u;
+  p.View = {-0.0L, 1e-4000L, -1.5L, 0.7L / 3};
+  p.Clip = TDeepClip{{-0.0, 1e21}, {5e-324, 100000.0}};
+  p.Width = 3;
+  p.Height = 2;
+  p.Shading = true;
+  p.Shard = 10200;
+  p.Shards = 10201;
+  part.Buffers = MakeIndexBuffers(3, 2, true);
+  part.Buffers.Index[4] = 10200;
+  part.Buffers.Hits[4] = 4294967295u;
+  part.Complete = true;
+  const std::string path = TempPath("layout.npz");
+  WriteDeepPart(path, part);
+  EXPECT_EQ(TNpzReader(path).ReadBytes("params.json", 1 << 16),
+            R"({
+  "format": "quadrelle-deep-part",
+  "version": 1,
+  "angle": -0,
+  "angle_bits": "8000000000000000",
+  "length": 123456789,
+  "seed": 4000000000,
+  "view": ["-0", "1e-4000", "-1.5", "0.23333333333333333333"],
+  "clip": [-0, 1e+21, 5e-324, 1e+05],
+  "width": 3,
+  "height": 2,
+  "shading": true,
+  "shard": 10200,
+  "shards": 10201
+}
+)");
+  const TDeepPart read = ReadDeepPart(path);
+  EXPECT_TRUE(DifferingParams(read.Params, p).empty());
+  EXPECT_EQ(read.Params.Shard, 10200);
+  EXPECT_EQ(read.Params.Shards, 10201);
+  EXPECT_TRUE(read.Buffers == part.Buffers);
+}
+
 // A part file rewritten with its parameters' text changed by Edit, the arrays kept.
 void WriteEdited(const std::string& From, const std::string& To,
                  const std::function<void(std::string&)>& Edit) {
@@ -219,6 +265,99 @@ TEST(PartFile, RefusesFilesThatAreNotSoundParts) {
   TDeepPart stopped = SamplePart();
   stopped.Complete = false;
   EXPECT_THROW(WriteDeepPart(TempPath("stopped.npz"), stopped), std::runtime_error);
+}
+
+// Whether Text is Pattern, each "…" in Pattern standing for any text.
+bool Matches(const std::string& Text, const std::string& Pattern) {
+  const std::string gap = "…";
+  std::size_t at = 0, from = 0;
+  for (;;) {
+    const std::size_t next = Pattern.find(gap, from);
+    const std::string piece = Pattern.substr(from, next == std::string::npos ? next : next - from);
+    if (next == std::string::npos)  // the last piece ends the text
+      return Text.size() >= at + piece.size() &&
+             Text.compare(Text.size() - piece.size(), piece.size(), piece) == 0 &&
+             (from > 0 || Text.size() == piece.size());
+    at = from == 0 ? (Text.compare(0, piece.size(), piece) == 0 ? 0 : std::string::npos)
+                   : Text.find(piece, at);
+    if (at == std::string::npos) return false;
+    at += piece.size();
+    from = next + gap.size();
+  }
+}
+
+// Parameters that are not sound JSON, or not of the format, are refused with one line: "…" in
+// a message stands for the parser's own words. What the parser would take silently (a
+// duplicate key, a number that rounds to zero, a byte order mark) is refused too.
+TEST(PartFile, RefusesHostileParametersWithOneLine) {
+  const std::string good = TempPath("hostile-good.npz");
+  WriteDeepPart(good, SamplePart());
+  struct TCase {
+    std::string Name;
+    std::function<void(std::string& Json)> Edit;
+    std::string Message;
+  };
+  auto replace = [](std::string From, std::string To) {
+    return [From, To](std::string& j) { Replace(j, From, To); };
+  };
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  const std::vector<TCase> cases = {
+      {"DuplicateKey", replace("\"shard\": 2", "\"shard\": 0, \"shard\": 2"),
+       "JSON: duplicate key \"shard\""},
+      {"DuplicateKeyWithinAValue",
+       replace("\"clip\": [", "\"clip\": [{\"a\": 1, \"b\": [], \"a\": 1}, "),
+       "JSON: duplicate key \"a\""},
+      {"OneKeyInTwoObjects", replace("\"clip\": [-0.6, 0.9,", "\"clip\": [{\"a\": 1}, {\"a\": 1},"),
+       "parameter \"clip\" not of four numbers"},
+      {"NaN", replace("1.3284,", "NaN,"), "JSON: … at offset 64"},
+      {"Infinity", replace("-0.6,", "-Infinity,"), "JSON: … at offset …"},
+      {"BeyondADouble", replace("1.3284,", "1e400,"), "JSON: … at offset …"},
+      {"RoundsToZero", replace("1.3284,", "1e-400,"), "JSON: number underflow parsing '1e-400'"},
+      {"IntegerBeyond64Bits", replace("4000000000,", "18446744073709551616,"),
+       "parameter \"seed\" out of range"},
+      {"IntegerBeyondItsRange", replace("\"width\": 90", "\"width\": 4294967296"),
+       "parameter \"width\" out of range"},
+      {"NegativeInteger", replace("\"length\": 300", "\"length\": -300"),
+       "parameter \"length\" out of range"},
+      {"FractionalInteger", replace("\"length\": 300", "\"length\": 3e2"),
+       "parameter \"length\" out of range"},
+      {"StringForInteger", replace("\"width\": 90", "\"width\": \"90\""),
+       "parameter \"width\" of the wrong kind"},
+      {"NumberForBool", replace("true", "1"), "parameter \"shading\" of the wrong kind"},
+      {"NumberForString", replace("\"3ff541205bc01a37\"", "3"),
+       "parameter \"angle_bits\" of the wrong kind"},
+      {"NumbersForView", replace("\"-0.8\"", "-0.8"), "parameter \"view\" not of four numbers"},
+      {"ThreeClipValues", replace("-0.6, ", ""), "parameter \"clip\" not of four values"},
+      {"StringsForClip", replace("-0.6", "\"-0.6\""), "parameter \"clip\" not of four numbers"},
+      {"Missing", replace("  \"seed\": 4000000000,\n", ""), "parameter \"seed\" missing"},
+      {"Unknown", replace("\"width\"", "\"colour\": 1, \"width\""), "parameter \"colour\" unknown"},
+      {"UnknownWithANewline", replace("\"width\"", "\"a\\nb\": 1, \"width\""),
+       "parameter \"a\\nb\" unknown"},
+      {"NotAnObject", [](std::string& j) { j = "[1, 2]"; }, "parameters are not an object"},
+      {"NestedTenThousandDeep", replace("[-0.6", deep + ", [-0.6"), "JSON: too deeply nested"},
+      {"OpenedTenThousandDeep", [&](std::string& j) { j = std::string(10000, '['); },
+       "JSON: too deeply nested"},
+      {"Truncated", [](std::string& j) { j.resize(100); }, "JSON: … at offset 100"},
+      {"Empty", [](std::string& j) { j.clear(); }, "JSON: … at offset 0"},
+      {"TextAfterTheValue", [](std::string& j) { j += "{}"; }, "JSON: … at offset …"},
+      {"ByteOrderMark", [](std::string& j) { j = "\xEF\xBB\xBF" + j; },
+       "JSON: a byte order mark at offset 0"},
+      {"ControlCharacterInAString", replace("quadrelle-deep-part", "quadrelle\n-deep-part"),
+       "JSON: … at offset …"},
+  };
+  for (const TCase& c : cases) {
+    const std::string path = TempPath("hostile-" + c.Name + ".npz");
+    WriteEdited(good, path, c.Edit);
+    try {
+      ReadDeepPart(path);
+      ADD_FAILURE() << c.Name << ": read";
+    } catch (const std::runtime_error& error) {
+      const std::string message = error.what();
+      EXPECT_TRUE(message.find('\n') == std::string::npos &&
+                  Matches(message, "'" + path + "': " + c.Message))
+          << c.Name << ": " << message;
+    }
+  }
 }
 
 }  // namespace
