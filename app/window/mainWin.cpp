@@ -106,6 +106,11 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateOrbitDock();
   CreateOrbitInspector();
   CreateEditActions();
+  for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
+           &FAnalysis->ColourWorker, &FAnalysis->FieldWorker, &FAnalysis->ManifoldWorker,
+           FPeriodicSearch})
+    runner->SetBoard(&FJobBoard);
+  FJobBoard.OnChange = [this] { ProgressCheck(); };
 
   // Black behind the plot (the plot itself covers the whole area with its background).
   QPalette black = VisualizationControl2D1->palette();
@@ -162,6 +167,7 @@ void TfrmMain::FormCreate() {
   FMoving = false;
   FOrbitColor = 255;
   FDeepView = new TDeepView();
+  FDeepView->SetBoard(&FJobBoard);
   for (const TDrawJob2D& job : MainPicture::Jobs(true)) VisualizationControl2D1->AddJob(job, 2);
   const MainPicture::TView& view = MainPicture::DefaultView;
   VisualizationControl2D1->SetView(view[0], view[1], view[2], view[3]);

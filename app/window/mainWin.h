@@ -27,6 +27,7 @@
 #include "PeriodicOrbits.h"
 #include "PointExport.h"
 #include "SceneRender.h"
+#include "JobRunner.h"
 #include "SceneDocument.h"
 #include "SessionFile.h"
 #include "StatusBar.h"
@@ -266,6 +267,18 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
  private:
   // Tests read the window's state through their probe (tests/support/MainWindowProbe.h).
   friend class TMainWindowProbe;
+
+  // Every runner of the window's background work (the deep picture, the periodic search, the
+  // analysis workers): what computes, Abort. Made before them, gone after them.
+  TJobBoard FJobBoard;
+  bool FProgressWaiting = false;  // the bar goes once the runners have ended
+  // Something computes: an orbit worker or a runner.
+  bool Computing() const;
+  // Computations running, for the status bar.
+  int ComputingCount() const;
+  // A runner started or ended: the figures follow, and a progress bar waiting for the runners
+  // goes (with "Done") once none computes.
+  void ProgressCheck();
 
   // ---- Child controls ----------------------------------------------------------------
   TVisualizationControl2D* VisualizationControl2D1 = nullptr;

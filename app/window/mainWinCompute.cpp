@@ -67,9 +67,29 @@ void TfrmMain::WMOrbitProgress(const TOrbitMessageEvent& Message) {
   StatusBar1->SetProgress(static_cast<int>(Message.WParam), static_cast<int>(Message.LParam));
 }
 
-void TfrmMain::ShowProgress() { StatusBar1->ShowProgress(); }
+void TfrmMain::ShowProgress() {
+  FProgressWaiting = false;
+  StatusBar1->ShowProgress();
+}
 
-void TfrmMain::HideProgress() { StatusBar1->HideProgress(); }
+// The progress bar stays while a runner still computes (the one that ended included, while it
+// hands its result over); it goes when the last of them has ended.
+void TfrmMain::HideProgress() {
+  FProgressWaiting = FJobBoard.Running() > 0;
+  if (!FProgressWaiting) StatusBar1->HideProgress();
+}
+
+void TfrmMain::ProgressCheck() {
+  StatusBar1->SetMemory(MemoryUsed() >> 20, ComputingCount());
+  if (FProgressWaiting && FJobBoard.Running() == 0) {
+    FProgressWaiting = false;
+    if (StatusBar1->ProgressShown()) StatusBar1->HideProgress();
+  }
+}
+
+bool TfrmMain::Computing() const { return ComputingCount() > 0; }
+
+int TfrmMain::ComputingCount() const { return OrbitGenCount.load() + FJobBoard.Running(); }
 
 void TfrmMain::StartLargeSet(int length) {
   ShowProgress();
@@ -97,14 +117,12 @@ void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
 
 void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const std::uint64_t mb = Bytes >> 20;
-  StatusBar1->SetMemory(mb, OrbitGenCount.load());
+  StatusBar1->SetMemory(mb, ComputingCount());
   // Only a running computation can be stopped: with none alive the figure is all that is
   // shown (sets already held may exceed the limit; telling that a calculation was aborted
   // would be false, and it would repeat every second). Ticks while the watchdog's own box is
   // open only update the figure.
-  const bool computing = OrbitGenCount.load() > 0 || FDeepView->Running() ||
-                         FAnalysis->ColourWorker.Running() || FAnalysis->FieldWorker.Running() ||
-                         FAnalysis->ManifoldWorker.Running();
+  const bool computing = Computing();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   RequestAbort();
   FDeepView->Stop();

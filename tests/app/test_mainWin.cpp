@@ -148,11 +148,12 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {"Analysis", "Periodic orbits...", "Find orbit here", "", "Symmetry curves", "",
        "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
        "Stable manifold colour..."},
+      {"Edit", "Undo", "Redo"},
       {"Help", "Keyboard shortcuts", "About"},
   };
   const QList<QAction*> menus = w().menuBar()->actions();
-  ASSERT_EQ(menus.size(), 7);
-  for (int m = 0; m < 7; ++m) {
+  ASSERT_EQ(menus.size(), 8);
+  for (int m = 0; m < 8; ++m) {
     QStringList seen{VisibleCaption(menus[m]->text())};
     for (QAction* a : menus[m]->menu()->actions())
       seen << (a->isSeparator() ? QString() : VisibleCaption(a->text()));
