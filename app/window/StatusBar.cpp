@@ -140,7 +140,9 @@ void TStatusBar::SetLowResIndicator(bool LowRes, bool AtOnce) {
   SetIndicator(LowRes ? kLowResText : QString(), AtOnce);
 }
 
-void TStatusBar::SetDeepIndicator(bool AtOnce) { SetIndicator(QStringLiteral("Deep"), AtOnce); }
+void TStatusBar::SetDeepIndicator(int Length, bool AtOnce) {
+  SetIndicator(QStringLiteral("Deep %1").arg(QLocale().toString(Length)), AtOnce);
+}
 
 void TStatusBar::SetIndicator(const QString& Text, bool AtOnce) {
   if (PanelText(kLowResPanel) == Text) return;

@@ -68,7 +68,8 @@ class TStatusBar : public QStatusBar {
   // with the next paint of the bar. Nothing happens when the panel already agrees.
   void SetLowResIndicator(bool LowRes, bool AtOnce);
   // Panel 3 reads "Deep": the detailed picture is a deep one, recomputed after each move.
-  void SetDeepIndicator(bool AtOnce);
+  // "Deep <length>": the streamed picture of that orbit length is shown.
+  void SetDeepIndicator(int Length, bool AtOnce);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;

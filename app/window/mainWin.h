@@ -182,6 +182,12 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RequestDeep();
   // Back to the stored picture: the running deep computation stops, its picture goes.
   void LeaveDeep();
+  // Abort: the running deep computation stops; the deep picture shown, if any, stays, and its
+  // length and clipping are the deep picture's from now on.
+  void AbortDeep();
+  // The deep picture was asked for (a length, Ultra high res), not only implied by density
+  // shading or orbits coloured by an indicator at the stored length.
+  bool DeepAsked() const;
   // Draws the "henon" job from the deep picture when one of the current view and size is held.
   bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
   // ---- Analysis overlays (mainWinIndicators.cpp, mainWinManifolds.cpp) --------------------

@@ -125,7 +125,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const bool computing = Computing();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   RequestAbort();
-  FDeepView->Stop();
+  AbortDeep();
   AnalysisAbort();
   StatusBar1->SetProgressError();
   FWatchdogBoxOpen = true;
@@ -209,7 +209,7 @@ void TfrmMain::aClearExecute() {
 
 void TfrmMain::aAbortExecute() {
   RequestAbort();
-  FDeepView->Stop();  // deep mode stays: the last deep picture, if any, is still shown
+  AbortDeep();  // deep mode stays: the last deep picture, if any, is still shown
   AnalysisAbort();
   if (FPeriodicSearch->Running()) {
     FPeriodicSearch->Stop();

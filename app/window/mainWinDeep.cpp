@@ -17,8 +17,7 @@ void TfrmMain::StartDeep(int Length, bool Clipped) {
   FDeepMode = true;
   FDeepLength = Length;
   FDeepClipped = Clipped;
-  FDeepPart.reset();
-  FDeepOverlay = QImage();
+  // The picture shown stays until the new one is complete (its own length in the status bar).
   StatusBar1->SetMap(GetAngle(), Length);
   RequestDeep();
   RequestColours();
@@ -61,6 +60,20 @@ void TfrmMain::RequestDeep() {
   FDeepView->Start(std::move(request));
 }
 
+void TfrmMain::AbortDeep() {
+  FDeepView->Stop();
+  // The request is withdrawn: the picture shown, if any, is the deep picture from now on.
+  if (!FDeepMode || !FDeepPart) return;
+  FDeepLength = FDeepPart->Params.Length;
+  FDeepClipped = FDeepPart->Params.Clip.has_value();
+  StatusBar1->SetMap(GetAngle(), FDeepLength);
+}
+
+bool TfrmMain::DeepAsked() const {
+  return FDeepMode && (FDeepClipped || FDeepLength != FHighResLen ||
+                       !(FDensityShading || FAnalysis->ColourBy));
+}
+
 void TfrmMain::LeaveDeep() {
   if (!FDeepMode) return;
   FDeepView->Stop();
@@ -92,7 +105,8 @@ bool TfrmMain::PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMa
     ComposeDeepPart(*FDeepPart, Frame, colours);
   else
     DrawDeepOverlay(FDeepOverlay, Frame);
-  StatusBar1->SetDeepIndicator(!VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
+  StatusBar1->SetDeepIndicator(
+      p.Length, !VisualizationControl2D1->testAttribute(Qt::WA_WState_InPaintEvent));
   return true;
 }
 

@@ -152,7 +152,8 @@ void TfrmMain::AnimTimerTimer() {
 
 void TfrmMain::aCancelExecute() {
   // Escape first disarms a pick mode; with none armed it stops the animation (its last disk
-  // stays in the picture).
+  // stays in the picture); with no animation either it leaves the deep picture that was asked
+  // for, as Reset global view does.
   if (FPickCentre || FPickOrbit || FPickAnimOrbit || FPickPeriodic) {
     EndPickCentre();
     EndPickOrbit();
@@ -160,7 +161,11 @@ void TfrmMain::aCancelExecute() {
     EndPickPeriodic();
     return;
   }
-  StopAnimation(false);
+  if (AnimTimer.isActive() || !DeepAsked()) {
+    StopAnimation(false);
+    return;
+  }
+  aUnzoomExecute();
 }
 
 void TfrmMain::StopAnimation(bool removeDisk) {

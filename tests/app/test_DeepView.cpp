@@ -84,7 +84,7 @@ TEST_F(DeepMode, TheDeepPictureHasTheStoredPicturesPixels) {
     EXPECT_EQ(probe().FDeepPart->Params.Clip.has_value(), clipped);
     EXPECT_EQ(probe().FDeepPart->Params.Width, plot().FrameWidth());
     const QImage deep = plot().PresentedImage().copy();
-    EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+    EXPECT_EQ(Panel(3), QStringLiteral("Deep 60"));
     EXPECT_EQ(Panel(2), QStringLiteral("Done"));
     EXPECT_EQ(deep, stored);
     EXPECT_GT(NonBlackPixels(), 1000);
@@ -107,6 +107,51 @@ TEST_F(DeepMode, ProgressAndAbort) {
   EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));  // the quick set stands in
 }
 
+// Abort while a longer picture of the same view computes keeps the picture shown, and the
+// status bar names its length; the counter of computations counts the deep one meanwhile.
+TEST_F(DeepMode, AbortKeepsThePictureShownAndNamesItsLength) {
+  Start(10);
+  Zoom(40);
+  ASSERT_TRUE(DeepSettled());
+  const QImage before = Shown();
+  Zoom(100000);
+  EXPECT_TRUE(probe().FDeepView->Running());
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (1)"))) << Panel(0).toStdString();
+  EXPECT_EQ(Shown(), before);  // the picture stays while the new one computes
+  EXPECT_EQ(Panel(3), QStringLiteral("Deep 40"));
+  w().aAbortExecute();
+  ASSERT_TRUE(DeepSettled());
+  ASSERT_TRUE(probe().FDeepPart);
+  EXPECT_EQ(probe().FDeepPart->Params.Length, 40);
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(Panel(3), QStringLiteral("Deep 40"));
+  EXPECT_TRUE(Panel(5).endsWith(QStringLiteral("orbit length 40"))) << Panel(5).toStdString();
+  EXPECT_EQ(probe().FDeepLength, 40);  // a move recomputes at the length shown
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (0)"))) << Panel(0).toStdString();
+}
+
+// Escape leaves a deep picture that was asked for, once no pick mode and no animation are
+// there to cancel; a deep picture only implied by density shading stays.
+TEST_F(DeepMode, EscapeLeavesTheDeepPictureAskedFor) {
+  Start(10);
+  Zoom(40);
+  ASSERT_TRUE(DeepSettled());
+  probe().aSpecificOrbit->trigger();
+  probe().aCancel->trigger();  // disarms the pick first
+  EXPECT_TRUE(probe().FDeepMode);
+  probe().aCancel->trigger();
+  EXPECT_FALSE(probe().FDeepMode);
+  ASSERT_TRUE(WorkersGone());
+  probe().FFittingLengthLimit = -1;
+  probe().aDensityShading->trigger();
+  ASSERT_TRUE(probe().FDeepMode);
+  probe().aCancel->trigger();
+  EXPECT_TRUE(probe().FDeepMode);
+  ASSERT_TRUE(DeepSettled());
+}
+
 // A new request supersedes the running one: only the latest picture is ever shown.
 TEST_F(DeepMode, TheLatestRequestWins) {
   Start(10);
@@ -125,7 +170,7 @@ TEST_F(DeepMode, AMoveShowsTheQuickSetThenComputesTheNewView) {
   Start(10);
   Zoom(40);
   ASSERT_TRUE(DeepSettled());
-  ASSERT_EQ(Panel(3), QStringLiteral("Deep"));
+  ASSERT_EQ(Panel(3), QStringLiteral("Deep 40"));
   w().VisualizationControl2D1StartMove();
   plot().SetView(-0.5L, 0.5L, -0.4L, 0.4L);
   plot().Redraw();
@@ -136,7 +181,7 @@ TEST_F(DeepMode, AMoveShowsTheQuickSetThenComputesTheNewView) {
   ASSERT_TRUE(probe().FDeepPart);
   EXPECT_EQ(probe().FDeepPart->Params.View[0], plot().XMin);
   EXPECT_EQ(probe().FDeepPart->Params.View[3], plot().YMax);
-  EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+  EXPECT_EQ(Panel(3), QStringLiteral("Deep 40"));
 }
 
 // The view commands (zoom in and out, the default view) are changes of view like a drag: the
@@ -158,7 +203,7 @@ TEST_F(DeepMode, TheViewCommandsComputeTheNewView) {
     ASSERT_TRUE(probe().FDeepPart);
     EXPECT_EQ(probe().FDeepPart->Params.View[0], plot().XMin);
     EXPECT_EQ(probe().FDeepPart->Params.View[2], plot().YMin);
-    EXPECT_EQ(Panel(3), QStringLiteral("Deep"));
+    EXPECT_EQ(Panel(3), QStringLiteral("Deep 40"));
   }
 }
 
