@@ -498,8 +498,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QTimer FTimedMessageTimer;  // ends the timed message
   QProgressDialog* FExportProgress = nullptr;  // shown from an export's rendering to its file
 
-  // The stored set being written on a thread of its own (mainWinExport.cpp). The sets it may
-  // read (FHighRes, FLowRes) change only after WaitForPointsExport.
+  // The stored set being written on a thread of its own (mainWinExport.cpp), from a snapshot:
+  // the window's sets change meanwhile as they would without it.
   struct TPointsExport {
     std::thread Thread;
     QString FileName;

@@ -50,7 +50,6 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   SetAngle(Value);
   // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
   // of the new map arrives.
-  WaitForPointsExport();
   ClearSet(FLowRes);
   ClearSet(FHighRes);
   ClearSet(FOrbits);

@@ -47,7 +47,6 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
   } release{Message};
   TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
   RunGuarded([&] {
-    WaitForPointsExport();  // the set being written may be the one replaced
     if (set.Name == kSmallSetName) {
       FLowRes = std::move(set);
     } else if (set.Name == kLargeSetName) {
@@ -193,7 +192,6 @@ void TfrmMain::aClearExecute() {
   LeaveDeep();
   StopIndicatorMap();
   ClearManifolds();
-  WaitForPointsExport();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FPickedOrbits.clear();

@@ -100,7 +100,9 @@ void TfrmMain::aExportOrbitsExecute() {
   auto job = std::make_unique<TPointsExport>();
   job->FileName = fileName;
   TPointsExport* state = job.get();
-  const TKvRealVectorList* points = &set.RealVectors;
+  // The thread writes a snapshot of the set, so that a set arriving meanwhile (a new angle, a
+  // fade) replaces the window's without waiting for the file.
+  auto points = std::make_shared<const TKvRealVectorList>(set.RealVectors);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   StatusBar1->SetSimpleText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
   try {
@@ -128,8 +130,8 @@ void TfrmMain::WaitForPointsExport() {
 
 void TfrmMain::PointsExported() {
   if (!FPointsExport || !FPointsExport->Done) return;
-  WaitForPointsExport();
   const std::unique_ptr<TPointsExport> done = std::move(FPointsExport);
+  JoinLater(std::move(done->Thread));  // it has ended: joined off the GUI thread
   QApplication::restoreOverrideCursor();
   if (StatusBar1->IsSimple() &&
       StatusBar1->SimpleText() ==

@@ -178,7 +178,6 @@ void TfrmMain::aSymmetryUpdate() { aSymmetry->setChecked(HasSymmetryLine()); }
 // ---- Picture -------------------------------------------------------------------------------
 
 void TfrmMain::aFadeExecute() {
-  WaitForPointsExport();  // the colours being written stay as they were
   if (!FHaveHighRes) {
     // The stored set on its way takes it when it arrives.
     FPendingFades = std::min(FPendingFades + 1, SceneLimits::MaxFades);

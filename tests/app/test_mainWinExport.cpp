@@ -117,9 +117,13 @@ TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   const std::size_t count = probe().FHighRes.RealVectors.size();
   ASSERT_GT(count, 0u);
 
-  // The set goes at once: the export, on its thread, still writes it whole.
+  // The set fades and goes at once: the export, on its thread, still writes it whole, in the
+  // colours it had when it was asked for (a snapshot).
   AnswerFileDialog(Path("set.npy"), kSetNpy);
   Export()->trigger();
+  probe().aFade->trigger();
+  EXPECT_EQ(probe().FFades, 1);
+  EXPECT_FALSE(Records(probe().FHighRes.RealVectors) == records);
   probe().aClear->trigger();
   ASSERT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
   const QByteArray npy = FileBytes(Path("set.npy"));
