@@ -746,6 +746,8 @@ class Scene:
     periodic = property(lambda self: self._scene.periodic,
                         lambda self, v: self.update(periodic=v),
                         doc="(from, to): the periods of the periodic orbits drawn, or None.")
+    periodic_window = property(lambda self: self._scene.periodic_window,
+                               doc="(xmin, xmax, ymin, ymax) the periodic orbits are found in.")
     manifolds = property(lambda self: self._scene.manifolds,
                          lambda self, v: self.update(manifolds=v),
                          doc="The arc length of H's manifolds drawn, or None.")

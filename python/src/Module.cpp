@@ -481,6 +481,17 @@ PYBIND11_MODULE(_quadrelle, m) {
       .def(py::init<>())
       .def(py::self == py::self)
       .def("copy", [](const TScene& s) { return s; })
+      // The scene without what is drawn over the picture (periodic orbits, manifolds, symmetry
+      // curves), for drawing those as vector graphics.
+      .def("without_overlays",
+           [](const TScene& s) {
+             TScene bare = s;
+             bare.Periodic.reset();
+             bare.NewtonOrbits.clear();
+             bare.Manifolds.reset();
+             bare.SymmetryCurves = false;
+             return bare;
+           })
       .def_property_readonly("angle", [](const TScene& s) { return s.Angle; })
       .def_property_readonly("length", [](const TScene& s) { return s.DetailedLength(); })
       .def_property_readonly("view", [](const TScene& s) { return ViewTuple(s.View); })
