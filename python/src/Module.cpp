@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -115,8 +116,18 @@ Analysis::EIndicator IndicatorOf(const std::string& Name) {
   return *indicator;
 }
 
+// The decimal number Value prints as (its shortest text, Python's repr) in extended precision:
+// a view of Python floats means the edges the command line reads from the same digits.
+TKvR Decimal(double Value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, Value);
+  TKvR result = Value;
+  if (written.ec == std::errc()) std::from_chars(text, written.ptr, result);
+  return result;
+}
+
 std::array<TKvR, 4> ViewOf(const std::array<double, 4>& View) {
-  return {View[0], View[1], View[2], View[3]};
+  return {Decimal(View[0]), Decimal(View[1]), Decimal(View[2]), Decimal(View[3])};
 }
 
 py::tuple ViewTuple(const std::array<TKvR, 4>& View) {
@@ -405,10 +416,11 @@ PYBIND11_MODULE(_quadrelle, m) {
         Analysis::TOrbitSearch search;
         search.PeriodMin = pmin;
         search.PeriodMax = pmax;
-        search.XMin = window[0];
-        search.XMax = window[1];
-        search.YMin = window[2];
-        search.YMax = window[3];
+        const std::array<TKvR, 4> edges = ViewOf(window);
+        search.XMin = edges[0];
+        search.XMax = edges[1];
+        search.YMin = edges[2];
+        search.YMax = edges[3];
         search.Threads = threads;
         Analysis::TOrbitSearchResult result;
         RunReleased(

@@ -66,8 +66,10 @@ CASES = {
     "H of period 3": (lambda: quadrelle.manifold(period=3), ValueError,
                       ["manifold", "--period", "3"], {}),
     "point unknown": (lambda: quadrelle.manifold("X"), ValueError, ["manifold", "--point", "X"], {}),
-    "H not hyperbolic": (lambda: quadrelle.manifold(angle=4.0), ValueError,
-                         ["manifold", "--angle", "4"], {}),
+    "H outside the disc": (lambda: quadrelle.manifold(angle=3.0), ValueError,
+                           ["manifold", "--angle", "3"], {}),
+    "H not a point": (lambda: quadrelle.manifold(angle=math.pi), ValueError,
+                      ["manifold", "--angle", repr(math.pi)], {}),
     "no orbit near": (lambda: quadrelle.manifold((0.3, 0.3), period=7, angle=1.3), ValueError,
                       ["manifold", "--angle", "1.3", "--point", "0.3,0.3", "--period", "7"], {}),
 }
@@ -78,7 +80,8 @@ def command_line_text(run, arguments, names):
     assert done.returncode == 2, done.stderr
     line = done.stderr.strip()
     assert line.startswith("quadrelle: ") and "\n" not in line
-    text = line[len("quadrelle: "):]
+    # The refusal, less the pointer to the command line's help.
+    text = line[len("quadrelle: "):].removesuffix(" (see quadrelle --help)")
     for option, keyword in names.items():
         text = text.replace(option, keyword)
     return text.replace("--colour-by", "colour_by").replace("--", "")
@@ -96,7 +99,7 @@ def test_bad_arguments_are_refused_as_on_the_command_line(run, case):
 OTHER = {
     "points not pairs": (lambda: quadrelle.step([1.0, 2.0, 3.0]), ValueError, r"^points: shape"),
     "points not numbers": (lambda: quadrelle.step("ab"), (TypeError, ValueError), r"^points: "),
-    "start not a pair": (lambda: quadrelle.orbit((1.0,), 5), TypeError, r"^start: '1.0' is not x,y"),
+    "start not a pair": (lambda: quadrelle.orbit((1.0,), 5), TypeError, r"^start: '1' is not x,y"),
     "n below 0": (lambda: quadrelle.orbit((0, 0), -1), ValueError,
                   r"^n: '-1' is not a whole number from 0 to"),
     "angle a string": (lambda: quadrelle.orbit((0, 0), 5, angle="1"), TypeError, r"^angle: '1'"),
