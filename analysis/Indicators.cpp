@@ -35,10 +35,11 @@ std::vector<double> BirkhoffWeights(int h) {
 
 // One batch of up to kLanes orbits. Every lane runs exactly the operations of its own orbit.
 // The indicator is a template argument so that each lane loop is compiled for one indicator
-// alone, without a branch on it per point.
+// alone, without a branch on it per point. Stop (may be null) is asked every 64 steps; once it
+// is set the batch ends early and its values mean nothing.
 template <EIndicator indicator>
 void Batch(double c, double s, int steps, const double* x0, const double* y0, double* out,
-           int count, const std::vector<double>& weights) {
+           int count, const std::vector<double>& weights, const std::atomic<bool>* stop) {
   double x[kLanes], y[kLanes], wx[kLanes], wy[kLanes];
   int escaped[kLanes];
   // fli: best, scale, largest squared norm in the current scale; megno: S, ΣY;
@@ -120,6 +121,7 @@ void Batch(double c, double s, int steps, const double* x0, const double* y0, do
       }
     }
     if ((k & 63) == 0) {
+      if (stop && stop->load(std::memory_order_relaxed)) break;
       bool all = true;
       for (int i = 0; i < kLanes; ++i) all = all && escaped[i] != 0;
       if (all) break;
@@ -162,25 +164,27 @@ std::vector<double> WeightsFor(EIndicator indicator, int steps) {
 }
 
 void Compute(EIndicator indicator, double alpha, int steps, const double* x, const double* y,
-             double* out, std::size_t count, const std::vector<double>& weights) {
+             double* out, std::size_t count, const std::vector<double>& weights,
+             const std::atomic<bool>* stop = nullptr) {
   const double c = std::cos(alpha), s = std::sin(alpha);
   for (std::size_t at = 0; at < count; at += kLanes) {
+    if (stop && stop->load(std::memory_order_relaxed)) return;
     const int n = static_cast<int>(std::min<std::size_t>(kLanes, count - at));
     switch (indicator) {
       case EIndicator::Fli:
-        Batch<EIndicator::Fli>(c, s, steps, x + at, y + at, out + at, n, weights);
+        Batch<EIndicator::Fli>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
       case EIndicator::Megno:
-        Batch<EIndicator::Megno>(c, s, steps, x + at, y + at, out + at, n, weights);
+        Batch<EIndicator::Megno>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
       case EIndicator::Digits:
-        Batch<EIndicator::Digits>(c, s, steps, x + at, y + at, out + at, n, weights);
+        Batch<EIndicator::Digits>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
       case EIndicator::Rotation:
-        Batch<EIndicator::Rotation>(c, s, steps, x + at, y + at, out + at, n, weights);
+        Batch<EIndicator::Rotation>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
       case EIndicator::Escape:
-        Batch<EIndicator::Escape>(c, s, steps, x + at, y + at, out + at, n, weights);
+        Batch<EIndicator::Escape>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
     }
   }
@@ -278,7 +282,8 @@ bool ComputeField(const TFieldRequest& Request, TField& Field, const std::atomic
         y.assign(x.size(), yj);
         out.resize(x.size());
         Compute(Request.Indicator, Request.Alpha, Request.Steps, x.data(), y.data(), out.data(),
-                x.size(), weights);
+                x.size(), weights, Stop);
+        if (stopped()) return;  // the row's values are incomplete
         float* row = Field.Values.data() + static_cast<std::size_t>(j) * width;
         std::size_t n = 0;
         for (int i = 0; i < width; i += stride)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HenonMap.h"
+#include "ManifoldChoice.h"
 #include "Manifolds.h"
 #include "PeriodicOrbits.h"
 #include "RenderCommand.h"
@@ -18,46 +19,6 @@ int Refuse(const std::string& message) {
   return kRefused;
 }
 
-std::string PointText(double x, double y) {
-  char text[80];
-  std::snprintf(text, sizeof text, "(%.9g, %.9g)", x, y);
-  return text;
-}
-
-// H as an orbit, or the orbit near the options' point; false with the refusal in Why.
-bool ChooseOrbit(const Analysis::TMap& map, const TProgramOptions& options,
-                 Analysis::TPeriodicOrbit& orbit, std::string& why) {
-  if (options.AtH) {
-    for (const Analysis::TPeriodicOrbit& fixed : Analysis::FixedPoints(map))
-      if (fixed.Points[0].X != 0 || fixed.Points[0].Y != 0) orbit = fixed;
-    if (orbit.Points.empty()) {
-      why = "H is not a point apart from O at this angle";
-      return false;
-    }
-    if (orbit.Kind != Analysis::EOrbitKind::Hyperbolic) {
-      why =
-          std::string("H is ") + Analysis::KindName(orbit.Kind) + ", not hyperbolic, at this angle";
-      return false;
-    }
-    return true;
-  }
-  const Analysis::TNewtonResult found =
-      Analysis::FindOrbitNear(map, {options.Point[0], options.Point[1]}, options.Period);
-  const std::string where = PointText(options.Point[0], options.Point[1]);
-  if (!found.Ok) {
-    why = "no orbit of period " + std::to_string(options.Period) + " found near " + where + ": " +
-          found.Reason;
-    return false;
-  }
-  orbit = found.Orbit;
-  if (orbit.Kind != Analysis::EOrbitKind::Hyperbolic) {
-    why = "the orbit of period " + std::to_string(orbit.Period) + " near " + where + " is " +
-          Analysis::KindName(orbit.Kind) + ", not hyperbolic";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunManifold(const TProgramOptions& Options) {
@@ -65,7 +26,9 @@ int RunManifold(const TProgramOptions& Options) {
   const Analysis::TMap map(Options.AngleFrom.value_or(GetAngle()));
   Analysis::TPeriodicOrbit orbit;
   std::string why;
-  if (!ChooseOrbit(map, Options, orbit, why)) return Refuse(why);
+  if (!ChooseManifoldOrbit(map, Options.AtH, Options.Point[0], Options.Point[1], Options.Period,
+                           orbit, why))
+    return Refuse(why);
 
   Analysis::TManifoldRequest request;
   request.Params.ArcLength = Options.Arc;

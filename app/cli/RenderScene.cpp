@@ -1,81 +1,23 @@
 #include "RenderScene.h"
 
-#include "HenonMap.h"
-#include "MainPicture.h"
-#include "Random.h"
-#include "SceneLayers.h"
-#include "SceneLimits.h"
-
-namespace {
-
-constexpr int kDefaultFieldSteps = 1000;
-
-std::uint32_t DrawnSeed() {
-  return (static_cast<std::uint32_t>(RandomInt(65536)) << 16) |
-         static_cast<std::uint32_t>(RandomInt(65536));
-}
-
-}  // namespace
+#include "SceneOptions.h"
 
 QString SceneFromOptions(const TProgramOptions& Options, const TScene* Base, TScene& Scene) {
   const TProgramOptions& o = Options;
-  TScene s;
-  if (Base) {
-    s = *Base;
-  } else {
-    s.Angle = GetAngle();
-    s.Seed = DrawnSeed();
-    s.PlotWidth = o.Size.width();
-    s.PlotHeight = o.Size.height();
-    s.View = MainPicture::FitView(MainPicture::DefaultView, o.Size);
-  }
-  if (o.AngleFrom) s.Angle = FrameAngle(o, 0);
-  if (o.Seed) s.Seed = *o.Seed;
-  if (o.SizeGiven || !Base) {
-    s.PlotWidth = o.Size.width();
-    s.PlotHeight = o.Size.height();
-    if (!o.View && Base) s.View = MainPicture::FitView(MainPicture::DefaultView, o.Size);
-  }
-  const bool viewGiven = o.View.has_value();
-  if (viewGiven) s.View = *o.View;
-  // The orbits clipped to the session's view only while that view is drawn.
-  if (s.Deep && viewGiven) s.Deep->Clipped = false;
-
-  // The indicator map is drawn in place of the orbits: the one asked for, or the session's
-  // unless the command line asks for orbits of its own kind.
-  const bool orbitsAsked = o.ColourBy || o.Length || o.ShadeGiven;
-  if (o.Field) {
-    s.IndicatorMap = TSceneIndicatorMap{*o.Field, o.Steps.value_or(kDefaultFieldSteps)};
-  } else if (s.IndicatorMap && !orbitsAsked) {
-    if (o.Steps) s.IndicatorMap->Steps = *o.Steps;
-  } else {
-    s.IndicatorMap.reset();
-  }
-  if (!s.IndicatorMap) {
-    if (o.Length) {
-      if (s.Deep)
-        s.Deep->Length = *o.Length;
-      else if (*o.Length <= SceneLimits::MaxOrbitLength)
-        s.Length = *o.Length;
-      else
-        s.Deep = TSceneDeep{*o.Length, false};
-    }
-    if (o.ShadeGiven) s.DensityShading = o.ShadeDensity;
-    if (o.ColourBy) {
-      s.ColourBy = o.ColourBy;
-      s.ColourBySteps = o.Steps.value_or(0);
-    } else if (o.Steps) {
-      s.ColourBy.reset();
-      s.ColourBySteps = 0;
-    }
-    if (s.ColourBy && s.ColourBySteps == 0 &&
-        s.DetailedLength() > SceneLimits::MaxIndicatorSteps)
-      return QStringLiteral("--colour-by: the orbit length %1 is not from 1 to %2; give --steps")
-          .arg(s.DetailedLength())
-          .arg(SceneLimits::MaxIndicatorSteps);
-  }
-  if (o.ManifoldArc) s.Manifolds = TSceneManifolds{true, 0, 0, 1, *o.ManifoldArc, true, true};
-  if (o.Periodic) s.Periodic = TScenePeriodic{(*o.Periodic)[0], (*o.Periodic)[1], s.View};
-  Scene = s;
-  return QString();
+  TSceneOptions scene;
+  if (o.AngleFrom) scene.Angle = FrameAngle(o, 0);
+  scene.Seed = o.Seed;
+  scene.Width = o.Size.width();
+  scene.Height = o.Size.height();
+  scene.SizeGiven = o.SizeGiven;
+  scene.View = o.View;
+  scene.Length = o.Length;
+  scene.ShadeGiven = o.ShadeGiven;
+  scene.ShadeDensity = o.ShadeDensity;
+  scene.Field = o.Field;
+  scene.ColourBy = o.ColourBy;
+  scene.Steps = o.Steps;
+  scene.ManifoldArc = o.ManifoldArc;
+  scene.Periodic = o.Periodic;
+  return ApplySceneOptions(scene, Base, Scene);
 }

@@ -29,6 +29,9 @@ need() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quadrelle-$check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# The Python module's compiled part, as the build names it (none when the build has no module).
+python_extension=$(cd "$build/python/quadrelle" 2> /dev/null && ls _quadrelle.*.so 2> /dev/null || true)
+
 # The files an install puts under its prefix, sorted.
 expected_files() {
   {
@@ -40,6 +43,11 @@ expected_files() {
     echo "share/icons/hicolor/scalable/apps/$id.svg"
     echo share/man/man1/quadrelle.1
     echo "share/metainfo/$id.metainfo.xml"
+    if [ -n "$python_extension" ]; then
+      for file in __init__.py __init__.pyi mpl.py py.typed "$python_extension"; do
+        echo "lib/python3/dist-packages/quadrelle/$file"
+      done
+    fi
   } | LC_ALL=C sort
 }
 
@@ -60,6 +68,17 @@ runs() {  # program
   text=$("$1" --version) || fail "$1 --version exited with status $?"
   [ "$text" = "Quadrelle $version.0" ] || fail "$1 --version printed '$text'"
   echo "$1 --version: $text"
+}
+
+imports() {  # prefix: Debian's python3 imports the installed module from it and draws
+  [ -n "$python_extension" ] || return 0
+  local text
+  text=$(cd "$scratch" && PYTHONPATH="$1/lib/python3/dist-packages" QT_QPA_PLATFORM=offscreen \
+    /usr/bin/python3 -c 'import quadrelle; print(quadrelle.__file__, quadrelle.render(length=5, size=(16, 9), seed=1).shape)') ||
+    fail "python3 cannot import the module installed under $1"
+  [[ "$text" == "$1/lib/python3/dist-packages/quadrelle/__init__.py (9, 16, 3)" ]] ||
+    fail "the module imported is not the installed one: $text"
+  echo "python3 imports quadrelle from $1"
 }
 
 case $check in
@@ -85,6 +104,7 @@ case $check in
     same_files "install --prefix" "$scratch/prefix"
     [ -x "$scratch/prefix/bin/quadrelle" ] || fail "bin/quadrelle is not executable"
     runs "$scratch/prefix/bin/quadrelle"
+    imports "$scratch/prefix"
     # As a package build installs: DESTDIR and prefix /usr; nothing may land outside DESTDIR.
     DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr > "$scratch/install.log" ||
       { cat "$scratch/install.log" >&2; fail "cmake --install with DESTDIR"; }
@@ -122,6 +142,8 @@ case $check in
     ! readelf -S "$scratch/unpacked/usr/bin/quadrelle" | grep -q '\.symtab' ||
       fail "the packaged program is not stripped"
     runs "$scratch/unpacked/usr/bin/quadrelle"
+    imports "$scratch/unpacked/usr"
+    [ -z "$python_extension" ] || [[ "$depends" == *python3-numpy* ]] || fail "Depends does not name python3-numpy: $depends"
     # The stripped program draws a picture (offscreen, no display).
     "$scratch/unpacked/usr/bin/quadrelle" render --size 64x36 --length 50 --seed 1 \
       -o "$scratch/picture.png" || fail "the unpacked program's render exited with status $?"
