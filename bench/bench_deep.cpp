@@ -7,7 +7,7 @@
 //  (b) the same deep picture with density shading (hit counts, shaded colours);
 //  (c) orbit length 10^6 for the 8 orbits of shard 1176 of 1212 (bounded ones, none
 //      escapes): map steps per second on all cores;
-//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (zlib, one
+//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (libdeflate, one
 //      thread, as `render` writes it) of the picture of (a), and one frame of a sweep (1280 x
 //      720, length 500, on one thread, as the sweep computes its frames): the buffers, the
 //      colours over the background, the PNG encoding; in CPU time of the thread, which a
@@ -21,10 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +37,7 @@
 #include "HenonMap.h"
 #include "OrbitGrid.h"
 #include "OrbitStream.h"
+#include "PictureFile.h"
 #include "PlotItems.h"
 #include "PlotMap.h"
 #include "PlotPainter.h"
@@ -212,15 +211,8 @@ void BM_StoredPicture(benchmark::State& State) {
   figures.StoredPeakKiB = PeakRssKiB();
 }
 
-// The PNG file's bytes of Picture, written as render writes it (QImageWriter, default quality).
-QByteArray PngBytes(const QImage& Picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "PNG");
-  writer.write(Picture);
-  return bytes;
-}
+// The PNG file's bytes of Picture, as render writes them.
+QByteArray PngBytes(const QImage& Picture) { return PictureFileBytes(Picture, "PNG"); }
 
 void BM_PngOfThePicture(benchmark::State& State) {
   if (figures.DeepPicture.isNull())

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-urw-base35
           pkg-config libpng-dev desktop-file-utils appstream dpkg-dev groff-base
-          python3-numpy python3-pandas parallel)
+          python3-numpy python3-pandas parallel libdeflate-dev pngcheck python3-pil)
 
 missing=()
 for p in "${packages[@]}"; do
