@@ -14,7 +14,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -43,10 +42,13 @@ void AppendChunk(QByteArray& Png, const char (&Type)[5], const unsigned char* Da
 QByteArray OpaquePng(const QImage& Picture) {
   const int width = Picture.width(), height = Picture.height();
   const std::size_t row = 1 + 3 * std::size_t(width);  // the filter byte (none), then RGB
-  std::vector<unsigned char> raw(row * std::size_t(height));
+  const std::size_t rawSize = row * std::size_t(height);
+  // Neither buffer is cleared first: every byte of the rows is written, and the compressor
+  // writes only the front of its buffer, whose untouched rest takes no memory.
+  std::unique_ptr<unsigned char[]> raw = std::make_unique_for_overwrite<unsigned char[]>(rawSize);
   for (int y = 0; y < height; ++y) {
     const auto* from = reinterpret_cast<const std::uint32_t*>(Picture.constScanLine(y));
-    unsigned char* to = raw.data() + row * std::size_t(y);
+    unsigned char* to = raw.get() + row * std::size_t(y);
     *to++ = 0;
     for (int x = 0; x < width; ++x, to += 3) {
       to[0] = static_cast<unsigned char>(from[x] >> 16);
@@ -57,13 +59,15 @@ QByteArray OpaquePng(const QImage& Picture) {
   const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
       libdeflate_alloc_compressor(1), libdeflate_free_compressor);
   if (!compressor) throw std::bad_alloc();
-  std::vector<unsigned char> deflated(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-  deflated.resize(libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(),
-                                           deflated.data(), deflated.size()));
-  raw = {};
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
+  std::unique_ptr<unsigned char[]> deflated =
+      std::make_unique_for_overwrite<unsigned char[]>(bound);
+  const std::size_t deflatedSize =
+      libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, deflated.get(), bound);
+  raw.reset();
 
   QByteArray png;
-  png.reserve(static_cast<qsizetype>(deflated.size() + 1024));
+  png.reserve(static_cast<qsizetype>(deflatedSize + 1024));
   png.append("\x89PNG\r\n\x1a\n", 8);
   unsigned char header[13];
   qToBigEndian(static_cast<std::uint32_t>(width), header);
@@ -83,8 +87,8 @@ QByteArray OpaquePng(const QImage& Picture) {
   }
   // Chunks of at most 1 GiB each: a chunk's length must stay below 2^31.
   constexpr std::size_t kChunk = std::size_t(1) << 30;
-  for (std::size_t at = 0; at < deflated.size(); at += kChunk)
-    AppendChunk(png, "IDAT", deflated.data() + at, std::min(kChunk, deflated.size() - at));
+  for (std::size_t at = 0; at < deflatedSize; at += kChunk)
+    AppendChunk(png, "IDAT", deflated.get() + at, std::min(kChunk, deflatedSize - at));
   AppendChunk(png, "IEND", nullptr, 0);
   return png;
 }
