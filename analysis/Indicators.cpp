@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -163,17 +165,205 @@ std::vector<double> WeightsFor(EIndicator indicator, int steps) {
   return {};
 }
 
+// ---- The FLI and the escape time on vectors ------------------------------------------------
+//
+// Their step has no library call, so whole vectors of lanes step at once: groups of four lanes
+// (a vector of 32 bytes: one AVX2 register, or two SSE2 registers), with the arithmetic of
+// every lane exactly as one orbit alone would do it (the same products and sums, no fused
+// multiply-add), and the rare cases (an escape, a rescale of the tangent vector) lane by lane
+// at the step where they happen. A lane whose orbit ends takes the next start of the list
+// after the round of steps it ended in, so that lanes do not idle in wait for the slowest of
+// a batch.
+
+using TVec = double __attribute__((vector_size(32)));
+using TMask = long long __attribute__((vector_size(32)));
+
+// The lanes' state between rounds of steps, lane by lane.
+template <int Lanes>
+struct TLanes {
+  double X[Lanes], Y[Lanes], Wx[Lanes], Wy[Lanes], A2[Lanes];
+  double A0[Lanes], A1[Lanes];  // FLI: the best so far, the logarithm of the scale taken out
+  std::size_t Orbit[Lanes];     // the start it steps, or SIZE_MAX when idle
+  int Done[Lanes];              // steps taken
+  int Escaped[Lanes];           // the step of the escape, 0 while none
+
+  // The lane rests at O, where every step is cheap and needs no rare case.
+  void Rest(int L) {
+    X[L] = Y[L] = 0;
+    Wx[L] = Wy[L] = std::numbers::sqrt2 / 2;
+    A2[L] = 1;
+  }
+};
+
+// The vectors of a round of steps, in registers: Groups vectors of four lanes for each part
+// of the state.
+template <int Groups>
+struct TVectors {
+  TVec X[Groups], Y[Groups], Wx[Groups], Wy[Groups], A2[Groups];
+
+  template <int Lanes>
+  [[gnu::always_inline]] void Load(const TLanes<Lanes>& S) {
+    std::memcpy(X, S.X, sizeof X);
+    std::memcpy(Y, S.Y, sizeof Y);
+    std::memcpy(Wx, S.Wx, sizeof Wx);
+    std::memcpy(Wy, S.Wy, sizeof Wy);
+    std::memcpy(A2, S.A2, sizeof A2);
+  }
+  template <int Lanes>
+  [[gnu::always_inline]] void Store(TLanes<Lanes>& S) const {
+    std::memcpy(S.X, X, sizeof X);
+    std::memcpy(S.Y, Y, sizeof Y);
+    std::memcpy(S.Wx, Wx, sizeof Wx);
+    std::memcpy(S.Wy, Wy, sizeof Wy);
+    std::memcpy(S.A2, A2, sizeof A2);
+  }
+};
+
+template <EIndicator indicator, int Groups>
+[[gnu::always_inline]] inline void StreamOrbits(const std::atomic<bool>* stop, double c, double s,
+                                                int steps, const double* x0,
+                                                const double* y0, double* out, std::size_t count) {
+  static_assert(indicator == EIndicator::Fli || indicator == EIndicator::Escape);
+  constexpr bool fli = indicator == EIndicator::Fli;
+  constexpr int kCount = 4 * Groups;
+  if (steps <= 0) {
+    for (std::size_t k = 0; k < count; ++k) out[k] = kNaN;
+    return;
+  }
+  TLanes<kCount> lanes;
+  std::size_t next = 0;
+  auto feed = [&](int l) {
+    lanes.Rest(l);
+    if (next == count) {
+      lanes.Orbit[l] = SIZE_MAX;
+      return;
+    }
+    lanes.Orbit[l] = next;
+    lanes.X[l] = x0[next];
+    lanes.Y[l] = y0[next];
+    lanes.A0[l] = -std::numeric_limits<double>::infinity();
+    lanes.A1[l] = 0;
+    lanes.Done[l] = 0;
+    lanes.Escaped[l] = 0;
+    ++next;
+  };
+  for (int l = 0; l < kCount; ++l) feed(l);
+  const double radius2 = kEscapeRadius2, above = kRescaleAbove;
+  for (;;) {
+    // Stop is asked every round of at most 64 steps; a stopped list's values are incomplete.
+    if (stop && stop->load(std::memory_order_relaxed)) return;
+    int round = 64;
+    bool busy = false;
+    for (int l = 0; l < kCount; ++l)
+      if (lanes.Orbit[l] != SIZE_MAX) {
+        busy = true;
+        round = std::min(round, steps - lanes.Done[l]);
+      }
+    if (!busy) return;
+    TVectors<Groups> v;
+    v.Load(lanes);
+    for (int k = 0; k < round; ++k) {
+      TMask attention{};
+#pragma GCC unroll 4
+      for (int g = 0; g < Groups; ++g) {
+        const TVec xo = v.X[g], yo = v.Y[g];
+        const TVec w = yo - xo * xo;
+        const TVec xn = c * xo - s * w, yn = s * xo + c * w;
+        v.X[g] = xn;
+        v.Y[g] = yn;
+        TMask rare = xn * xn + yn * yn > radius2;
+        if constexpr (fli) {
+          const TVec wx = v.Wx[g], wy = v.Wy[g];
+          const TVec tx = (c + 2 * xo * s) * wx - s * wy;
+          const TVec ty = (s - 2 * xo * c) * wx + c * wy;
+          v.Wx[g] = tx;
+          v.Wy[g] = ty;
+          const TVec n2 = tx * tx + ty * ty;
+          v.A2[g] = n2 > v.A2[g] ? n2 : v.A2[g];
+          rare |= v.A2[g] > above;
+        }
+        attention |= rare;
+      }
+      if ((attention[0] | attention[1] | attention[2] | attention[3]) == 0) [[likely]]
+        continue;
+      // The rare cases, lane by lane, as Batch has them.
+      v.Store(lanes);
+      for (int l = 0; l < kCount; ++l) {
+        if (lanes.Orbit[l] == SIZE_MAX || lanes.Escaped[l] != 0) continue;
+        const double x = lanes.X[l], y = lanes.Y[l];
+        if (x * x + y * y > kEscapeRadius2) {
+          lanes.Escaped[l] = lanes.Done[l] + k + 1;
+          lanes.Rest(l);
+        } else if (fli && lanes.A2[l] > kRescaleAbove) {
+          lanes.A0[l] = std::max(lanes.A0[l], lanes.A1[l] + 0.5 * std::log(lanes.A2[l]));
+          lanes.Wx[l] *= kRescale;
+          lanes.Wy[l] *= kRescale;
+          lanes.A1[l] += kRescaleLog;
+          lanes.A2[l] *= kRescale * kRescale;
+        }
+      }
+      v.Load(lanes);
+    }
+    v.Store(lanes);
+    for (int l = 0; l < kCount; ++l) {
+      if (lanes.Orbit[l] == SIZE_MAX) continue;
+      lanes.Done[l] += round;
+      if (lanes.Done[l] < steps && lanes.Escaped[l] == 0) continue;
+      double value = kNaN;
+      if constexpr (fli) {
+        if (lanes.Escaped[l] == 0)
+          value = std::max(lanes.A0[l], lanes.A1[l] + 0.5 * std::log(lanes.A2[l]));
+      } else if (lanes.Escaped[l] != 0) {
+        value = lanes.Escaped[l];
+      }
+      out[lanes.Orbit[l]] = value;
+      feed(l);
+    }
+  }
+}
+
+// The widest vectors this processor has: AVX2 (three groups, twelve lanes, in sixteen
+// registers), else SSE2 (two groups).
+template <EIndicator indicator>
+void StreamOrbitsSse2(const std::atomic<bool>* stop, double c, double s, int steps,
+                      const double* x0, const double* y0, double* out, std::size_t count) {
+  StreamOrbits<indicator, 2>(stop, c, s, steps, x0, y0, out, count);
+}
+template <EIndicator indicator>
+[[gnu::target("avx2")]] void StreamOrbitsAvx2(const std::atomic<bool>* stop, double c, double s,
+                                              int steps, const double* x0, const double* y0,
+                                              double* out, std::size_t count) {
+  StreamOrbits<indicator, 4>(stop, c, s, steps, x0, y0, out, count);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
 void Compute(EIndicator indicator, double alpha, int steps, const double* x, const double* y,
              double* out, std::size_t count, const std::vector<double>& weights,
-             const std::atomic<bool>* stop = nullptr) {
+             const std::atomic<bool>* stop = nullptr,
+             EIndicatorVectors vectors = EIndicatorVectors::Widest) {
   const double c = std::cos(alpha), s = std::sin(alpha);
+  const bool avx2 = vectors == EIndicatorVectors::Widest && HasAvx2();
+  switch (indicator) {
+    case EIndicator::Fli:
+      return (avx2 ? StreamOrbitsAvx2<EIndicator::Fli>
+                   : StreamOrbitsSse2<EIndicator::Fli>)(stop, c, s, steps, x, y, out, count);
+    case EIndicator::Escape:
+      return (avx2 ? StreamOrbitsAvx2<EIndicator::Escape>
+                   : StreamOrbitsSse2<EIndicator::Escape>)(stop, c, s, steps, x, y, out, count);
+    default:
+      break;
+  }
   for (std::size_t at = 0; at < count; at += kLanes) {
     if (stop && stop->load(std::memory_order_relaxed)) return;
     const int n = static_cast<int>(std::min<std::size_t>(kLanes, count - at));
     switch (indicator) {
-      case EIndicator::Fli:
-        Batch<EIndicator::Fli>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
-        break;
       case EIndicator::Megno:
         Batch<EIndicator::Megno>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
@@ -183,8 +373,7 @@ void Compute(EIndicator indicator, double alpha, int steps, const double* x, con
       case EIndicator::Rotation:
         Batch<EIndicator::Rotation>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
         break;
-      case EIndicator::Escape:
-        Batch<EIndicator::Escape>(c, s, steps, x + at, y + at, out + at, n, weights, stop);
+      default:
         break;
     }
   }
@@ -232,8 +421,9 @@ const char* IndicatorTitle(EIndicator Indicator) {
 }
 
 void ComputeIndicators(EIndicator Indicator, double Alpha, int Steps, const double* X,
-                       const double* Y, double* Out, std::size_t Count) {
-  Compute(Indicator, Alpha, Steps, X, Y, Out, Count, WeightsFor(Indicator, Steps));
+                       const double* Y, double* Out, std::size_t Count, EIndicatorVectors Vectors) {
+  Compute(Indicator, Alpha, Steps, X, Y, Out, Count, WeightsFor(Indicator, Steps), nullptr,
+          Vectors);
 }
 
 double ComputeIndicator(EIndicator Indicator, double Alpha, int Steps, double X, double Y) {

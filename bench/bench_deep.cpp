@@ -7,33 +7,37 @@
 //  (b) the same deep picture with density shading (hit counts, shaded colours);
 //  (c) orbit length 10^6 for the 8 orbits of shard 1176 of 1212 (bounded ones, none
 //      escapes): map steps per second on all cores;
-//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (zlib, one
+//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (libdeflate, one
 //      thread, as `render` writes it) of the picture of (a), and one frame of a sweep (1280 x
 //      720, length 500, on one thread, as the sweep computes its frames): the buffers, the
 //      colours over the background, the PNG encoding; in CPU time of the thread, which a
-//      machine shared with other work stretches less than the wall time.
+//      machine shared with other work stretches less than the wall time;
+//  (e) the streamed pixels: the buffers of the picture of (a) (RenderDeep, no picture) on 1 and
+//      on 2 threads, as kept points per second of wall time and per second of CPU time of all
+//      threads, beside the same orbits streamed into a sink that drops them (the steps alone).
 // Beside the wall time the summary gives the CPU time of the whole process (all threads), a
 // fairer figure on a machine shared with other work, and the peak resident memory after the
 // deep runs and after the stored one. A summary follows Google Benchmark's table.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "DeepPicture.h"
 #include "DeepRenderer.h"
 #include "DrawJobs.h"
 #include "HenonMap.h"
 #include "OrbitGrid.h"
+#include "OrbitStream.h"
+#include "PictureFile.h"
 #include "PlotItems.h"
 #include "PlotMap.h"
 #include "PlotPainter.h"
@@ -55,6 +59,9 @@ struct {
   double PngSeconds = 0;                                    // of the picture of (a)
   double FrameBuffers = 0, FrameColours = 0, FramePng = 0;  // of one sweep frame
   std::size_t PngBytes = 0, FramePngBytes = 0;
+  std::uint64_t StreamedPoints = 0;              // kept points of the picture of (a)
+  double PixelsWall[3] = {}, PixelsCpu[3] = {};  // (e), by threads: best seconds
+  double StepsWall[3] = {}, StepsCpu[3] = {};
   QImage DeepPicture, StoredPicture;
 } figures;
 
@@ -204,15 +211,8 @@ void BM_StoredPicture(benchmark::State& State) {
   figures.StoredPeakKiB = PeakRssKiB();
 }
 
-// The PNG file's bytes of Picture, written as render writes it (QImageWriter, default quality).
-QByteArray PngBytes(const QImage& Picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "PNG");
-  writer.write(Picture);
-  return bytes;
-}
+// The PNG file's bytes of Picture, as render writes them.
+QByteArray PngBytes(const QImage& Picture) { return PictureFileBytes(Picture, "PNG"); }
 
 void BM_PngOfThePicture(benchmark::State& State) {
   if (figures.DeepPicture.isNull())
@@ -255,6 +255,59 @@ void BM_SweepFrame(benchmark::State& State) {
   }
 }
 
+// A sink that counts the points it is given and drops them.
+class TDroppingSink : public TOrbitStreamSink {
+ public:
+  void Points(int, const TMapPoint*, std::size_t Count) override { FPoints += Count; }
+  void OrbitDone(int) override {}
+  bool KeepGoing(std::uint64_t) override { return true; }
+  std::uint64_t FPoints = 0;
+};
+
+// The orbits of the picture of (a) streamed on Threads threads into dropping sinks; the kept
+// points.
+std::uint64_t StreamDropped(int Threads) {
+  const TDeepParams params = Params(kLength);
+  std::vector<int> cells(TOrbitGrid::Cells);
+  for (int k = 0; k < TOrbitGrid::Cells; ++k) cells[std::size_t(k)] = k;
+  TOrbitStream stream(cells, params.Length, nullptr, params.Angle);
+  std::vector<TDroppingSink> sinks(static_cast<std::size_t>(Threads));
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < Threads; ++t)
+    helpers.emplace_back([&, t] { stream.Run(sinks[std::size_t(t)], Threads); });
+  stream.Run(sinks[0], Threads);
+  for (std::thread& helper : helpers) helper.join();
+  std::uint64_t points = 0;
+  for (const TDroppingSink& sink : sinks) points += sink.FPoints;
+  return points;
+}
+
+// Arg 0: the buffers (RenderDeep); 1: the steps alone. Arg 1: threads.
+void BM_StreamedPixels(benchmark::State& State) {
+  const bool stepsAlone = State.range(0) != 0;
+  const int threads = int(State.range(1));
+  if (figures.StreamedPoints == 0) figures.StreamedPoints = StreamDropped(1);
+  TDeepRunOptions options;
+  options.Threads = threads;
+  TDeepPart part;
+  for (auto _ : State) {
+    const double cpu = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    if (stepsAlone)
+      StreamDropped(threads);
+    else
+      RenderDeep(Params(kLength), options, part);
+    const double seconds = Since(start);
+    State.SetIterationTime(seconds);
+    KeepBest((stepsAlone ? figures.StepsWall : figures.PixelsWall)[threads], seconds);
+    KeepBest((stepsAlone ? figures.StepsCpu : figures.PixelsCpu)[threads],
+             ProcessCpuSeconds() - cpu);
+  }
+  State.SetLabel(stepsAlone ? "steps alone" : "buffers");
+  State.counters["points/s"] = benchmark::Counter(
+      double(figures.StreamedPoints) * State.iterations(), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 // The deep runs first, so that the peak memory after them is theirs alone.
@@ -268,6 +321,11 @@ BENCHMARK(BM_DeepLongOrbits)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_StoredPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PngOfThePicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SweepFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StreamedPixels)
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -288,6 +346,21 @@ int main(int argc, char** argv) {
         "%.0f + PNG %.0f (%zu KiB): at most %.1f frames/s per core\n",
         frame * 1e3, figures.FrameBuffers * 1e3, figures.FrameColours * 1e3, figures.FramePng * 1e3,
         figures.FramePngBytes / 1024, 1 / frame);
+  }
+  if (figures.StreamedPoints > 0) {
+    std::printf("(e) streamed pixels of (a), %.2f million points, best of the runs:\n",
+                figures.StreamedPoints / 1e6);
+    for (int threads : {1, 2}) {
+      auto rate = [](double Seconds) {
+        return Seconds > 0 ? figures.StreamedPoints / Seconds / 1e6 : 0.0;
+      };
+      std::printf(
+          "    %d thread%s: buffers %.0f M points/s (%.0f per CPU second), steps alone %.0f M "
+          "points/s (%.0f per CPU second)\n",
+          threads, threads == 1 ? "" : "s", rate(figures.PixelsWall[threads]),
+          rate(figures.PixelsCpu[threads]), rate(figures.StepsWall[threads]),
+          rate(figures.StepsCpu[threads]));
+    }
   }
   if (figures.DeepSeconds == 0 || figures.StoredSeconds == 0 || figures.LongSteps == 0)
     return 0;  // a filter left something out: no summary

@@ -22,6 +22,12 @@ QString PictureWriteError(const QString& FileName, const QString& Reason);
 // for it (a caller checks the name before it makes the picture).
 QString PictureNameError(const QString& FileName);
 
+// The bytes of Picture's file in Format ("BMP" or "PNG"), as WritePicture writes them: a PNG
+// of an opaque picture (QImage::Format_RGB32) by the program's own encoder (8-bit RGB, rows
+// deflated by libdeflate at its fastest level), any other through Qt's writer. Empty when Qt's
+// writer fails.
+QByteArray PictureFileBytes(const QImage& Picture, const QByteArray& Format);
+
 // Writes Picture to FileName in the format of its extension through a temporary file that
 // replaces the target only when complete, so a failed write leaves an existing file as it was.
 // Raises std::runtime_error with PictureWriteError's text when the name has no format of

@@ -1,6 +1,37 @@
 #include "IndexRaster.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <stdexcept>
+
+namespace {
+
+// Asks the system to back the whole 2 MiB pages inside [Data, Data + Bytes), not yet touched,
+// with huge pages: a frame's buffer is then faulted in a few steps instead of a step per 4 KiB
+// (each of which costs microseconds on a virtual machine), and the pages around it are left
+// as they are.
+void AdviseHugePages(void* Data, std::size_t Bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(Data) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(Data) + Bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)Data;
+  (void)Bytes;
+#endif
+}
+
+// Values × Count, in storage advised for huge pages before the values are written.
+template <typename T>
+void Fill(std::vector<T>& Values, std::size_t Count, T Value) {
+  Values.reserve(Count);
+  AdviseHugePages(Values.data(), Count * sizeof(T));
+  Values.assign(Count, Value);
+}
+
+}  // namespace
 
 TIndexBuffers MakeIndexBuffers(int Width, int Height, bool CountHits) {
   if (Width < 0 || Height < 0) throw std::invalid_argument("negative frame size");
@@ -9,8 +40,8 @@ TIndexBuffers MakeIndexBuffers(int Width, int Height, bool CountHits) {
   buffers.Height = Height;
   buffers.CountsHits = CountHits;
   const std::size_t pixels = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
-  buffers.Index.assign(pixels, -1);
-  if (CountHits) buffers.Hits.assign(pixels, 0);
+  Fill(buffers.Index, pixels, std::int32_t{-1});
+  if (CountHits) Fill(buffers.Hits, pixels, std::uint32_t{0});
   return buffers;
 }
 

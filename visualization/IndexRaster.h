@@ -55,32 +55,45 @@ class TIndexRaster {
   }
 
  private:
-  // In blocks: first the pixels of a block's points (TPointPixelMap::PixelsOf), then the
-  // updates, each pixel's buffer line fetched some points ahead, so that the memory accesses
-  // overlap instead of waiting one by one.
+  // In blocks: first the pixels of a block's points (TPointPixelMap::PointPixels), then the
+  // updates, with no branch that depends on a point (a point outside the frame updates a spare
+  // pixel), so that mispredictions do not stall the updates' cache misses.
   template <bool CountHits, typename TPoint>
   void PutPoints(std::int32_t Number, const TPoint* Points, std::size_t Count) {
-    constexpr std::size_t kBlock = 128, kAhead = 16;
-    std::size_t at[kBlock];
+    if (!FMap.HasPixels32()) return PutPointsOfLargeFrame<CountHits>(Number, Points, Count);
+    constexpr std::size_t kBlock = 256;
+    std::uint32_t at[kBlock];
     for (std::size_t first = 0; first < Count; first += kBlock) {
-      const std::size_t n =
-          FMap.PixelsOf(Points + first, first + kBlock < Count ? kBlock : Count - first, at);
-      for (std::size_t j = 0; j < n && j < kAhead; ++j) Fetch<CountHits>(at[j]);
+      const std::size_t n = first + kBlock < Count ? kBlock : Count - first;
+      FMap.PointPixels(Points + first, n, at);
       for (std::size_t j = 0; j < n; ++j) {
-        if (j + kAhead < n) Fetch<CountHits>(at[j + kAhead]);
-        if (FIndex[at[j]] < Number) FIndex[at[j]] = Number;
-        if (CountHits) FHits[at[j]] += FHits[at[j]] != UINT32_MAX;
+        const bool inside = at[j] != TPointPixelMap::NoPixel;
+        std::int32_t* index = inside ? FIndex + at[j] : &FSpareIndex;
+        const std::int32_t was = *index;
+        *index = was < Number ? Number : was;
+        if (CountHits) {
+          std::uint32_t* hits = inside ? FHits + at[j] : &FSpareHits;
+          *hits += *hits != UINT32_MAX;
+        }
       }
     }
   }
-  template <bool CountHits>
-  void Fetch(std::size_t Pixel) const {
-    __builtin_prefetch(FIndex + Pixel, 1);
-    if (CountHits) __builtin_prefetch(FHits + Pixel, 1);
+
+  template <bool CountHits, typename TPoint>
+  void PutPointsOfLargeFrame(std::int32_t Number, const TPoint* Points, std::size_t Count) {
+    for (std::size_t k = 0; k < Count; ++k) {
+      int col, row;
+      if (!FMap.PixelOf(Points[k].X, Points[k].Y, col, row)) continue;
+      const std::size_t at = std::size_t(row) * std::size_t(FWidth) + std::size_t(col);
+      if (FIndex[at] < Number) FIndex[at] = Number;
+      if (CountHits) FHits[at] += FHits[at] != UINT32_MAX;
+    }
   }
 
   const TPointPixelMap& FMap;
   std::int32_t* FIndex;
   std::uint32_t* FHits;
   int FWidth;
+  std::int32_t FSpareIndex = 0;  // what points outside the frame update
+  std::uint32_t FSpareHits = 0;
 };

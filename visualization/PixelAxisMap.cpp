@@ -15,8 +15,8 @@ inline std::int64_t KeyOf(double D) {
 
 inline double DoubleOf(std::int64_t Key) {
   if (Key >= 0) return std::bit_cast<double>(Key);
-  return std::bit_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(-Key) |
-                                                         (std::uint64_t(1) << 63)));
+  return std::bit_cast<double>(
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(-Key) | (std::uint64_t(1) << 63)));
 }
 
 const std::int64_t kMinKey = KeyOf(-std::numeric_limits<double>::infinity());
@@ -42,6 +42,18 @@ void TPixelAxisMap::Prepare(TKvR Extent, TKvR Origin, int N) {
     const TKvR Guess = ((static_cast<TKvR>(K) - 0.5L) / static_cast<TKvR>(N) - Origin) * Extent;
     FThreshold[std::size_t(K) + 1] = LeastReaching(K, static_cast<double>(Guess));
   }
+  // The estimate exactly as the pixel kernels compute it: a product, then a sum, in doubles.
+  auto estimate = [this](double V) { return V * FScale + FOffset; };
+  FSlack = 0;
+  for (int K = 0; K <= N; ++K) {
+    const double T = FThreshold[std::size_t(K) + 1];
+    for (const double stray :
+         {K - estimate(T),
+          estimate(std::nextafter(T, -std::numeric_limits<double>::infinity())) - K}) {
+      if (std::isnan(stray)) FSlack = std::numeric_limits<double>::infinity();
+      FSlack = std::max(FSlack, stray);
+    }
+  }
 }
 
 // The least double V with round(Position(V)) >= K. Position(-inf) = -inf and
@@ -55,12 +67,14 @@ double TPixelAxisMap::LeastReaching(int K, double Guess) const {
   G = std::clamp(G, kMinKey, kMaxKey);
   // Steps in key space, saturating at the infinities (unsigned distances never overflow).
   auto Down = [](std::int64_t From, std::uint64_t Step) {
-    return std::uint64_t(From) - std::uint64_t(kMinKey) <= Step ? kMinKey
-                                                              : std::int64_t(std::uint64_t(From) - Step);
+    return std::uint64_t(From) - std::uint64_t(kMinKey) <= Step
+               ? kMinKey
+               : std::int64_t(std::uint64_t(From) - Step);
   };
   auto Up = [](std::int64_t From, std::uint64_t Step) {
-    return std::uint64_t(kMaxKey) - std::uint64_t(From) <= Step ? kMaxKey
-                                                              : std::int64_t(std::uint64_t(From) + Step);
+    return std::uint64_t(kMaxKey) - std::uint64_t(From) <= Step
+               ? kMaxKey
+               : std::int64_t(std::uint64_t(From) + Step);
   };
   std::int64_t Lo, Hi;  // Reaches(Lo) false, Reaches(Hi) true
   std::uint64_t Step = 1;

@@ -70,6 +70,14 @@ class TPixelAxisMap {
   double EstimateScale() const { return FScale; }
   double EstimateOffset() const { return FOffset; }
   double EstimateLimit() const { return FLimit; }
+  // How far the estimate strays across the thresholds: the largest of K − E(Threshold(K)) and
+  // E(the double below Threshold(K)) − K over K = 0 … N, and 0 (+∞ when that is no number).
+  // E(V) is non-decreasing in V (a product with a positive scale and a sum, each rounded), so
+  // whenever K + Slack < E(V) < K + 1 − Slack, V lies in [Threshold(K), Threshold(K + 1)):
+  // V ≥ Threshold(K), for E of any double below it is at most K + Slack, and V < Threshold(K +
+  // 1), for E(Threshold(K + 1)) ≥ K + 1 − Slack. The index of such a V is floor(E(V)) with no
+  // threshold read (K = −1 and K = N: V lies outside the frame).
+  double EstimateSlack() const { return FSlack; }
 
   // Thresholds of pixel indices, for band tests: index(V) in [A, B) exactly when
   // Threshold(A) <= V < Threshold(B) (0 <= A <= B <= N).
@@ -89,6 +97,7 @@ class TPixelAxisMap {
   double FScale = 0;   // estimate: N / Extent
   double FOffset = 0;  // estimate: N * Origin + 0.5
   double FLimit = 0;   // N
+  double FSlack = 0;   // see EstimateSlack
   // Thresholds -1 .. N + 1: -inf, the N + 1 thresholds, +inf.
   std::vector<double> FThreshold;
 };

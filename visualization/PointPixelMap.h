@@ -4,25 +4,34 @@
 // drawing points by other means puts every point on the same pixel. Plain C++ (no Qt).
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "PixelAxisMap.h"
+#include "PointPixelKernels.h"
 #include "ViewState2D.h"
 
 class TPointPixelMap {
  public:
+  // What PointPixels gives for a point outside the frame.
+  static constexpr std::uint32_t NoPixel = PointPixelKernels::NoPixel;
+
   // The view over a frame of Width x Height pixels (TPlotMap's conversions).
   TPointPixelMap(const TViewState2D& View, int Width, int Height) {
     FX.Prepare(View.ViewWidth, View.OriginFracX, Width);
     FY.Prepare(View.ViewHeight, View.OriginFracYFlipped, Height);
     FFast = FX.Usable() && FY.Usable();
-    if (FFast) {
-      FScale = _mm_set_pd(FY.EstimateScale(), FX.EstimateScale());
-      FOffset = _mm_set_pd(FY.EstimateOffset(), FX.EstimateOffset());
-    }
+    // The kernels take the views whose estimates settle nearly every point (a view far from the
+    // origin may stray by pixels) in frames whose pixels have 32-bit offsets.
+    FKernel = FFast && FX.EstimateSlack() < 0.25 && FY.EstimateSlack() < 0.25 &&
+              std::uint64_t(Width) * std::uint64_t(Height) < PointPixelKernels::AskPixelOf;
+    if (FKernel)
+      FEstimates = {{FX.EstimateScale(), FY.EstimateScale()},
+                    {FX.EstimateOffset(), FY.EstimateOffset()},
+                    {FX.EstimateSlack(), FY.EstimateSlack()},
+                    Width,
+                    Height};
   }
 
   int Width() const { return FX.Size(); }
@@ -43,59 +52,81 @@ class TPointPixelMap {
     return Row >= 0;
   }
 
+  // The estimates PointPixels hands the kernels, or null when it does not use them.
+  const PointPixelKernels::TEstimates* KernelEstimates() const {
+    return FKernel ? &FEstimates : nullptr;
+  }
+
+  // Whether PointPixels can answer for this frame: fewer than 2^32 − 1 pixels.
+  bool HasPixels32() const {
+    return std::uint64_t(Width()) * std::uint64_t(Height()) < PointPixelKernels::NoPixel;
+  }
+
+  // For each of Count points (members X and Y, doubles) the offset row × Width() + column of
+  // PixelOf's pixel, or NoPixel outside the frame, into Pixels (Count long). Only when
+  // HasPixels32(). Points laid out as { double X, Y; } (TMapPoint) go through the widest pixel
+  // kernel (PointPixelKernels) where the view allows it: no branch that depends on a point but
+  // for the rare one near a pixel's edge, which goes PixelOf's way.
+  template <typename TPoint>
+  void PointPixels(const TPoint* Points, std::size_t Count, std::uint32_t* Pixels) const {
+    if (FKernel) {
+      if constexpr (kPairs<TPoint>) {
+        if (PointPixelKernels::Widest()(FEstimates, Points, Count, Pixels) > 0) [[unlikely]]
+          for (std::size_t k = 0; k < Count; ++k)
+            if (Pixels[k] == PointPixelKernels::AskPixelOf) Pixels[k] = Pixel32Of(Points[k]);
+        return;
+      }
+    }
+    for (std::size_t k = 0; k < Count; ++k) Pixels[k] = Pixel32Of(Points[k]);
+  }
+
   // The pixels of Count points (members X and Y, doubles) that fall inside the frame, in their
   // order, as offsets row × Width() + column into Pixels (Count long at least); returns how
-  // many. The pixels are PixelOf's.
-  //
-  // For the pixels of many points at once, with no branch that depends on a point but for
-  // the rare one whose estimate is off by a pixel or more: both estimates at once (lane 0 x,
-  // lane 1 −y; TPixelAxisMap's own), clamped into the frame, then the thresholds on either
-  // side of the estimate tell whether it is the point's pixel, and the frame's outer
-  // thresholds whether the point lies outside; any other point goes PixelOf's way.
+  // many. The pixels are PixelOf's (by PointPixels where it answers).
   template <typename TPoint>
   std::size_t PixelsOf(const TPoint* Points, std::size_t Count, std::size_t* Pixels) const {
-    if (!FFast) return PixelsOfSlowly(Points, Count, Pixels);
-    const double* tx = FX.Thresholds();
-    const double* ty = FY.Thresholds();
-    const int nx = FX.Size(), ny = FY.Size();
-    const double x0 = tx[0], x1 = tx[nx], y0 = ty[0], y1 = ty[ny];
-    const std::size_t width = static_cast<std::size_t>(nx);
     std::size_t n = 0;
-    for (std::size_t k = 0; k < Count; ++k) {
-      const double x = Points[k].X, y = -Points[k].Y;
-      const __m128d e = _mm_add_pd(_mm_mul_pd(_mm_set_pd(y, x), FScale), FOffset);
-      const __m128i estimate = _mm_cvttpd_epi32(e);  // out of range: INT_MIN
-      int col = _mm_cvtsi128_si32(estimate);
-      int row = _mm_cvtsi128_si32(_mm_srli_si128(estimate, 4));
-      col = col < 0 ? 0 : col >= nx ? nx - 1 : col;
-      row = row < 0 ? 0 : row >= ny ? ny - 1 : row;
-      const bool outside = !(x >= x0) | !(x < x1) | !(y >= y0) | !(y < y1);  // NaN too
-      const bool exact = (x >= tx[col]) & (x < tx[col + 1]) & (y >= ty[row]) & (y < ty[row + 1]);
-      if (!(outside | exact)) [[unlikely]] {
-        n += PixelsOfSlowly(Points + k, 1, Pixels + n);
-        continue;
+    if (!HasPixels32()) {
+      const std::size_t width = static_cast<std::size_t>(Width());
+      for (std::size_t k = 0; k < Count; ++k) {
+        int col, row;
+        if (PixelOf(Points[k].X, Points[k].Y, col, row))
+          Pixels[n++] = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(col);
       }
-      Pixels[n] = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(col);
-      n += !outside;
+      return n;
+    }
+    constexpr std::size_t kBlock = 256;
+    std::uint32_t block[kBlock];
+    for (std::size_t first = 0; first < Count; first += kBlock) {
+      const std::size_t m = Count - first < kBlock ? Count - first : kBlock;
+      PointPixels(Points + first, m, block);
+      for (std::size_t k = 0; k < m; ++k) {
+        Pixels[n] = block[k];
+        n += block[k] != NoPixel;
+      }
     }
     return n;
   }
 
  private:
+  // Points whose X and Y are the two doubles of a 16-byte record, as the kernels read them.
   template <typename TPoint>
-  std::size_t PixelsOfSlowly(const TPoint* Points, std::size_t Count, std::size_t* Pixels) const {
-    std::size_t n = 0;
-    const std::size_t width = static_cast<std::size_t>(Width());
-    for (std::size_t k = 0; k < Count; ++k) {
-      int col, row;
-      if (PixelOf(Points[k].X, Points[k].Y, col, row))
-        Pixels[n++] = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(col);
-    }
-    return n;
+  static constexpr bool kPairs = std::is_standard_layout_v<TPoint> && sizeof(TPoint) == 16 &&
+                                 std::is_same_v<decltype(TPoint::X), double>&& std::is_same_v<
+                                     decltype(TPoint::Y), double>&& offsetof(TPoint, X) == 0 &&
+                                 offsetof(TPoint, Y) == 8;
+
+  template <typename TPoint>
+  std::uint32_t Pixel32Of(const TPoint& Point) const {
+    int col, row;
+    if (!PixelOf(Point.X, Point.Y, col, row)) return NoPixel;
+    return static_cast<std::uint32_t>(row) * static_cast<std::uint32_t>(Width()) +
+           static_cast<std::uint32_t>(col);
   }
 
   TPixelAxisMap FX;
   TPixelAxisMap FY;
   bool FFast = false;
-  __m128d FScale{}, FOffset{};  // of the estimates: x in lane 0, −y in lane 1
+  bool FKernel = false;  // PointPixels may use the kernels
+  PointPixelKernels::TEstimates FEstimates{};
 };

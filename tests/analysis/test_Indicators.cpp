@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "Indicators.h"
 #include "PeriodicOrbits.h"
@@ -96,6 +97,33 @@ TEST(Indicators, AValueDoesNotDependOnTheBatch) {
       EXPECT_EQ(0, std::memcmp(&alone, &all[k], sizeof alone)) << IndicatorName(i) << " " << k;
     }
   }
+}
+
+// The FLI and the escape time step on the widest vectors the processor has (AVX2 where it
+// can); their values are those of the SSE2 path, bit for bit: whole-step and partial rounds,
+// escapes at every step, rescales of the tangent vector (chaotic orbits over 1000 steps), lanes
+// refilled from lists longer and shorter than the lanes.
+TEST(Indicators, WidestVectorsGiveTheBitsOfSse2) {
+  std::vector<double> x, y;
+  for (int j = 0; j < 23; ++j)
+    for (int i = 0; i < 41; ++i) {
+      x.push_back(-1.5 + 3.0 * i / 40);
+      y.push_back(-0.8 + 1.6 * j / 22);
+    }
+  x.push_back(H(kAlpha, false));
+  y.push_back(H(kAlpha, true));
+  for (EIndicator indicator : {EIndicator::Fli, EIndicator::Escape})
+    for (double alpha : {kAlpha, std::numbers::pi / 2, 2.5})
+      for (int steps : {1, 63, 65, 1000})
+        for (std::size_t count : {std::size_t(1), std::size_t(7), std::size_t(13), x.size()}) {
+          std::vector<double> widest(count), sse2(count);
+          ComputeIndicators(indicator, alpha, steps, x.data(), y.data(), widest.data(), count);
+          ComputeIndicators(indicator, alpha, steps, x.data(), y.data(), sse2.data(), count,
+                            EIndicatorVectors::Sse2);
+          ASSERT_EQ(0, std::memcmp(widest.data(), sse2.data(), count * sizeof(double)))
+              << IndicatorName(indicator) << ", alpha " << alpha << ", " << steps << " steps, "
+              << count << " orbits";
+        }
 }
 
 TEST(IndicatorField, PassesGoCoarseToFineAndEndAtThePixelsOwnValues) {
