@@ -101,12 +101,13 @@ void TfrmMain::aExportOrbitsExecute() {
   job->FileName = fileName;
   TPointsExport* state = job.get();
   const TKvRealVectorList* points = &set.RealVectors;
+  const std::vector<std::size_t>* ends = &set == &FHighRes ? &FHighResEnds : &FLowResEnds;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   StatusBar1->SetSimpleText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
   try {
-    state->Thread = std::thread([this, state, points] {
+    state->Thread = std::thread([this, state, points, ends] {
       try {
-        WritePoints(state->FileName, *points);
+        WritePoints(state->FileName, *points, *ends);
       } catch (const std::exception& error) {
         state->Error = QString::fromStdString(error.what());
       }

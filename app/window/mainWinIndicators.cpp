@@ -32,7 +32,11 @@ namespace {
 
 // ---- The frame's layers ----------------------------------------------------------------------
 
-void TfrmMain::UpdateAnalysisJobs() { Invalidate(); }
+void TfrmMain::UpdateAnalysisJobs() {
+  // Only a complete indicator map on show can be exported.
+  aExportField->setEnabled(FAnalysis->FieldOn && FAnalysis->FieldComplete);
+  Invalidate();
+}
 
 TSceneFrame TfrmMain::WindowFrame() const {
   const TWindowAnalysis& a = *FAnalysis;
@@ -168,6 +172,7 @@ void TfrmMain::RequestField() {
   a.FieldStopped = false;
   a.FieldPasses.clear();
   a.FieldComplete = false;  // the picture shown meanwhile is of another request
+  aExportField->setEnabled(false);
   if (key.Width <= 0 || key.Height <= 0) return;
   Analysis::TFieldRequest request;
   request.Indicator = key.Indicator;
@@ -217,7 +222,7 @@ void TfrmMain::FieldPassArrived(const TWindowAnalysis::TFieldKey& Key, int Strid
   a.FieldScale = FieldScale(Key.Indicator, Key.Steps, a.Field);
   a.FieldImage = FieldImage(a.Field, a.FieldScale);
   if (Complete) HideProgress();
-  Invalidate();
+  UpdateAnalysisJobs();
 }
 
 void TfrmMain::aExportFieldExecute() {
@@ -248,6 +253,13 @@ void TfrmMain::aExportFieldExecute() {
 // ---- Following the view and the angle --------------------------------------------------------
 
 void TfrmMain::AnalysisViewSettled() {
+  if (FDetailedCleared && !FMoving && !FDeepMode && !FHaveHighRes) {
+    if (FDensityShading || FAnalysis->ColourBy)
+      StartDeep(FHighResLen, false);
+    else
+      StartLargeSet(FHighResLen);
+    FDetailedCleared = false;
+  }
   RequestField();
   ManifoldsViewSettled();
 }
