@@ -11,7 +11,7 @@
 //    [('x', '<f8'), ('y', '<f8'), ('colour', '<u4'), ('orbit', '<u4')] (24 bytes a record,
 //    packed), the header padded to a multiple of 64 bytes (128 for any count below 10^16);
 //    orbit is the index of the point's orbit in the set, for the grid's sets the start's cell
-//    (0 to 10200, row-major from the top left; see TOrbitGrid::Start);
+//    (0 to 10200; see TOrbitGrid::Start);
 //  - a point set, CSV: the header "x,y,colour,orbit", x and y with 17 significant digits (they
 //    read back to the same float64; trailing zeros dropped), colour and orbit decimal integers.
 // The colour of a point is 0xRRGGBB as a uint32: red in bits 16–23, green in 8–15, blue in
