@@ -122,9 +122,10 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   for (const TCommand& c : commands) {
     EXPECT_EQ(VisibleCaption(c.Action->text()), QString::fromUtf8(c.Caption));
     EXPECT_EQ(c.Action->shortcuts(), c.Keys) << c.Caption;
-    // A new window has no view to step back or forward to.
-    const bool step = c.Action == probe().aBack || c.Action == probe().aForward;
-    EXPECT_EQ(c.Action->isEnabled(), !step) << c.Caption;
+    // A new window has no view to step back or forward to, and no indicator map to export.
+    const bool off = c.Action == probe().aBack || c.Action == probe().aForward ||
+                     c.Action == probe().aExportField;
+    EXPECT_EQ(c.Action->isEnabled(), !off) << c.Caption;
   }
   EXPECT_TRUE(probe().aAngleSel->isCheckable());
   EXPECT_TRUE(probe().aSymmetry->isCheckable());
