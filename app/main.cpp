@@ -104,10 +104,18 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
   HeldMessages = nullptr;
   for (const auto& [type, message] : held) {
     switch (type) {
-      case QtDebugMsg: qDebug("%s", qUtf8Printable(message)); break;
-      case QtInfoMsg: qInfo("%s", qUtf8Printable(message)); break;
-      case QtWarningMsg: qWarning("%s", qUtf8Printable(message)); break;
-      default: qCritical("%s", qUtf8Printable(message)); break;
+      case QtDebugMsg:
+        qDebug("%s", qUtf8Printable(message));
+        break;
+      case QtInfoMsg:
+        qInfo("%s", qUtf8Printable(message));
+        break;
+      case QtWarningMsg:
+        qWarning("%s", qUtf8Printable(message));
+        break;
+      default:
+        qCritical("%s", qUtf8Printable(message));
+        break;
     }
   }
   QApplication::setApplicationName(QStringLiteral("Quadrelle"));

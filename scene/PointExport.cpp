@@ -99,8 +99,7 @@ std::string DoubleText(double Value) {
 std::string PointsNpyPreamble(std::uint64_t Count) {
   // Of one length whatever the count: the header is written again once the count is known.
   const char* descr = "[('x', '<f8'), ('y', '<f8'), ('colour', '<u4'), ('orbit', '<u4')]";
-  const std::size_t size =
-      NpyPreamble(descr, "(" + std::to_string(UINT64_MAX) + ",)").size();
+  const std::size_t size = NpyPreamble(descr, "(" + std::to_string(UINT64_MAX) + ",)").size();
   return NpyPreamble(descr, "(" + std::to_string(Count) + ",)", size);
 }
 
@@ -203,14 +202,12 @@ void TPointFileWriter::Commit() {
 }
 
 void CheckOrbitEnds(const TKvRealVectorList& Points, const TOrbitEnds& Ends) {
-  if (Ends.size() > std::size_t(UINT32_MAX) ||
-      !std::is_sorted(Ends.begin(), Ends.end()) ||
+  if (Ends.size() > std::size_t(UINT32_MAX) || !std::is_sorted(Ends.begin(), Ends.end()) ||
       (Ends.empty() ? Points.size() != 0 : Ends.back() != Points.size()))
     throw std::invalid_argument("the orbit ends do not divide the set");
 }
 
-void WritePoints(const QString& FileName, const TKvRealVectorList& Points,
-                 const TOrbitEnds& Ends) {
+void WritePoints(const QString& FileName, const TKvRealVectorList& Points, const TOrbitEnds& Ends) {
   CheckOrbitEnds(Points, Ends);
   TPointFileWriter writer(FileName);
   writer.AddOrbits(Points, Ends);

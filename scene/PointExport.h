@@ -90,8 +90,7 @@ void CheckOrbitEnds(const TKvRealVectorList& Points, const TOrbitEnds& Ends);
 
 // Every point of Points with its orbit (as TPointFileWriter::AddOrbits) to FileName, .npy or
 // .csv; Ends is checked before the file is opened.
-void WritePoints(const QString& FileName, const TKvRealVectorList& Points,
-                 const TOrbitEnds& Ends);
+void WritePoints(const QString& FileName, const TKvRealVectorList& Points, const TOrbitEnds& Ends);
 
 // The preamble of a .npy file of Count points: magic, version 1.0, header length, header
 // padded with spaces and ended by a newline, a multiple of 64 bytes in all.

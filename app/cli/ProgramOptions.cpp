@@ -173,10 +173,9 @@ QString CommandDescription(const QString& command) {
 }
 
 QList<QCommandLineOption> CommandOptions(const QString& command) {
-  const QString angle = QStringLiteral(
-      "The map's angle α in radians (default π/2 = 1.5707963267948966).");
-  const QString threads =
-      QStringLiteral("Threads computing (default: one per core), 1 to 1024.");
+  const QString angle =
+      QStringLiteral("The map's angle α in radians (default π/2 = 1.5707963267948966).");
+  const QString threads = QStringLiteral("Threads computing (default: one per core), 1 to 1024.");
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help."));
   auto option = [](const char* name, const QString& text, const char* value = nullptr) {
@@ -247,8 +246,8 @@ QList<QCommandLineOption> CommandOptions(const QString& command) {
                  .arg(SceneLimits::MaxStreamedLength)
                  .arg(MainPicture::DefaultHighResLength),
              "n"),
-      option("seed",
-             QStringLiteral("Seed of the orbit colours, 0 to 4294967295 (default: drawn)."), "n"),
+      option("seed", QStringLiteral("Seed of the orbit colours, 0 to 4294967295 (default: drawn)."),
+             "n"),
       option("threads", threads, "n"),
       option("view",
              QStringLiteral("The rectangle shown, in map coordinates (default -1.5,1.5,-1.5,1.5 "

@@ -237,7 +237,8 @@ void TfrmMain::aExportFieldExecute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // The bare values, or the values with their view, angle, steps and indicator.
   const QString npy = QStringLiteral("NumPy array (*.npy)");
-  const QString npz = QStringLiteral("NumPy archive with the view, angle, steps and indicator (*.npz)");
+  const QString npz =
+      QStringLiteral("NumPy archive with the view, angle, steps and indicator (*.npz)");
   dialog.setNameFilters({npy, npz});
   dialog.setDefaultSuffix(QStringLiteral("npy"));
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, npz](const QString& filter) {
@@ -250,10 +251,9 @@ void TfrmMain::aExportFieldExecute() {
   const QString fileName = dialog.selectedFiles().first();
   FPictureFolder = QFileInfo(fileName).absolutePath();
   if (!IsFieldFileName(fileName))
-    throw std::runtime_error(
-        QStringLiteral("\"%1\" ends in neither .npy nor .npz.")
-            .arg(QDir::toNativeSeparators(fileName))
-            .toStdString());
+    throw std::runtime_error(QStringLiteral("\"%1\" ends in neither .npy nor .npz.")
+                                 .arg(QDir::toNativeSeparators(fileName))
+                                 .toStdString());
   // The field of the latest pass: the dialog may have been open while it changed.
   const TWindowAnalysis& b = *FAnalysis;
   if (!b.FieldOn || !b.FieldComplete)

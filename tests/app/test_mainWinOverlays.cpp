@@ -181,7 +181,8 @@ TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   EXPECT_EQ(stepsValue, 200);
   const std::string indicator = reader.ReadBytes("indicator.npy", 1024);
   EXPECT_NE(indicator.find("'<U5'"), std::string::npos);
-  EXPECT_EQ(indicator.substr(indicator.size() - 20), std::string("m\0\0\0e\0\0\0g\0\0\0n\0\0\0o\0\0\0", 20));
+  EXPECT_EQ(indicator.substr(indicator.size() - 20),
+            std::string("m\0\0\0e\0\0\0g\0\0\0n\0\0\0o\0\0\0", 20));
 
   // Unchecking the item turns the map off: the orbits are back.
   probe().aIndicatorMap->trigger();
