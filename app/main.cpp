@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ApplicationIcon.h"
 #include "ErrorBox.h"
@@ -26,6 +29,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kNoDisplay = 1;
 
 void PrintLine(std::FILE* stream, const QString& text) {
   std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -41,7 +45,7 @@ int ShowHelpOrVersion(int argc, char* argv[], const TProgramOptions& options) {
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("quadrelle"));
   if (options.Help)
-    std::fputs(ProgramHelpText().toLocal8Bit().constData(), stdout);
+    std::fputs(ProgramHelpText(options.HelpCommand).toLocal8Bit().constData(), stdout);
   else
     PrintLine(stdout, QStringLiteral("Quadrelle %1")
                           .arg(QString::fromStdString(FileVersionString(
@@ -76,8 +80,44 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   return options.Merge ? RunMerge(options) : RunRender(options);
 }
 
+// While the window's application object connects to the display, Qt's messages are held
+// back: when no display can be opened, Qt ends the process from its fatal message, and one
+// line of ours takes the place of its own lines.
+std::vector<std::pair<QtMsgType, QString>>* HeldMessages = nullptr;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    PrintLine(stderr, QStringLiteral("quadrelle: the window needs a display, and none could be "
+                                     "opened (render works without one)"));
+    std::_Exit(kNoDisplay);
+  }
+  if (HeldMessages) HeldMessages->emplace_back(type, message);
+}
+
 int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& checked) {
+  std::vector<std::pair<QtMsgType, QString>> held;
+  HeldMessages = &held;
+  const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
   QApplication application(argc, argv);
+  // The display is open: Qt's messages go their usual way again, the held ones first.
+  qInstallMessageHandler(previous);
+  HeldMessages = nullptr;
+  for (const auto& [type, message] : held) {
+    switch (type) {
+      case QtDebugMsg:
+        qDebug("%s", qUtf8Printable(message));
+        break;
+      case QtInfoMsg:
+        qInfo("%s", qUtf8Printable(message));
+        break;
+      case QtWarningMsg:
+        qWarning("%s", qUtf8Printable(message));
+        break;
+      default:
+        qCritical("%s", qUtf8Printable(message));
+        break;
+    }
+  }
   QApplication::setApplicationName(QStringLiteral("Quadrelle"));
   // Every window's icon (and the About box's); the desktop entry ties the windows to the
   // installed program on desktops that ask for it.

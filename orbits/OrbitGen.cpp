@@ -91,6 +91,7 @@ void TOrbitGen::Execute() {
           if (large) FSink(WM_ORBITPROGRESS, static_cast<std::uintptr_t>(Rows), 100);
         },
         FPoints.RealVectors);
+    FOrbitEnds = grid.TakeOrbitEnds();
   }
   // The last abort test: from here on an abort does not reach the worker, and whatever it
   // posts is dropped where it is handled.
@@ -98,6 +99,7 @@ void TOrbitGen::Execute() {
   if (!complete || AbortRequested.load() != FAbortGeneration ||
       !FState.compare_exchange_strong(state, Delivering)) {
     ClearSet(FPoints);
+    FOrbitEnds = {};
     return;
   }
   FPoints.Name = FName;

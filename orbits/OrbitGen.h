@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "HenonMap.h"
 
@@ -88,6 +90,8 @@ class TOrbitGen {
   // The result; complete and named after the job once WM_ORBITSCOMPUTED has been delivered.
   TKvSet& Points() { return FPoints; }
   const TKvSet& Points() const { return FPoints; }
+  // Where each orbit of the grid ends in Points().RealVectors (TOrbitGrid::OrbitEnds).
+  std::vector<std::size_t>& OrbitEnds() { return FOrbitEnds; }
   int Length() const { return FLength; }
   const std::u16string& Name() const { return FName; }
   TMapPoint TopLeft() const { return FTopLeft; }
@@ -109,6 +113,7 @@ class TOrbitGen {
   bool AbortIsRequested() const;
 
   TKvSet FPoints;
+  std::vector<std::size_t> FOrbitEnds;
   int FLength;
   std::u16string FName;
   TMapPoint FTopLeft;

@@ -50,7 +50,10 @@ void TOrbitGrid::AppendRow(int Row, TKvRealVectorList& Points) {
   for (int c = 0; c < Side; ++c) rowPoints += cells[c].size();
   // Exactly the size reached so far: the list never holds spare room beside the cells.
   Points.reserve(Points.size() + rowPoints);
-  for (int c = 0; c < Side; ++c) Points.AppendMoved(std::move(cells[c]));
+  for (int c = 0; c < Side; ++c) {
+    Points.AppendMoved(std::move(cells[c]));
+    FOrbitEnds.push_back(Points.size());
+  }
 }
 
 bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
@@ -58,6 +61,8 @@ bool TOrbitGrid::Run(int Threads, const std::function<bool()>& Stop,
   if (Stop()) return false;
   FColours = DrawColours(FColourSeed);
   FCells.resize(Cells);
+  FOrbitEnds.clear();
+  FOrbitEnds.reserve(Cells);
   RowsStarted(0);
 
   std::atomic<int> nextRow{0};

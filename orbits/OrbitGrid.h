@@ -52,6 +52,11 @@ class TOrbitGrid {
   bool Run(int Threads, const std::function<bool()>& Stop,
            const std::function<void(int Rows)>& RowsStarted, TKvRealVectorList& Points);
 
+  // Where each cell's orbit ends in the Points of the last Run: OrbitEnds()[c] is the index of
+  // the record after cell c's last (one entry a cell appended, in grid order).
+  const std::vector<std::size_t>& OrbitEnds() const { return FOrbitEnds; }
+  std::vector<std::size_t> TakeOrbitEnds() { return std::move(FOrbitEnds); }
+
  private:
   void ComputeRow(int Row);
   // Appends row Row's cells to Points in column order, releasing them.
@@ -63,4 +68,5 @@ class TOrbitGrid {
   std::optional<std::uint32_t> FColourSeed;
   std::vector<int> FColours;              // per cell, TColor 0x00BBGGRR
   std::vector<TKvRealVectorList> FCells;  // per cell, row-major from the top left
+  std::vector<std::size_t> FOrbitEnds;    // per cell appended
 };

@@ -1,6 +1,7 @@
 #include "NpyFile.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -17,10 +18,11 @@ namespace {
 
 }  // namespace
 
-std::string NpyPreamble(const std::string& Descr, const std::string& Shape) {
+std::string NpyPreamble(const std::string& Descr, const std::string& Shape,
+                        std::size_t MinimumSize) {
   std::string dict = "{'descr': " + Descr + ", 'fortran_order': False, 'shape': " + Shape + ", }";
   const std::size_t fixed = 10;  // magic 6, version 2, length 2
-  const std::size_t total = (fixed + dict.size() + 1 + 63) / 64 * 64;
+  const std::size_t total = (std::max(fixed + dict.size() + 1, MinimumSize) + 63) / 64 * 64;
   dict.append(total - fixed - dict.size() - 1, ' ');
   dict.push_back('\n');
   std::string preamble("\x93NUMPY\x01\x00", 8);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -96,8 +97,10 @@ std::string DoubleText(double Value) {
 }
 
 std::string PointsNpyPreamble(std::uint64_t Count) {
-  return NpyPreamble("[('x', '<f8'), ('y', '<f8'), ('colour', '<u4')]",
-                     "(" + std::to_string(Count) + ",)");
+  // Of one length whatever the count: the header is written again once the count is known.
+  const char* descr = "[('x', '<f8'), ('y', '<f8'), ('colour', '<u4'), ('orbit', '<u4')]";
+  const std::size_t size = NpyPreamble(descr, "(" + std::to_string(UINT64_MAX) + ",)").size();
+  return NpyPreamble(descr, "(" + std::to_string(Count) + ",)", size);
 }
 
 void WritePickedOrbitsCsv(const QString& FileName, const std::vector<TPickedOrbit>& Orbits) {
@@ -131,18 +134,19 @@ TPointFileWriter::TPointFileWriter(const QString& FileName) : FKind(PointFileKin
     throw std::invalid_argument("points are written as .npy or .csv");
   FFile = std::make_unique<TFile>(FileName);
   // The .npy header is written again with the count once it is known (of the same length).
-  FFile->Buffer() += FKind == TPointFileKind::Npy ? PointsNpyPreamble(0) : "x,y,colour\n";
+  FFile->Buffer() += FKind == TPointFileKind::Npy ? PointsNpyPreamble(0) : "x,y,colour,orbit\n";
 }
 
 TPointFileWriter::~TPointFileWriter() = default;
 
-void TPointFileWriter::Add(double X, double Y, std::uint32_t Colour) {
+void TPointFileWriter::Add(double X, double Y, std::uint32_t Colour, std::uint32_t Orbit) {
   std::string& out = FFile->Buffer();
   if (FKind == TPointFileKind::Npy) {
-    char record[20];
+    char record[24];
     std::memcpy(record, &X, 8);
     std::memcpy(record + 8, &Y, 8);
     std::memcpy(record + 16, &Colour, 4);
+    std::memcpy(record + 20, &Orbit, 4);
     out.append(record, sizeof record);
   } else {
     AppendNumber(out, X, 17);
@@ -150,24 +154,40 @@ void TPointFileWriter::Add(double X, double Y, std::uint32_t Colour) {
     AppendNumber(out, Y, 17);
     out += ',';
     out += std::to_string(Colour);
+    out += ',';
+    out += std::to_string(Orbit);
     out += '\n';
   }
   ++FCount;
   FFile->MaybeFlush();
 }
 
-void TPointFileWriter::AddSet(const TKvRealVectorList& Points) {
+void TPointFileWriter::AddRange(const TKvRealVectorList& Points, std::size_t First,
+                                std::size_t Last, std::uint32_t Orbit) {
   const TKvRealVectorList::Record* records = Points.Records();
-  for (std::size_t i = 0; i < Points.size(); ++i) {
+  for (std::size_t i = First; i < Last; ++i) {
     const TKvRealVectorList::Record& r = records[i];
     if (TKvRealVectorList::IsCompactRecord(r)) {
-      Add(r.v[0], r.v[1], PointColour(r.v[2]));
+      Add(r.v[0], r.v[1], PointColour(r.v[2]), Orbit);
     } else {
       const std::size_t length = Points.Length(i);
       if (length < 2) continue;
       Add(double(Points.Element(i, 0)), double(Points.Element(i, 1)),
-          length >= 3 ? PointColour(Points.Element(i, 2)) : 0u);
+          length >= 3 ? PointColour(Points.Element(i, 2)) : 0u, Orbit);
     }
+  }
+}
+
+void TPointFileWriter::AddSet(const TKvRealVectorList& Points, std::uint32_t Orbit) {
+  AddRange(Points, 0, Points.size(), Orbit);
+}
+
+void TPointFileWriter::AddOrbits(const TKvRealVectorList& Points, const TOrbitEnds& Ends) {
+  CheckOrbitEnds(Points, Ends);
+  std::size_t first = 0;
+  for (std::size_t k = 0; k < Ends.size(); ++k) {
+    AddRange(Points, first, Ends[k], std::uint32_t(k));
+    first = Ends[k];
   }
 }
 
@@ -181,8 +201,15 @@ void TPointFileWriter::Commit() {
   FFile->Commit();
 }
 
-void WritePoints(const QString& FileName, const TKvRealVectorList& Points) {
+void CheckOrbitEnds(const TKvRealVectorList& Points, const TOrbitEnds& Ends) {
+  if (Ends.size() > std::size_t(UINT32_MAX) || !std::is_sorted(Ends.begin(), Ends.end()) ||
+      (Ends.empty() ? Points.size() != 0 : Ends.back() != Points.size()))
+    throw std::invalid_argument("the orbit ends do not divide the set");
+}
+
+void WritePoints(const QString& FileName, const TKvRealVectorList& Points, const TOrbitEnds& Ends) {
+  CheckOrbitEnds(Points, Ends);
   TPointFileWriter writer(FileName);
-  writer.AddSet(Points);
+  writer.AddOrbits(Points, Ends);
   writer.Commit();
 }

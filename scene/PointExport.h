@@ -8,10 +8,12 @@
 //    digits (trailing zeros dropped, as printf's %.21Lg), which read back to the same extended
 //    value (and, parsed as float64, to the double nearest it);
 //  - a point set, NumPy (.npy, format 1.0): a one-dimensional structured array of dtype
-//    [('x', '<f8'), ('y', '<f8'), ('colour', '<u4')] (20 bytes a record, packed), the header
-//    padded to a multiple of 64 bytes (128 for any count below 10^16);
-//  - a point set, CSV: the header "x,y,colour", x and y with 17 significant digits (they read
-//    back to the same float64; trailing zeros dropped), colour a decimal integer.
+//    [('x', '<f8'), ('y', '<f8'), ('colour', '<u4'), ('orbit', '<u4')] (24 bytes a record,
+//    packed), the header padded to a multiple of 64 bytes (128 for any count below 10^16);
+//    orbit is the index of the point's orbit in the set, for the grid's sets the start's cell
+//    (0 to 10200; see TOrbitGrid::Start);
+//  - a point set, CSV: the header "x,y,colour,orbit", x and y with 17 significant digits (they
+//    read back to the same float64; trailing zeros dropped), colour and orbit decimal integers.
 // The colour of a point is 0xRRGGBB as a uint32: red in bits 16–23, green in 8–15, blue in
 // 0–7 (the pixel it is drawn with, less its opaque top byte). Numbers use "." as the decimal
 // point whatever the locale. Points are written as they are read: memory stays bounded by a
@@ -31,6 +33,9 @@ struct TPickedOrbit {
   TMapPoint Start;
   TKvSet Orbit;
 };
+
+// Where each orbit of a set ends: the index of the record after its last (OrbitGrid.h).
+using TOrbitEnds = std::vector<std::size_t>;
 
 // The kinds of file a set of points can be written as, told by the name's extension
 // (".npy" or ".csv", in any case); Unknown for any other.
@@ -57,10 +62,14 @@ class TPointFileWriter {
   TPointFileWriter(const TPointFileWriter&) = delete;
   TPointFileWriter& operator=(const TPointFileWriter&) = delete;
 
-  void Add(double X, double Y, std::uint32_t Colour);
-  // Every point of Points: each entry with an x and a y, its colour 0 when it has none (other
-  // entries, such as empty vectors, are not points and are left out).
-  void AddSet(const TKvRealVectorList& Points);
+  void Add(double X, double Y, std::uint32_t Colour, std::uint32_t Orbit);
+  // Every point of Points, all of orbit Orbit: each entry with an x and a y, its colour 0 when
+  // it has none (other entries, such as empty vectors, are not points and are left out).
+  void AddSet(const TKvRealVectorList& Points, std::uint32_t Orbit);
+  // Every point of Points (as AddSet), the records before Ends[0] of orbit 0, those from
+  // Ends[k - 1] to before Ends[k] of orbit k. std::invalid_argument unless Ends is
+  // non-decreasing and ends at Points.size().
+  void AddOrbits(const TKvRealVectorList& Points, const TOrbitEnds& Ends);
   std::uint64_t Count() const { return FCount; }
   // Completes the file (the .npy header gets the count) and puts it in the target's place.
   void Commit();
@@ -68,13 +77,20 @@ class TPointFileWriter {
   class TFile;  // the temporary file and its buffer (PointExport.cpp)
 
  private:
+  void AddRange(const TKvRealVectorList& Points, std::size_t First, std::size_t Last,
+                std::uint32_t Orbit);
+
   TPointFileKind FKind;
   std::unique_ptr<TFile> FFile;
   std::uint64_t FCount = 0;
 };
 
-// Every point of Points (as TPointFileWriter::AddSet) to FileName, .npy or .csv.
-void WritePoints(const QString& FileName, const TKvRealVectorList& Points);
+// Throws std::invalid_argument unless Ends divides Points into orbits (see AddOrbits).
+void CheckOrbitEnds(const TKvRealVectorList& Points, const TOrbitEnds& Ends);
+
+// Every point of Points with its orbit (as TPointFileWriter::AddOrbits) to FileName, .npy or
+// .csv; Ends is checked before the file is opened.
+void WritePoints(const QString& FileName, const TKvRealVectorList& Points, const TOrbitEnds& Ends);
 
 // The preamble of a .npy file of Count points: magic, version 1.0, header length, header
 // padded with spaces and ended by a newline, a multiple of 64 bytes in all.

@@ -1,12 +1,15 @@
 #include "ProgramOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QList>
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "FieldFile.h"
 #include "MainPicture.h"
 #include "PictureFile.h"
 #include "PointExport.h"
@@ -149,6 +152,155 @@ void AddOptions(QCommandLineParser& parser) {
   });
 }
 
+// ---- The help of one command: its options only, each with its unit and default ----
+
+QString CommandDescription(const QString& command) {
+  if (command == QLatin1String("render"))
+    return QStringLiteral(
+        "Computes the orbits of the 101x101 grid of starts and writes their picture to FILE "
+        "without a window or a display; with --field the indicator map of the view instead.");
+  if (command == QLatin1String("merge"))
+    return QStringLiteral(
+        "Joins the part files written by `render --shard K/N` (every shard of one picture) "
+        "into the picture FILE.");
+  if (command == QLatin1String("orbits"))
+    return QStringLiteral(
+        "Prints the symmetric periodic orbits with a point in the search window, one line "
+        "each: period, kind, residue, rotation number, first point, number of points.");
+  return QStringLiteral(
+      "Prints the unstable and stable manifolds of H, or of the hyperbolic periodic orbit near "
+      "--point, as CSV rows branch,index,x,y.");
+}
+
+QList<QCommandLineOption> CommandOptions(const QString& command) {
+  const QString angle =
+      QStringLiteral("The map's angle α in radians (default π/2 = 1.5707963267948966).");
+  const QString threads = QStringLiteral("Threads computing (default: one per core), 1 to 1024.");
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help."));
+  auto option = [](const char* name, const QString& text, const char* value = nullptr) {
+    return value ? QCommandLineOption(QString::fromLatin1(name), text, QString::fromLatin1(value))
+                 : QCommandLineOption(QString::fromLatin1(name), text);
+  };
+  if (command == QLatin1String("merge"))
+    return {help,
+            QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                               QStringLiteral("The picture file, .png or .bmp (required)."),
+                               QStringLiteral("FILE")),
+            option("axes", QStringLiteral("Draw the coordinate axes (the default).")),
+            option("no-axes", QStringLiteral("Leave the axes out (as the parts' render had)."))};
+  if (command == QLatin1String("orbits"))
+    return {help,
+            option("angle", angle, "radians"),
+            option("view",
+                   QStringLiteral("The search window in map coordinates: orbits with a point "
+                                  "on a symmetry curve inside it (default -1.5,1.5,-1.5,1.5)."),
+                   "XMIN,XMAX,YMIN,YMAX"),
+            option("period",
+                   QStringLiteral("The periods searched, N or MIN:MAX, 1 to %1 (default 1:12).")
+                       .arg(kMaxOrbitPeriod),
+                   "MIN:MAX"),
+            option("format",
+                   QStringLiteral("csv, one line per orbit (the default), or json with all "
+                                  "the points."),
+                   "csv|json"),
+            option("threads", threads, "n")};
+  if (command == QLatin1String("manifold"))
+    return {help,
+            option("angle", angle, "radians"),
+            option("point",
+                   QStringLiteral("H, the hyperbolic fixed point (the default), or x,y in map "
+                                  "coordinates near a point of a hyperbolic orbit of period "
+                                  "--period."),
+                   "H|x,y"),
+            option("period",
+                   QStringLiteral("The period of the orbit near --point x,y, 1 to %1 "
+                                  "(default 1).")
+                       .arg(kMaxPeriod),
+                   "n"),
+            option("length",
+                   QStringLiteral("The arc length of each branch in map coordinates, above 0 "
+                                  "and at most %1 (default 10).")
+                       .arg(kMaxArc),
+                   "ARC"),
+            option("branch", QStringLiteral("The branches printed (default both)."),
+                   "stable|unstable|both"),
+            option("format", QStringLiteral("csv, the only format (the default)."), "csv"),
+            option("threads", threads, "n")};
+  return {
+      help,
+      QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                         QStringLiteral("The picture file, .png or .bmp (required); for a sweep "
+                                        "a name with a frame number, frame-%04d.png (frames "
+                                        "count from 0); .npy or .npz with --field; a part file "
+                                        ".npz with --shard of one picture."),
+                         QStringLiteral("FILE")),
+      option("angle",
+             QStringLiteral("The map's angle α in radians (default π/2 = 1.5707963267948966); "
+                            "FROM:TO:COUNT, COUNT frames at evenly spaced angles, listed in "
+                            "NAME-angles.csv beside frames NAME-%04d.png."),
+             "radians"),
+      option("length",
+             QStringLiteral("Orbit length: steps of the map from each start, 0 to %1 "
+                            "(default %2).")
+                 .arg(SceneLimits::MaxStreamedLength)
+                 .arg(MainPicture::DefaultHighResLength),
+             "n"),
+      option("seed", QStringLiteral("Seed of the orbit colours, 0 to 4294967295 (default: drawn)."),
+             "n"),
+      option("threads", threads, "n"),
+      option("view",
+             QStringLiteral("The rectangle shown, in map coordinates (default -1.5,1.5,-1.5,1.5 "
+                            "widened to the picture's shape)."),
+             "XMIN,XMAX,YMIN,YMAX"),
+      option("size", QStringLiteral("The picture's size in pixels (default 1920x1080)."), "WxH"),
+      option("axes", QStringLiteral("Draw the coordinate axes (the default).")),
+      option("no-axes", QStringLiteral("Leave the coordinate axes out.")),
+      option("shade",
+             QStringLiteral("none (the default), or density: each pixel dimmed by how few "
+                            "points reach it."),
+             "none|density"),
+      option("periodic",
+             QStringLiteral("Draw the symmetric periodic orbits of periods FROM to TO, 1 to %1 "
+                            "(default: none).")
+                 .arg(SceneLimits::MaxSearchPeriod),
+             "FROM:TO"),
+      option("field",
+             QStringLiteral("The indicator map of the view instead of the orbits: fli, megno, "
+                            "digits, rotation or escape (default: none). -o FILE.npy writes the "
+                            "values (float32), FILE.npz the values with their view, angle, "
+                            "steps and indicator."),
+             "NAME"),
+      option("colour-by",
+             QStringLiteral("Colour each orbit by its start's indicator: fli, megno, digits, "
+                            "rotation, escape, or random (the default)."),
+             "NAME"),
+      option("steps",
+             QStringLiteral("Steps of the map for --field (default 1000) or --colour-by "
+                            "(default the orbit length), 1 to %1.")
+                 .arg(kMaxIndicatorSteps),
+             "n"),
+      option("manifolds",
+             QStringLiteral("Draw H's unstable and stable manifolds, each branch ARC long in "
+                            "map coordinates, at most %1 (default: none).")
+                 .arg(kMaxArc),
+             "ARC"),
+      option("points",
+             QStringLiteral("Also write the points drawn to FILE.npy (records x, y, colour, "
+                            "orbit) or FILE.csv (default: none)."),
+             "FILE"),
+      option("shard",
+             QStringLiteral("Compute shard K of N: a part file -o PART.npz for merge (needs "
+                            "--seed), or for a sweep the frames i with i mod N = K (default: "
+                            "all)."),
+             "K/N"),
+      option("session",
+             QStringLiteral("Draw the session FILE.quadrelle; the options given besides it "
+                            "override its values."),
+             "FILE"),
+  };
+}
+
 // The whole of Text as a finite number written with "." (no locale, no spaces).
 template <typename TReal>
 bool ParseReal(const QString& text, TReal& value) {
@@ -174,6 +326,23 @@ bool ParseInteger(const QString& text, TInt& value) {
 }
 
 QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
+
+constexpr const char* kCommands[] = {"render", "merge", "orbits", "manifold"};
+
+bool IsCommand(const QString& word) {
+  return std::any_of(std::begin(kCommands), std::end(kCommands),
+                     [&word](const char* command) { return word == QLatin1String(command); });
+}
+
+bool IsSessionArgument(const QString& word) {
+  return word.endsWith(QLatin1String(".quadrelle"), Qt::CaseInsensitive);
+}
+
+QString UnknownCommand(const QString& word) {
+  return QStringLiteral(
+             "unknown command %1 (the commands are 'render', 'merge', 'orbits' and 'manifold')")
+      .arg(Quoted(word));
+}
 
 constexpr int kMaxShards = SceneLimits::MaxShards;
 
@@ -394,27 +563,22 @@ QString ReadAnalysisOptions(const QCommandLineParser& parser, TProgramOptions& o
 
 // Fills Options from the parser; the first error found, or an empty string.
 QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) {
-  // Help and the version come first: whatever else is asked, nothing else is read.
-  options.Help = parser.isSet(QStringLiteral("help"));
-  options.Version = parser.isSet(QStringLiteral("version"));
-  if (options.Help || options.Version) return QString();
-
   const QStringList positional = parser.positionalArguments();
   // The window opened with a session: `quadrelle FILE.quadrelle`.
-  const bool sessionArgument =
-      positional.size() == 1 &&
-      positional.first().endsWith(QLatin1String(".quadrelle"), Qt::CaseInsensitive);
+  const bool sessionArgument = positional.size() == 1 && IsSessionArgument(positional.first());
+  if (!positional.isEmpty() && !sessionArgument && !IsCommand(positional.first()))
+    return UnknownCommand(positional.first());
+  // Help and the version come next: whatever else is asked, nothing else is read.
+  options.Help = parser.isSet(QStringLiteral("help"));
+  options.Version = parser.isSet(QStringLiteral("version"));
+  if (options.Help && !sessionArgument) options.HelpCommand = positional.value(0);
+  if (options.Help || options.Version) return QString();
+
   if (sessionArgument) options.SessionFile = positional.first();
   if (!positional.isEmpty() && !sessionArgument) {
     if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
     if (positional.first() == QLatin1String("manifold"))
       return ReadManifoldOptions(parser, options);
-    if (positional.first() != QLatin1String("render") &&
-        positional.first() != QLatin1String("orbits"))
-      return QStringLiteral(
-                 "unknown command %1 (the commands are 'render', 'merge', 'orbits' and "
-                 "'manifold')")
-          .arg(Quoted(positional.first()));
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
     options.Render = positional.first() == QLatin1String("render");
@@ -601,11 +765,12 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   }
   const bool values = options.Field && IsFieldValuesFile(options.Output);
   if (values && (options.Periodic || options.ManifoldArc))
-    return QStringLiteral("--%1 draws into a picture: the field's values (.npy) take none")
+    return QStringLiteral("--%1 draws into a picture: the field's values (.npy, .npz) take none")
         .arg(options.Periodic ? QStringLiteral("periodic") : QStringLiteral("manifolds"));
   if (!values && PictureFormatOf(options.Output).isEmpty())
     return QStringLiteral("-o: the file name must end in %1, not %2")
-        .arg(options.Field ? QStringLiteral(".npy, ") + PictureFileTypes() : PictureFileTypes(),
+        .arg(options.Field ? QStringLiteral(".npy, .npz, ") + PictureFileTypes()
+                           : PictureFileTypes(),
              Quoted(options.Output));
   const qsizetype directives = options.Output.count(kFrameDirective);
   const qsizetype percents = options.Output.count(QLatin1Char('%'));
@@ -625,6 +790,14 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
   TProgramArguments result;
   QCommandLineParser parser;
   AddOptions(parser);
+  // A first word that is neither a command nor a session is an unknown command, whatever
+  // follows it (options of its own included, which the parser would call unknown first).
+  const QString first = Arguments.value(1);
+  if (!first.isEmpty() && !first.startsWith(QLatin1Char('-')) && !IsCommand(first) &&
+      !IsSessionArgument(first)) {
+    result.Error = UnknownCommand(first);
+    return result;
+  }
   if (!parser.parse(Arguments)) {
     result.Error = parser.errorText().simplified();
     result.UnknownOption = !parser.unknownOptionNames().isEmpty();
@@ -639,9 +812,22 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
   return result;
 }
 
-QString ProgramHelpText() {
+QString ProgramHelpText(const QString& Command) {
   QCommandLineParser parser;
-  AddOptions(parser);
+  if (Command.isEmpty()) {
+    AddOptions(parser);
+  } else {
+    parser.setApplicationDescription(CommandDescription(Command));
+    parser.addOptions(CommandOptions(Command));
+    // The usage line names the command and what it takes.
+    QString text = parser.helpText();
+    const QString usage =
+        Command == QLatin1String("render")  ? QStringLiteral("render [options] -o FILE")
+        : Command == QLatin1String("merge") ? QStringLiteral("merge PART.npz... -o FILE [options]")
+                                            : Command + QStringLiteral(" [options]");
+    return text.replace(0, text.indexOf(QLatin1Char('\n')),
+                        QStringLiteral("Usage: quadrelle ") + usage);
+  }
   return parser.helpText();
 }
 
@@ -655,6 +841,17 @@ QString FrameFileName(const QString& Pattern, int Index) {
   return QString(Pattern).replace(match.capturedStart(), match.capturedLength(), number);
 }
 
+QString SweepAnglesFileName(const QString& Pattern) {
+  const QFileInfo info(Pattern);
+  QString base = info.completeBaseName().remove(kFrameDirective);
+  while (!base.isEmpty() && QStringLiteral("-_. ").contains(base.back())) base.chop(1);
+  const QString name =
+      base.isEmpty() ? QStringLiteral("angles.csv") : base + QStringLiteral("-angles.csv");
+  return info.path() == QLatin1String(".") && !Pattern.startsWith(QLatin1String("./"))
+             ? name
+             : info.path() + QLatin1Char('/') + name;
+}
+
 double FrameAngle(const TProgramOptions& Options, int Index) {
   const double from = Options.AngleFrom.value_or(0);
   if (Options.FrameCount <= 1) return from;
@@ -664,6 +861,4 @@ double FrameAngle(const TProgramOptions& Options, int Index) {
   return static_cast<double>(from + step * Index);
 }
 
-bool IsFieldValuesFile(const QString& FileName) {
-  return FileName.endsWith(QLatin1String(".npy"), Qt::CaseInsensitive);
-}
+bool IsFieldValuesFile(const QString& FileName) { return IsFieldFileName(FileName); }

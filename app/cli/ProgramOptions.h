@@ -21,6 +21,7 @@ struct TProgramOptions {
   bool Manifold = false;  // the manifold sub-command
   bool Help = false;      // -h, --help
   bool Version = false;   // -v, --version
+  QString HelpCommand;    // the command whose options --help describes (empty: all)
 
   // --angle: one angle (FrameCount 1, AngleTo = AngleFrom), or FROM:TO:COUNT (Sweep).
   std::optional<double> AngleFrom;
@@ -87,14 +88,20 @@ struct TProgramArguments {
 // Parses the arguments (the program name first). Needs no application object.
 TProgramArguments ParseProgramArguments(const QStringList& Arguments);
 
-// The help text of the options (needs an application object for the program's name).
-QString ProgramHelpText();
+// The help text of the options (needs an application object for the program's name): of
+// every option, or of Command's alone with their units and defaults.
+QString ProgramHelpText(const QString& Command = QString());
 
 // The output name of frame Index: the printf-style number directive of Pattern (%d, %4d,
 // %04d) replaced by Index; a name without a directive is returned as it is.
 QString FrameFileName(const QString& Pattern, int Index);
 
-// The output of render --field is the field's values (.npy) rather than a picture.
+// The file beside a sweep's frames that lists their angles: the pattern's name without its
+// frame number, with "-angles.csv" (frame-%04d.png: frame-angles.csv), in the frames' folder.
+QString SweepAnglesFileName(const QString& Pattern);
+
+// The output of render --field is the field's values (.npy, or .npz with what they are of)
+// rather than a picture.
 bool IsFieldValuesFile(const QString& FileName);
 
 // The angle of frame Index of the options' sweep (AngleFrom for a single frame).

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -13,14 +14,15 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "DeepPicture.h"
 #include "DeepRenderer.h"
+#include "FieldFile.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
-#include "NpyFile.h"
 #include "PartFile.h"
 #include "PictureFile.h"
 #include "PointExport.h"
@@ -151,14 +153,18 @@ class TFieldProgress {
   bool FShown = false;
 };
 
-// Writes the frame of Scene and its Results to Path: the field's values (.npy) or the
+// Writes the frame of Scene and its Results to Path: the field's values (.npy, .npz) or the
 // picture; the error, or an empty string.
 QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
                    const QString& path) {
   if (results.Field && IsFieldValuesFile(path)) {
     try {
-      WriteNpyFloat32(path, results.Field->Height, results.Field->Width,
-                      results.Field->Values.data());
+      TFieldFacts facts;
+      facts.Indicator = scene.IndicatorMap->Indicator;
+      facts.Steps = scene.IndicatorMap->Steps;
+      facts.Angle = scene.Angle;
+      facts.View = scene.View;
+      WriteFieldFile(path, *results.Field, facts);
     } catch (const std::exception& error) {
       return QString::fromLocal8Bit(error.what());
     }
@@ -169,6 +175,20 @@ QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
   return SavePicture(picture, path);
 }
 
+// The list of the sweep's frames and their angles, "frame,angle" (17 significant digits), to
+// SweepAnglesFileName; the error, or an empty string.
+QString WriteSweepAngles(const TProgramOptions& options) {
+  const QString fileName = SweepAnglesFileName(options.Output);
+  std::string text = "frame,angle\n";
+  for (int frame = 0; frame < options.FrameCount; ++frame)
+    text += std::to_string(frame) + ',' + DoubleText(FrameAngle(options, frame)) + '\n';
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+    return PictureWriteError(fileName, file.errorString());
+  return QString();
+}
+
 // The frames of a sweep (those of the options' shard), spread over the threads: each thread
 // takes the next frame not yet taken, computes its scene alone (its results kept from frame to
 // frame), draws it and writes its file, while the other threads compute theirs. Fields are
@@ -177,6 +197,14 @@ QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
 // written.
 int RenderSweep(const TProgramOptions& options, const TScene& first,
                 const std::atomic<bool>& signalled) {
+  // The angles of all the sweep's frames (every shard writes the same list).
+  if (options.AngleFrom) {
+    const QString error = WriteSweepAngles(options);
+    if (!error.isEmpty()) {
+      PrintError(error);
+      return 1;
+    }
+  }
   std::vector<int> frames;
   for (int frame = options.Shard; frame < options.FrameCount; frame += options.Shards)
     frames.push_back(frame);

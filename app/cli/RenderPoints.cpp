@@ -51,8 +51,9 @@ bool WriteSetPoints(const QString& FileName, const TDeepParams& Params, int Thre
       }
       ComputeOrbits(jobs.data(), jobs.size(), Params.Length, Params.Clip ? clip : nullptr);
     });
-    for (TKvRealVectorList& orbit : orbits) {
-      writer.AddSet(orbit);
+    for (int k = 0; k < count; ++k) {
+      TKvRealVectorList& orbit = orbits[std::size_t(k)];
+      writer.AddSet(orbit, std::uint32_t(first + k));
       orbit = TKvRealVectorList();
     }
   }

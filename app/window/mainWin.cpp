@@ -273,6 +273,7 @@ void TfrmMain::CreateActions() {
   aStableColour =
       MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
+  aExportField->setEnabled(false);  // until an indicator map is complete
   aExportOrbits = MakeAction("aExportOrbits", image, QStringLiteral("Export or&bits..."));
   // Format → Colour orbits by: Random, then each indicator.
   auto* colourBy = new QActionGroup(this);

@@ -169,7 +169,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // watchdog allows, at the current angle and with the memory now in use.
   int LargestFittingLength() const;
   // The orbit-length box of the high-res commands: a length 0 … max, true on OK.
-  bool InputOrbitLength(int max, int& length);
+  bool InputOrbitLength(const QString& prompt, int max, int& length);
   void SetLowResIndicator(bool LowRes);
 
   // ---- Deep mode of the detailed picture (mainWinDeep.cpp) --------------------------------
@@ -342,6 +342,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   bool FMoving = false;       // from a navigation step until EndMove fires
   TKvSet FHighRes;            // the latest "large" set
   TKvSet FLowRes;             // the latest "small" set
+  // Where each orbit of the grid ends in FHighRes and FLowRes (set with them).
+  std::vector<std::size_t> FHighResEnds, FLowResEnds;
+  // Clear computed data discarded the detailed picture: the next view change computes it again.
+  bool FDetailedCleared = false;
   TKvSet FOrbits;             // picked orbits (job "orbit")
   TKvSet FAnimOrbit;          // points of the animated orbit
   int FAnimIndex = 0;         // next animation point

@@ -46,11 +46,14 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
     ~TRelease() { ReleaseOrbitGen(Message); }
   } release{Message};
   TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
+  std::vector<std::size_t>& ends = reinterpret_cast<TOrbitGen*>(Message.WParam)->OrbitEnds();
   RunGuarded([&] {
     if (set.Name == kSmallSetName) {
       FLowRes = std::move(set);
+      FLowResEnds = std::move(ends);
     } else if (set.Name == kLargeSetName) {
       FHighRes = std::move(set);
+      FHighResEnds = std::move(ends);
       FHaveHighRes = true;
       // A session's fades apply to the set it asked for.
       FFades = FPendingFades;
@@ -91,6 +94,7 @@ bool TfrmMain::Computing() const { return ComputingCount() > 0; }
 int TfrmMain::ComputingCount() const { return OrbitGenCount.load() + FJobBoard.Running(); }
 
 void TfrmMain::StartLargeSet(int length) {
+  FDetailedCleared = false;
   ShowProgress();
   StatusBar1->SetMap(GetAngle(), length);
   StartOrbitGen(this, length, MainPicture::LargeSet);
@@ -139,15 +143,17 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
 
 // ---- Computation commands ------------------------------------------------------------------
 
-bool TfrmMain::InputOrbitLength(int max, int& length) {
-  return TMultiInputBox::InputInteger(
-      this, QGuiApplication::applicationDisplayName(),
-      QStringLiteral("Please enter the length of the high-resolution orbit:"), 0, max, length);
+bool TfrmMain::InputOrbitLength(const QString& prompt, int max, int& length) {
+  return TMultiInputBox::InputInteger(this, QGuiApplication::applicationDisplayName(), prompt, 0,
+                                      max, length);
 }
 
 void TfrmMain::aHighResLenExecute() {
   int n = FHighResLen;
-  if (!InputOrbitLength(SceneLimits::MaxOrbitLength, n)) return;
+  if (!InputOrbitLength(QStringLiteral("Orbit length of the whole picture (steps from each "
+                                       "start):"),
+                        SceneLimits::MaxOrbitLength, n))
+    return;
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
@@ -164,7 +170,10 @@ void TfrmMain::aZoomExecute() {
   // A length whose set would not fit is streamed into the view: the limit is time, as for
   // render.
   int n = 20000;
-  if (!InputOrbitLength(SceneLimits::MaxStreamedLength, n)) return;
+  if (!InputOrbitLength(QStringLiteral("Orbit length of the view's picture (steps from each "
+                                       "start, points outside the view dropped):"),
+                        SceneLimits::MaxStreamedLength, n))
+    return;
   if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
     StartDeep(n, true);
     return;
@@ -201,6 +210,7 @@ void TfrmMain::aClearExecute() {
   StopAnimation(true);
   ClearPeriodicOrbits();
   FHaveHighRes = false;
+  FDetailedCleared = true;  // computed again once the view changes
   StatusBar1->HideProgress(TStatusBar::TOutcome::Cleared);
   Invalidate();
 }

@@ -100,15 +100,17 @@ void TfrmMain::aExportOrbitsExecute() {
   auto job = std::make_unique<TPointsExport>();
   job->FileName = fileName;
   TPointsExport* state = job.get();
-  // The thread writes a snapshot of the set, so that a set arriving meanwhile (a new angle, a
-  // fade) replaces the window's without waiting for the file.
+  // The thread writes a snapshot of the set and its orbits' ends, so that a set arriving
+  // meanwhile (a new angle, a fade) replaces the window's without waiting for the file.
   auto points = std::make_shared<const TKvRealVectorList>(set.RealVectors);
+  auto ends = std::make_shared<const std::vector<std::size_t>>(&set == &FHighRes ? FHighResEnds
+                                                                                 : FLowResEnds);
   QApplication::setOverrideCursor(Qt::BusyCursor);
   StatusBar1->SetSimpleText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
   try {
-    state->Thread = std::thread([this, state, points] {
+    state->Thread = std::thread([this, state, points, ends] {
       try {
-        WritePoints(state->FileName, *points);
+        WritePoints(state->FileName, *points, *ends);
       } catch (const std::exception& error) {
         state->Error = QString::fromStdString(error.what());
       }

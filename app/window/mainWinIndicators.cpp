@@ -1,8 +1,9 @@
 // The main window's chaos indicators: the grid's orbits coloured by an indicator of their starts
 // (Format → Colour orbits by), and the indicator map of the view (Analysis → Indicator map),
 // computed coarse to fine on a worker, restarted when the view or the angle changes, drawn in
-// place of the orbits with its colour bar, and exported as a .npy file.
+// place of the orbits with its colour bar, and exported as a .npy or .npz file.
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
@@ -14,9 +15,9 @@
 #include "ColourBar.h"
 #include "DeepPart.h"
 #include "DeepView.h"
+#include "FieldFile.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
-#include "NpyFile.h"
 #include "PeriodicOrbitTable.h"
 #include "PlotMap.h"
 #include "SceneLayers.h"
@@ -32,7 +33,11 @@ namespace {
 
 // ---- The frame's layers ----------------------------------------------------------------------
 
-void TfrmMain::UpdateAnalysisJobs() { Invalidate(); }
+void TfrmMain::UpdateAnalysisJobs() {
+  // Only a complete indicator map on show can be exported.
+  aExportField->setEnabled(FAnalysis->FieldOn && FAnalysis->FieldComplete);
+  Invalidate();
+}
 
 TSceneFrame TfrmMain::WindowFrame() const {
   const TWindowAnalysis& a = *FAnalysis;
@@ -168,6 +173,7 @@ void TfrmMain::RequestField() {
   a.FieldStopped = false;
   a.FieldPasses.clear();
   a.FieldComplete = false;  // the picture shown meanwhile is of another request
+  aExportField->setEnabled(false);
   if (key.Width <= 0 || key.Height <= 0) return;
   Analysis::TFieldRequest request;
   request.Indicator = key.Indicator;
@@ -217,7 +223,7 @@ void TfrmMain::FieldPassArrived(const TWindowAnalysis::TFieldKey& Key, int Strid
   a.FieldScale = FieldScale(Key.Indicator, Key.Steps, a.Field);
   a.FieldImage = FieldImage(a.Field, a.FieldScale);
   if (Complete) HideProgress();
-  Invalidate();
+  UpdateAnalysisJobs();
 }
 
 void TfrmMain::aExportFieldExecute() {
@@ -229,25 +235,48 @@ void TfrmMain::aExportFieldExecute() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilters({QStringLiteral("NumPy array (*.npy)")});
+  // The bare values, or the values with their view, angle, steps and indicator.
+  const QString npy = QStringLiteral("NumPy array (*.npy)");
+  const QString npz =
+      QStringLiteral("NumPy archive with the view, angle, steps and indicator (*.npz)");
+  dialog.setNameFilters({npy, npz});
   dialog.setDefaultSuffix(QStringLiteral("npy"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, npz](const QString& filter) {
+    dialog.setDefaultSuffix(filter == npz ? QStringLiteral("npz") : QStringLiteral("npy"));
+  });
   if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
   dialog.selectFile(QStringLiteral("%1.npy").arg(
       QString::fromLatin1(Analysis::IndicatorName(a.FieldShown.Indicator))));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString fileName = dialog.selectedFiles().first();
   FPictureFolder = QFileInfo(fileName).absolutePath();
+  if (!IsFieldFileName(fileName))
+    throw std::runtime_error(QStringLiteral("\"%1\" ends in neither .npy nor .npz.")
+                                 .arg(QDir::toNativeSeparators(fileName))
+                                 .toStdString());
   // The field of the latest pass: the dialog may have been open while it changed.
   const TWindowAnalysis& b = *FAnalysis;
   if (!b.FieldOn || !b.FieldComplete)
     throw std::runtime_error("There is no complete indicator map to export.");
-  WriteNpyFloat32(fileName, b.Field.Height, b.Field.Width, b.Field.Values.data());
+  TFieldFacts facts;
+  facts.Indicator = b.FieldShown.Indicator;
+  facts.Steps = b.FieldShown.Steps;
+  facts.Angle = b.FieldShown.Angle;
+  facts.View = b.FieldShown.View;
+  WriteFieldFile(fileName, b.Field, facts);
   ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
 }
 
 // ---- Following the view and the angle --------------------------------------------------------
 
 void TfrmMain::AnalysisViewSettled() {
+  if (FDetailedCleared && !FMoving && !FDeepMode && !FHaveHighRes) {
+    if (FDensityShading || FAnalysis->ColourBy)
+      StartDeep(FHighResLen, false);
+    else
+      StartLargeSet(FHighResLen);
+    FDetailedCleared = false;
+  }
   RequestField();
   ManifoldsViewSettled();
 }

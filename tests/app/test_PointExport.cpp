@@ -17,6 +17,9 @@
 
 namespace {
 
+// The .npy preamble of a point file, the same for any count.
+constexpr std::size_t kPreamble = 192;
+
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -115,58 +118,69 @@ TEST(PointExportText, FileKindIsTheExtensionInAnyCase) {
   EXPECT_EQ(PointFileKindOf(QStringLiteral("npy")), TPointFileKind::Unknown);
 }
 
-TEST(PointExportNpy, PreambleIsVersion1AlignedTo64BytesForAnyCount) {
-  struct TCase {
-    std::uint64_t Count;
-    std::size_t Bytes;
-  };
-  for (const TCase c : {TCase{0, 128}, TCase{7, 128}, TCase{9999999999999999, 128},
-                        TCase{std::numeric_limits<std::uint64_t>::max(), 192}}) {
-    const std::uint64_t count = c.Count;
+TEST(PointExportNpy, PreambleIsVersion1AlignedTo64BytesOfOneLengthForAnyCount) {
+  // One length whatever the count: the header is written again once the count is known.
+  for (const std::uint64_t count :
+       {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{9999999999999999},
+        std::numeric_limits<std::uint64_t>::max()}) {
     const std::string p = PointsNpyPreamble(count);
-    ASSERT_EQ(p.size(), c.Bytes);
+    ASSERT_EQ(p.size(), kPreamble);
     EXPECT_EQ(p.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
-    EXPECT_EQ(std::size_t(std::uint8_t(p[8]) | std::uint8_t(p[9]) << 8), c.Bytes - 10);  // LE
+    EXPECT_EQ(std::size_t(std::uint8_t(p[8]) | std::uint8_t(p[9]) << 8), kPreamble - 10);  // LE
     EXPECT_EQ(p.back(), '\n');
     const std::string dict = p.substr(10, p.find('}') - 9);
     EXPECT_EQ(dict,
-              "{'descr': [('x', '<f8'), ('y', '<f8'), ('colour', '<u4')], 'fortran_order': "
-              "False, 'shape': (" +
+              "{'descr': [('x', '<f8'), ('y', '<f8'), ('colour', '<u4'), ('orbit', '<u4')], "
+              "'fortran_order': False, 'shape': (" +
                   std::to_string(count) + ",), }");
-    EXPECT_EQ(p.find_first_not_of(' ', 10 + dict.size()), c.Bytes - 1);
+    EXPECT_EQ(p.find_first_not_of(' ', 10 + dict.size()), kPreamble - 1);
   }
 }
 
-TEST_F(PointExport, NpyRecordsArePackedLittleEndianPointsInOrder) {
+TEST_F(PointExport, NpyRecordsArePackedLittleEndianPointsInOrderWithTheirOrbit) {
   TKvRealVectorList points;
   points.PushPoint(0.1, -2.5, 0x00332211);     // TColor: red 0x11, green 0x22, blue 0x33
   points.push_back({});                        // not a point: left out
   points.push_back(RealVector2(1.0L / 3, 7));  // x, y without a colour; x is not a double
   points.PushPoint(-1e-300, 1e300, 0x00FFFFFF);
-  WritePoints(Path("p.npy"), points);
+  // Orbit 0 the first point and the gap, orbit 1 none, orbit 2 the rest.
+  WritePoints(Path("p.npy"), points, {2, 2, 4});
   const QByteArray bytes = FileBytes(Path("p.npy"));
-  ASSERT_EQ(bytes.size(), 128 + 3 * 20);
-  EXPECT_EQ(bytes.left(128).toStdString(), PointsNpyPreamble(3));
+  ASSERT_EQ(bytes.size(), kPreamble + 3 * 24);
+  EXPECT_EQ(bytes.left(kPreamble).toStdString(), PointsNpyPreamble(3));
   struct TRecord {
     double X, Y;
-    std::uint32_t Colour;
+    std::uint32_t Colour, Orbit;
   };
-  const TRecord expected[] = {
-      {0.1, -2.5, 0x112233}, {static_cast<double>(1.0L / 3), 7, 0}, {-1e-300, 1e300, 0xFFFFFF}};
+  const TRecord expected[] = {{0.1, -2.5, 0x112233, 0},
+                              {static_cast<double>(1.0L / 3), 7, 0, 2},
+                              {-1e-300, 1e300, 0xFFFFFF, 2}};
   for (int i = 0; i < 3; ++i) {
-    const char* record = bytes.constData() + 128 + 20 * i;
+    const char* record = bytes.constData() + kPreamble + 24 * i;
     double x, y;
-    std::uint32_t colour;
+    std::uint32_t colour, orbit;
     std::memcpy(&x, record, 8);
     std::memcpy(&y, record + 8, 8);
     std::memcpy(&colour, record + 16, 4);
+    std::memcpy(&orbit, record + 20, 4);
     EXPECT_EQ(x, expected[i].X) << i;
     EXPECT_EQ(y, expected[i].Y) << i;
     EXPECT_EQ(colour, expected[i].Colour) << i;
+    EXPECT_EQ(orbit, expected[i].Orbit) << i;
   }
   // Little-endian bytes: 0.1 is 0x3FB999999999999A.
-  EXPECT_EQ(bytes.mid(128, 8).toHex().toStdString(), "9a9999999999b93f");
-  EXPECT_EQ(bytes.mid(128 + 16, 4).toHex().toStdString(), "33221100");
+  EXPECT_EQ(bytes.mid(kPreamble, 8).toHex().toStdString(), "9a9999999999b93f");
+  EXPECT_EQ(bytes.mid(kPreamble + 16, 8).toHex().toStdString(), "3322110000000000");
+}
+
+TEST_F(PointExport, OrbitEndsMustDivideTheSet) {
+  TKvRealVectorList points;
+  points.PushPoint(1, 2, 3);
+  points.PushPoint(4, 5, 6);
+  const std::vector<TOrbitEnds> refused = {{}, {1}, {3}, {2, 1, 2}, {1, 3}};
+  for (const TOrbitEnds& ends : refused)
+    EXPECT_THROW(WritePoints(Path("e.npy"), points, ends), std::invalid_argument);
+  EXPECT_FALSE(QFile::exists(Path("e.npy")));
 }
 
 TEST_F(PointExport, LargeSetsAreWrittenWhole) {
@@ -175,27 +189,28 @@ TEST_F(PointExport, LargeSetsAreWrittenWhole) {
   TKvRealVectorList points;
   for (std::size_t i = 0; i < kCount; ++i)
     points.PushPoint(double(i), -double(i), double(i & 0xFF));
-  WritePoints(Path("big.npy"), points);
-  WritePoints(Path("big.csv"), points);
+  const TOrbitEnds ends = {kCount / 2, kCount};
+  WritePoints(Path("big.npy"), points, ends);
+  WritePoints(Path("big.csv"), points, ends);
   const QByteArray npy = FileBytes(Path("big.npy"));
-  ASSERT_EQ(std::size_t(npy.size()), 128 + 20 * kCount);
+  ASSERT_EQ(std::size_t(npy.size()), kPreamble + 24 * kCount);
   double last;
-  std::memcpy(&last, npy.constData() + 128 + 20 * (kCount - 1), 8);
+  std::memcpy(&last, npy.constData() + kPreamble + 24 * (kCount - 1), 8);
   EXPECT_EQ(last, double(kCount - 1));
   const std::vector<std::string> csv = Lines(FileBytes(Path("big.csv")));
   ASSERT_EQ(csv.size(), kCount + 1);
-  EXPECT_EQ(csv.back(), "199999,-199999,4128768");  // colour 0x3F as red
+  EXPECT_EQ(csv.back(), "199999,-199999,4128768,1");  // colour 0x3F as red, the second orbit
 }
 
 TEST_F(PointExport, SetCsvHasSeventeenDigitsAndTheColour) {
   TKvRealVectorList points;
   points.PushPoint(0.1, -1.0 / 3, 0x00010203);
   points.PushPoint(2, 1e-7, 0);
-  WritePoints(Path("s.csv"), points);
-  EXPECT_EQ(
-      Lines(FileBytes(Path("s.csv"))),
-      (std::vector<std::string>{"x,y,colour", "0.10000000000000001,-0.33333333333333331,197121",
-                                "2,9.9999999999999995e-08,0"}));
+  WritePoints(Path("s.csv"), points, {1, 2});
+  EXPECT_EQ(Lines(FileBytes(Path("s.csv"))),
+            (std::vector<std::string>{"x,y,colour,orbit",
+                                      "0.10000000000000001,-0.33333333333333331,197121,0",
+                                      "2,9.9999999999999995e-08,0,1"}));
 }
 
 TEST_F(PointExport, PickedOrbitsAreNumberedFromTheirStart) {
@@ -234,7 +249,7 @@ TEST_F(PointExport, PickedOrbitsAreNumberedFromTheirStart) {
 TEST_F(PointExport, NoOrbitsGiveTheHeaderAlone) {
   WritePickedOrbitsCsv(Path("none.csv"), {});
   EXPECT_EQ(FileBytes(Path("none.csv")).toStdString(), "orbit,step,x,y\n");
-  WritePoints(Path("none.npy"), TKvRealVectorList());
+  WritePoints(Path("none.npy"), TKvRealVectorList(), {});
   EXPECT_EQ(FileBytes(Path("none.npy")).toStdString(), PointsNpyPreamble(0));
 }
 
@@ -243,12 +258,12 @@ TEST_F(PointExport, FailuresNameTheFileAndLeaveNothing) {
   points.PushPoint(1, 2, 3);
   const QString missing = Path("no-such-folder/p.npy");
   try {
-    WritePoints(missing, points);
+    WritePoints(missing, points, {1});
     FAIL() << "written";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("no-such-folder/p.npy"), std::string::npos)
         << error.what();
   }
-  EXPECT_THROW(WritePoints(Path("p.txt"), points), std::invalid_argument);
+  EXPECT_THROW(WritePoints(Path("p.txt"), points, {1}), std::invalid_argument);
   EXPECT_FALSE(QFile::exists(Path("p.txt")));
 }

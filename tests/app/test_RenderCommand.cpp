@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 #include "FigureRenderer.h"
 #include "HenonMap.h"
@@ -166,9 +167,12 @@ TEST_F(RenderCommand, SweepWritesNumberedFramesAtEvenlySpacedAngles) {
                                                   QStringLiteral("--threads"), QStringLiteral("3"),
                                                   QStringLiteral("-o"), pattern});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  // Beside them the list of their angles.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
             (QStringList{QStringLiteral("frame-0000.png"), QStringLiteral("frame-0001.png"),
-                         QStringLiteral("frame-0002.png")}));
+                         QStringLiteral("frame-0002.png"), QStringLiteral("frame-angles.csv")}));
+  EXPECT_EQ(FileBytes(Path(QStringLiteral("frame-angles.csv"))),
+            QByteArray("frame,angle\n0,0.5\n1,1\n2,1.5\n"));
   // Standard error is no terminal here: one line per frame.
   const QStringList lines = run.Err.trimmed().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 3) << run.Err.toStdString();
@@ -199,8 +203,12 @@ TEST_F(RenderCommand, ShardOfASweepWritesEveryNthFrame) {
       Quadrelle(sweep + QStringList{QStringLiteral("--shard"), QStringLiteral("1/2"),
                                     QStringLiteral("-o"), Path(QStringLiteral("frame-%d.png"))});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  // The angles of every frame, the same list as the whole sweep's.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
-            (QStringList{QStringLiteral("frame-1.png"), QStringLiteral("frame-3.png")}));
+            (QStringList{QStringLiteral("frame-1.png"), QStringLiteral("frame-3.png"),
+                         QStringLiteral("frame-angles.csv")}));
+  EXPECT_EQ(FileBytes(Path(QStringLiteral("frame-angles.csv"))),
+            FileBytes(Path(QStringLiteral("all/frame-angles.csv"))));
   for (const char* name : {"frame-1.png", "frame-3.png"})
     EXPECT_EQ(FileBytes(Path(QString::fromLatin1(name))),
               FileBytes(Path(QStringLiteral("all/") + QString::fromLatin1(name))))
@@ -238,6 +246,11 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
       {"seed not a number", {"render", "--seed", "-3"}, "--seed: '-3'", 2},
       {"unknown option", {"render", "--colour", "red"}, "Unknown option 'colour'", 2},
       {"unknown command", {"draw"}, "unknown command 'draw'", 2},
+      {"unknown command with an option of its own",
+       {"chart", "--indicator", "rotation"},
+       "unknown command 'chart'",
+       2},
+      {"unknown command asking for help", {"chart", "--help"}, "unknown command 'chart'", 2},
       {"shade unknown", {"render", "--shade", "log"}, "--shade: 'log' is neither", 2},
       {"shade for the window", {"--shade", "density"}, "applies only to the render", 2},
       {"shard not K/N", {"render", "--shard", "1-3"}, "--shard: '1-3' is not K/N", 2},
@@ -454,6 +467,56 @@ TEST_F(RenderCommand, StopSignalEndsWithStatus130AndNoFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
   }
+}
+
+// Without a display the window says so on one line, status 1, whether or not the arguments
+// hold options of Qt's.
+TEST_F(RenderCommand, WindowWithoutADisplaySaysSoOnOneLine) {
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{QStringLiteral("--angle"), QStringLiteral("1.2")},
+        QStringList{QStringLiteral("-style"), QStringLiteral("fusion")}}) {
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    const TRun run = Quadrelle(arguments);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, QStringLiteral("quadrelle: the window needs a display, and none could be "
+                                      "opened (render works without one)\n"));
+  }
+}
+
+// Each command's help lists its own options, with their units and defaults.
+TEST_F(RenderCommand, EachCommandHasItsOwnHelp) {
+  struct TCase {
+    const char* Command;
+    std::vector<const char*> Shown, Left;
+  };
+  const TCase cases[] = {
+      {"render",
+       {"Usage: quadrelle render", "--size <WxH>", "default 1920x1080", "--length <n>",
+        "(default 2000)", "--field", ".npz", "--points", "radians"},
+       {"--branch", "--period <", "--format"}},
+      {"merge", {"Usage: quadrelle merge", "--output", "--no-axes"}, {"--length", "--angle"}},
+      {"orbits",
+       {"Usage: quadrelle orbits", "--period", "default 1:12", "--format", "radians"},
+       {"--size", "--seed", "--length"}},
+      {"manifold",
+       {"Usage: quadrelle manifold", "--length <ARC>", "arc length", "(default 10)", "--branch"},
+       {"--size", "--seed", "--view"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TRun run = Quadrelle({QString::fromLatin1(c.Command), QStringLiteral("--help")});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    const QString out = run.Out.simplified();
+    for (const char* text : c.Shown)
+      EXPECT_TRUE(out.contains(QString::fromUtf8(text))) << text << "\n" << out.toStdString();
+    for (const char* text : c.Left)
+      EXPECT_FALSE(out.contains(QString::fromUtf8(text))) << text << "\n" << out.toStdString();
+  }
+  // Without a command, every option.
+  const QString all = Quadrelle({QStringLiteral("--help")}).Out;
+  for (const char* option : {"--size", "--branch", "--period", "--session"})
+    EXPECT_TRUE(all.contains(QString::fromLatin1(option))) << option;
 }
 
 // Help comes before everything render needs: printed, status 0, nothing written.

@@ -122,9 +122,10 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
   for (const TCommand& c : commands) {
     EXPECT_EQ(VisibleCaption(c.Action->text()), QString::fromUtf8(c.Caption));
     EXPECT_EQ(c.Action->shortcuts(), c.Keys) << c.Caption;
-    // A new window has no view to step back or forward to.
-    const bool step = c.Action == probe().aBack || c.Action == probe().aForward;
-    EXPECT_EQ(c.Action->isEnabled(), !step) << c.Caption;
+    // A new window has no view to step back or forward to, and no indicator map to export.
+    const bool off = c.Action == probe().aBack || c.Action == probe().aForward ||
+                     c.Action == probe().aExportField;
+    EXPECT_EQ(c.Action->isEnabled(), !off) << c.Caption;
   }
   EXPECT_TRUE(probe().aAngleSel->isCheckable());
   EXPECT_TRUE(probe().aSymmetry->isCheckable());
@@ -698,6 +699,41 @@ TEST_F(MainWindow, ClearStopsEveryRunningComputationAndSaysSo) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(probe().FHighRes.RealVectors.empty());
   EXPECT_FALSE(probe().FHaveHighRes);
+}
+
+// Clear discards the detailed picture until the view next changes: then it comes back at the
+// stored length, without the length being asked again.
+TEST_F(MainWindow, AfterClearTheDetailedPictureReturnsWithTheNextView) {
+  Create();
+  SettleStartUp();
+  w().aClearExecute();
+  ASSERT_TRUE(WorkersGone());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(probe().FHaveHighRes);
+  EXPECT_EQ(OrbitGenCount.load(), 0);  // nothing is computed again by itself
+  plot().SetView(-1.0L, 1.0L, -0.5L, 0.5L);
+  w().EndMoveTimer();
+  SettleStartUp();
+  EXPECT_TRUE(probe().FHaveHighRes);
+  EXPECT_EQ(probe().FHighResLen, kTestHighResLen);
+  EXPECT_FALSE(probe().FHighRes.RealVectors.empty());
+}
+
+// The two length commands ask for different quantities, each in its own words.
+TEST_F(MainWindow, TheLengthCommandsAskInTheirOwnWords) {
+  Create();
+  SettleStartUp();
+  QStringList prompts;
+  for (QAction* command : {probe().aHighResLen, probe().aZoom}) {
+    AnswerModalIf(IsInputBox, [&](QWidget* d) {
+      prompts << d->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+      d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+    });
+    command->trigger();
+  }
+  ASSERT_EQ(prompts.size(), 2);
+  EXPECT_TRUE(prompts[0].contains(QStringLiteral("whole picture"))) << prompts[0].toStdString();
+  EXPECT_TRUE(prompts[1].contains(QStringLiteral("outside the view"))) << prompts[1].toStdString();
 }
 
 TEST_F(MainWindow, MemoryWatchdogTriggersAbove1500MiB) {

@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
 #include "MainWindowProbe.h"
+#include "OrbitGrid.h"
 #include "PointExport.h"
 #include "VisualizationControl2D.h"
 #include "Wait.h"
@@ -57,14 +58,17 @@ class ExportOrbits : public MainWindow {
     probe().aSpecificOrbit->trigger();
     Click(at);
   }
-  // The set's records as the .npy holds them.
-  static QByteArray Records(const TKvRealVectorList& points) {
+  // The set's records as the .npy holds them, each with the grid's cell its orbit starts at.
+  static QByteArray Records(const TKvRealVectorList& points, const TOrbitEnds& ends) {
     QByteArray bytes;
+    std::uint32_t orbit = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
+      while (orbit < ends.size() && ends[orbit] <= i) ++orbit;
       const TKvRealVectorList::Record& r = points.Records()[i];
       const std::uint32_t colour = PointColour(r.v[2]);
       bytes.append(reinterpret_cast<const char*>(r.v), 16);
       bytes.append(reinterpret_cast<const char*>(&colour), 4);
+      bytes.append(reinterpret_cast<const char*>(&orbit), 4);
     }
     return bytes;
   }
@@ -113,9 +117,15 @@ TEST_F(ExportOrbits, PickedOrbitsAreWrittenOneByOneFromThePointsClicked) {
 TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   Create();
   SettleStartUp();
-  const QByteArray records = Records(probe().FHighRes.RealVectors);
   const std::size_t count = probe().FHighRes.RealVectors.size();
   ASSERT_GT(count, 0u);
+  // One orbit a cell of the grid, in grid order, none longer than the orbit length.
+  const TOrbitEnds& ends = probe().FHighResEnds;
+  ASSERT_EQ(ends.size(), std::size_t(TOrbitGrid::Cells));
+  EXPECT_EQ(ends.back(), count);
+  for (std::size_t k = 0; k < ends.size(); ++k)
+    ASSERT_LE(ends[k] - (k == 0 ? 0 : ends[k - 1]), std::size_t(probe().FHighResLen)) << k;
+  const QByteArray records = Records(probe().FHighRes.RealVectors, ends);
 
   // The set fades and goes at once: the export, on its thread, still writes it whole, in the
   // colours it had when it was asked for (a snapshot).
@@ -127,8 +137,9 @@ TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   probe().aClear->trigger();
   ASSERT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
   const QByteArray npy = FileBytes(Path("set.npy"));
-  ASSERT_EQ(npy.left(128).toStdString(), PointsNpyPreamble(count));
-  EXPECT_TRUE(npy.mid(128) == records);
+  const qsizetype preamble = qsizetype(PointsNpyPreamble(count).size());
+  ASSERT_EQ(npy.left(preamble).toStdString(), PointsNpyPreamble(count));
+  EXPECT_TRUE(npy.mid(preamble) == records);
   EXPECT_EQ(probe().StatusBar1->SimpleText(), QStringLiteral("Saved set.npy"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -136,7 +147,7 @@ TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   Run(kSetCsv, Path("set.csv"));
   const QList<QByteArray> lines = FileBytes(Path("set.csv")).trimmed().split('\n');
   EXPECT_EQ(std::size_t(lines.size()), 1 + probe().FLowRes.RealVectors.size());
-  EXPECT_EQ(lines[0], "x,y,colour");
+  EXPECT_EQ(lines[0], "x,y,colour,orbit");
 }
 
 TEST_F(ExportOrbits, AnotherTypeGivesTheSuggestedNameItsExtension) {

@@ -7,12 +7,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ColorContainer.h"
 #include "DeepView.h"
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
+#include "NpzArchive.h"
 #include "OrbitGrid.h"
 #include "SceneLayers.h"
 #include "clrDlgFrm.h"
@@ -107,11 +111,14 @@ TEST_F(WindowOverlays, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
 // computed directly, drawn pixel for pixel under the axes, and exported as .npy.
 TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   Start();
+  EXPECT_FALSE(probe().aExportField->isEnabled());  // no map
   w().StartIndicatorMap(Analysis::EIndicator::Megno, 200);
   EXPECT_TRUE(a().FieldPasses.empty());  // on the worker
   EXPECT_TRUE(a().FieldWorker.Running());
   EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
+  EXPECT_FALSE(probe().aExportField->isEnabled());  // not complete yet
   ASSERT_TRUE(FieldDone());
+  EXPECT_TRUE(probe().aExportField->isEnabled());
   EXPECT_EQ(a().FieldPasses, (std::vector<int>{16, 4, 1}));
   EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
 
@@ -156,21 +163,39 @@ TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   ASSERT_EQ(bytes.size() - 10 - header, qsizetype(direct.Values.size() * sizeof(float)));
   EXPECT_EQ(0, std::memcmp(bytes.constData() + 10 + header, direct.Values.data(),
                            direct.Values.size() * sizeof(float)));
+  // As .npz: the same values, with their view, angle, steps and indicator beside them.
+  const QString archive = dir.filePath(QStringLiteral("megno.npz"));
+  AnswerFileDialog(archive, QStringLiteral("NumPy archive with the view, angle, steps and "
+                                           "indicator (*.npz)"));
+  probe().aExportField->trigger();
+  TNpzReader reader(QFile::encodeName(archive).toStdString());
+  for (const char* name : {"field.npy", "view.npy", "angle.npy", "steps.npy", "indicator.npy"})
+    EXPECT_TRUE(reader.Has(name)) << name;
+  std::vector<float> values(direct.Values.size());
+  reader.ReadArray("field.npy", "<f4", 4, std::size_t(direct.Height), std::size_t(direct.Width),
+                   values.data());
+  EXPECT_EQ(0, std::memcmp(values.data(), direct.Values.data(), values.size() * sizeof(float)));
+  const std::string steps = reader.ReadBytes("steps.npy", 1024);
+  std::int64_t stepsValue = 0;
+  std::memcpy(&stepsValue, steps.data() + steps.size() - 8, 8);
+  EXPECT_EQ(stepsValue, 200);
+  const std::string indicator = reader.ReadBytes("indicator.npy", 1024);
+  EXPECT_NE(indicator.find("'<U5'"), std::string::npos);
+  EXPECT_EQ(indicator.substr(indicator.size() - 20),
+            std::string("m\0\0\0e\0\0\0g\0\0\0n\0\0\0o\0\0\0", 20));
 
   // Unchecking the item turns the map off: the orbits are back.
   probe().aIndicatorMap->trigger();
   EXPECT_FALSE(a().FieldOn);
   EXPECT_FALSE(probe().aIndicatorMap->isChecked());
+  EXPECT_FALSE(probe().aExportField->isEnabled());
 }
 
 // The dialog refuses steps out of range and starts the map with the chosen ones; Export field
-// without a map is refused.
+// is disabled without a map.
 TEST_F(WindowOverlays, TheDialogsRefuseValuesOutOfRange) {
   Start();
-  QString error;
-  AnswerMessageBox(&error);
-  probe().aExportField->trigger();
-  EXPECT_TRUE(error.contains(QStringLiteral("no complete indicator map")));
+  EXPECT_FALSE(probe().aExportField->isEnabled());
 
   QStringList refusals;
   AnswerModalIf([](QWidget* d) { return d->objectName() == QStringLiteral("IndicatorMapDialog"); },

@@ -3,7 +3,7 @@
 //   point_files DIR
 // DIR/picked.csv, picked_ref.txt (orbit step x y): two picked orbits at α = 1.3, one escaping,
 //   and a third whose values are extended reals that are not doubles (x y: the double nearest);
-// DIR/set.npy, set.csv, set_ref.txt (x y colour): awkward values, then the window's detailed
+// DIR/set.npy, set.csv, set_ref.txt (x y colour orbit): awkward values, then the window's detailed
 //   set of length 20 at α = π/2 with colour seed 7 (as `render --length 20 --seed 7` draws);
 // DIR/grid.npy: that detailed set alone.
 #include <QCoreApplication>
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     if (!generator.Run(
             2, [] { return false; }, [](int) {}, grid))
       Fail("grid stopped");
-    WritePoints(dir + QStringLiteral("grid.npy"), grid);
+    const TOrbitEnds gridEnds = generator.OrbitEnds();
+    WritePoints(dir + QStringLiteral("grid.npy"), grid, gridEnds);
 
     TKvRealVectorList set;
     const double big = std::numeric_limits<double>::max();
@@ -74,13 +75,19 @@ int main(int argc, char** argv) {
     set.PushPoint(std::numbers::pi, -1.5, 0);
     set.PushPoint(1.0 / 3, 0.1, 0x00010000);
     set.AppendMoved(std::move(grid));
-    WritePoints(dir + QStringLiteral("set.npy"), set);
-    WritePoints(dir + QStringLiteral("set.csv"), set);
+    // The awkward points are orbits 0 to 3, the grid's orbits 4 on.
+    TOrbitEnds setEnds = {1, 2, 3, 4};
+    for (const std::size_t end : gridEnds) setEnds.push_back(4 + end);
+    WritePoints(dir + QStringLiteral("set.npy"), set, setEnds);
+    WritePoints(dir + QStringLiteral("set.csv"), set, setEnds);
     ref = Open(dir + QStringLiteral("set_ref.txt"));
     const TKvRealVectorList::Record* records = set.Records();
-    for (std::size_t i = 0; i < set.size(); ++i)
-      std::fprintf(ref, "%a %a %u\n", records[i].v[0], records[i].v[1],
-                   PointColour(records[i].v[2]));
+    std::size_t orbit = 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      while (setEnds[orbit] <= i) ++orbit;
+      std::fprintf(ref, "%a %a %u %zu\n", records[i].v[0], records[i].v[1],
+                   PointColour(records[i].v[2]), orbit);
+    }
     std::fclose(ref);
   } catch (const std::exception& error) {
     Fail(error.what());

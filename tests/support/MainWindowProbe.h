@@ -67,6 +67,7 @@ class TMainWindowProbe {
         FHighResLen(Window.FHighResLen),
         FMoving(Window.FMoving),
         FHighRes(Window.FHighRes),
+        FHighResEnds(Window.FHighResEnds),
         FLowRes(Window.FLowRes),
         FOrbits(Window.FOrbits),
         FAnimOrbit(Window.FAnimOrbit),
@@ -144,6 +145,7 @@ class TMainWindowProbe {
   int& FHighResLen;
   bool& FMoving;
   TKvSet& FHighRes;
+  std::vector<std::size_t>& FHighResEnds;
   TKvSet& FLowRes;
   TKvSet& FOrbits;
   TKvSet& FAnimOrbit;
