@@ -71,6 +71,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   FAnalysis->ColourWorker.OnError = [this](const QString& Error) { ReportError(Error); };
   FAnalysis->FieldWorker.OnError = FAnalysis->ColourWorker.OnError;
   FAnalysis->ManifoldWorker.OnError = FAnalysis->ColourWorker.OnError;
+  FAnalysis->ManifoldImageWorker.OnError = FAnalysis->ColourWorker.OnError;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -84,7 +85,15 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
                                                const TPlotMap& Map) {
-    return PaintSceneJob(WindowFrame(), JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
+    TSceneFrame frame = WindowFrame();
+    // The plot's own frame lays the manifolds' picture drawn on a worker over itself; an export
+    // draws them at its own size.
+    if (frame.Manifolds && JobName == MainPicture::PeriodicJob &&
+        &Frame == &VisualizationControl2D1->Frame()) {
+      frame.ManifoldImage = ManifoldImageFor(Map, frame.ManifoldImageView);
+      frame.Manifolds = nullptr;
+    }
+    return PaintSceneJob(frame, JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -431,6 +432,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RequestField();
   void FieldPassArrived(const TFieldKey& Key, int Stride, bool Complete, Analysis::TField Field);
   void StartManifolds(const TManifoldKey& Key);
+  // The manifolds' picture to lay over the plot's frame of Map (View: the view it is of), or
+  // none yet; one for Map is asked of the worker when the latest is of another.
+  const QImage* ManifoldImageFor(const TPlotMap& Map, std::array<TKvR, 4>& View);
   void RequestManifolds(TManifoldKey Key);
   // After a move or a new angle: the overlays follow the view and the angle.
   void ManifoldsViewSettled();
