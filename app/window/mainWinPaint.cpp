@@ -90,7 +90,7 @@ void TfrmMain::EndMoveTimer() {
 }
 
 void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
-  StatusBar1->SetCoordinates(static_cast<double>(X), static_cast<double>(Y));
+  StatusBar1->SetCoordinates(X, Y, VisualizationControl2D1->PixelSizeX);
 }
 
 void TfrmMain::SetLowResIndicator(bool LowRes) {
