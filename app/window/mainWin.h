@@ -217,8 +217,16 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // is made again whenever the angle changes.
   void StartPeriodicSearch(const Analysis::TOrbitSearch& Search);
   // Newton's method from Point for an orbit of period Period at the current angle: the orbit is
-  // added to the table and selected, or the reason of the failure is reported.
+  // added to the table and selected, or the status bar tells why none was found.
   void FindOrbitNear(TKvR X, TKvR Y, int Period);
+  // The least period (up to the longest Newton's method takes) after which the orbit of (X, Y)
+  // comes back within kPeriodicPointTolerance of it; 0 when it does not.
+  static int PeriodOfPoint(TKvR X, TKvR Y);
+  static constexpr double kPeriodicPointTolerance = 1e-9;
+  // The periodic orbits' table: its selected rows (all when none) on the clipboard as tab
+  // separated text, or all of them in a CSV file chosen in the file dialog.
+  void CopyPeriodicOrbits();
+  void ExportPeriodicOrbitsCsv();
   // Selects the table's row of the orbit with index Orbit (in the table's model) and
   // highlights it; -1 selects none.
   void SelectPeriodicOrbit(int Orbit);
@@ -450,6 +458,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void CreateOrbitDock();
   // Shows the dock of periodic orbits, the window wider by its width where the screen has room.
   void ShowOrbitDock();
+  // The dock shown widens (as far as the window allows) until no column of the table is cut.
+  void FitOrbitDock();
+  QList<int> SelectedPeriodicRows() const;
+  // The plot resized from Old to New (logical pixels) by the layout alone: the view keeps its
+  // centre and its units per pixel.
+  void KeepPlotScale(QSize Old, QSize New);
+  QSize FPlotResizeWindowSize;  // the window's size at the plot's last resize
   // The periodic orbits go from the table and the picture; the running search stops.
   void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small

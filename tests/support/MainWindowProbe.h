@@ -12,6 +12,9 @@
 
 class TMainWindowProbe {
  public:
+  // The window's own commands that no action reaches.
+  static void ShowOrbitDock(TfrmMain& Window) { Window.ShowOrbitDock(); }
+
   explicit TMainWindowProbe(TfrmMain& Window)
       : VisualizationControl2D1(Window.VisualizationControl2D1),
         StatusBar1(Window.StatusBar1),
