@@ -191,6 +191,7 @@ QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes) {
   TPlotItems items;
   items.XAxis = DefaultAxisStyle2D();
   items.YAxis = DefaultAxisStyle2D();
+  items.FramedAxes = s.FramedAxes;
   items.DrawJobs = MainPicture::Jobs(Axes);
   if (s.SymmetryLine) items.DrawJobs.push_back(SymmetryLineJob(s.Angle));
   TKvSet* picked = const_cast<TKvSet*>(&Results.Picked);  // the painter only reads it

@@ -76,6 +76,7 @@ QString SceneFromOptions(const TProgramOptions& Options, const TScene* Base, TSc
   }
   if (o.ManifoldArc) s.Manifolds = TSceneManifolds{true, 0, 0, 1, *o.ManifoldArc, true, true};
   if (o.Periodic) s.Periodic = TScenePeriodic{(*o.Periodic)[0], (*o.Periodic)[1], s.View};
+  if (o.Frame) s.FramedAxes = true;
   Scene = s;
   return QString();
 }
