@@ -89,8 +89,12 @@ void TStatusBar::SetCoordinates(long double x, long double y, long double PixelS
     PlaceProgressBar();
     update();
   }
-  SetPanelText(kCoordinatesPanel, QStringLiteral("(%1, %2)").arg(RealToTextFixed(x, decimals),
-                                                                 RealToTextFixed(y, decimals)));
+  // Extended precision only where a double's digits run out.
+  auto text = [decimals](long double v) {
+    return decimals <= 15 ? RealToTextFixed(static_cast<double>(v), decimals)
+                          : RealToTextFixed(v, decimals);
+  };
+  SetPanelText(kCoordinatesPanel, QStringLiteral("(%1, %2)").arg(text(x), text(y)));
 }
 
 void TStatusBar::SetMap(double angle, int length) {

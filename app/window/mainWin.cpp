@@ -267,6 +267,14 @@ void TfrmMain::CreateActions() {
   aDensityShading =
       MakeAction("aDensityShading", QStringLiteral("Format"), QStringLiteral("&Density shading"));
   aDensityShading->setCheckable(true);
+  aFramedAxes = MakeAction("aFramedAxes", QStringLiteral("Format"), QStringLiteral("F&ramed axes"));
+  aFramedAxes->setCheckable(true);
+  connect(aFramedAxes, &QAction::triggered, this, [this](bool Checked) {
+    EndPendingClose();
+    SetFramedAxes(Checked);
+  });
+  aGoTo = MakeAction("aGoTo", QStringLiteral("View"), QStringLiteral("&Go to..."));
+  aGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   const QString analysis = QStringLiteral("Analysis");
   aIndicatorMap = MakeAction("aIndicatorMap", analysis, QStringLiteral("&Indicator map..."));
   aIndicatorMap->setCheckable(true);
@@ -348,6 +356,7 @@ void TfrmMain::CreateActions() {
   bind(aAbort, &TfrmMain::aAbortExecute);
   bind(aCancel, &TfrmMain::aCancelExecute);
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
+  bind(aGoTo, &TfrmMain::aGoToExecute);
   bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aExportField, &TfrmMain::aExportFieldExecute);
   bind(aExportOrbits, &TfrmMain::aExportOrbitsExecute);
@@ -377,7 +386,7 @@ void TfrmMain::CreateMenus() {
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   view->addActions({aAngleSel, aSymmetry});
   view->addSeparator();
-  view->addAction(aCentre);
+  view->addActions({aCentre, aGoTo});
   view->addSeparator();
   view->addActions({aZoomIn, aZoomOut, aDefView});
   view->addSeparator();
@@ -399,7 +408,7 @@ void TfrmMain::CreateMenus() {
   compute->addAction(aAbort);
 
   QMenu* format = bar->addMenu(QStringLiteral("&Format"));
-  format->addActions({aColor, aDensityShading});
+  format->addActions({aColor, aDensityShading, aFramedAxes});
   QMenu* colourBy = format->addMenu(QStringLiteral("Colour &orbits by"));
   colourBy->setObjectName(QStringLiteral("ColourOrbitsBy"));
   colourBy->addActions(aColourBy);

@@ -126,6 +126,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aAbortExecute();
   void aCancelExecute();
   void aDensityShadingExecute();
+  // View → Go to...: the view typed in (centre and width, or edges) as a navigation step.
+  void aGoToExecute();
+  // Format → Framed axes: an axis out of view drawn along the plot's edge.
+  void SetFramedAxes(bool On);
   void aPeriodicOrbitsExecute();
   void aFindOrbitExecute() { BeginPickPeriodic(); }
   void aSymmetryCurvesExecute();
@@ -312,6 +316,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aAbout = nullptr;
   QAction* aCancel = nullptr;
   QAction* aDensityShading = nullptr;
+  QAction* aFramedAxes = nullptr;
+  QAction* aGoTo = nullptr;
   QAction* aPeriodicOrbits = nullptr;
   QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
@@ -465,6 +471,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // centre and its units per pixel.
   void KeepPlotScale(QSize Old, QSize New);
   QSize FPlotResizeWindowSize;  // the window's size at the plot's last resize
+  bool FDockToggled = false;    // a dock was shown or hidden since the last FormResize
   // The periodic orbits go from the table and the picture; the running search stops.
   void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small

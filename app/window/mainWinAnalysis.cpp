@@ -128,18 +128,21 @@ void TfrmMain::CreateOrbitDock() {
   // view's scale and centre; the window's own resizes fit the view to the new shape.
   VisualizationControl2D1->installEventFilter(
       new TPlotResizeFilter(this, [this](QSize Old, QSize New) {
-        if (size() == FPlotResizeWindowSize && Old.isValid() && !Old.isEmpty())
+        // (A dock being shown resizes the plot before it counts as visible.)
+        const bool dockLayout = FDockToggled || !FOrbitDock->isHidden() ||
+                                (FInspectorDock && !FInspectorDock->isHidden());
+        if (dockLayout && size() == FPlotResizeWindowSize && Old.isValid() && !Old.isEmpty())
           KeepPlotScale(Old, New);
         FPlotResizeWindowSize = size();
         PostOnce(FResizePending, &TfrmMain::FormResize);
       }));
 
+  connect(FOrbitDock, &QDockWidget::visibilityChanged, this, [this] { FDockToggled = true; });
   FOrbitView->installEventFilter(new TTableCopyFilter(this, [this] { CopyPeriodicOrbits(); }));
   FOrbitView->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* copy = new QAction(QStringLiteral("&Copy"), FOrbitView);
+  // Ctrl+C reaches it through the filter above (the key is the picture's elsewhere).
+  auto* copy = new QAction(QStringLiteral("&Copy\tCtrl+C"), FOrbitView);
   copy->setObjectName(QStringLiteral("aCopyOrbits"));
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setShortcutContext(Qt::WidgetShortcut);
   connect(copy, &QAction::triggered, this, [this] { CopyPeriodicOrbits(); });
   auto* csv = new QAction(QStringLiteral("&Export as CSV..."), FOrbitView);
   csv->setObjectName(QStringLiteral("aExportOrbitsCsv"));

@@ -36,6 +36,7 @@ void TfrmMain::resizeEvent(QResizeEvent* Event) {
 }
 
 void TfrmMain::FormResize() {
+  FDockToggled = false;
   // Until the view first changes, the view fitted to the new size is the history's start.
   if (FViewHistory.Size() == 1) FViewHistory.Clear();
   VisualizationControl2D1StartMove();

@@ -102,6 +102,8 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {probe().aAbort, "Abort computation", {QKeySequence(Qt::CTRL | Qt::Key_Period)}},
       {probe().aColor, "Select colour...", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
       {probe().aDensityShading, "Density shading", {}},
+      {probe().aFramedAxes, "Framed axes", {}},
+      {probe().aGoTo, "Go to...", {QKeySequence(Qt::CTRL | Qt::Key_G)}},
       {probe().aIndicatorMap, "Indicator map...", {}},
       {probe().aManifolds, "Manifolds...", {}},
       {probe().aUnstableColour, "Unstable manifold colour...", {}},
@@ -138,21 +140,23 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {"Image", "Save...", "Export as BMP...", "Copy picture", "Export field...",
        "Export orbits...", "", "Open session...", "Save session...", "Recent sessions", "",
        "Exit"},
-      {"View", "Angle selector", "Line of symmetry", "Orbit inspector", "", "Centre at...", "",
+      {"View", "Angle selector", "Line of symmetry", "Orbit inspector", "", "Centre at...",
+       "Go to...", "",
        "Zoom in", "Zoom out", "Default view", "", "Back", "Forward", "", "Set aspect ratio..."},
       {"Compute", "Specific orbit...", "Animated specific orbit...", "", "Set angle...",
        "Set high-res orbit length...", "Clear computed data", "", "Ultra high res at local view...",
        "Reset global view", "", "Abort computation"},
-      {"Format", "Select colour...", "Density shading", "Colour orbits by"},
+      {"Format", "Select colour...", "Density shading", "Framed axes", "Colour orbits by"},
       {"Transform", "Fade"},
       {"Analysis", "Periodic orbits...", "Find orbit here", "", "Symmetry curves", "",
        "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
        "Stable manifold colour..."},
+      {"Edit", "Undo", "Redo"},
       {"Help", "Keyboard shortcuts", "About"},
   };
   const QList<QAction*> menus = w().menuBar()->actions();
-  ASSERT_EQ(menus.size(), 7);
-  for (int m = 0; m < 7; ++m) {
+  ASSERT_EQ(menus.size(), 8);
+  for (int m = 0; m < 8; ++m) {
     QStringList seen{VisibleCaption(menus[m]->text())};
     for (QAction* a : menus[m]->menu()->actions())
       seen << (a->isSeparator() ? QString() : VisibleCaption(a->text()));

@@ -38,6 +38,8 @@ class TMainWindowProbe {
         aSpecificOrbit(Window.aSpecificOrbit),
         aAnimOrbit(Window.aAnimOrbit),
         aAngle(Window.aAngle),
+        aFramedAxes(Window.aFramedAxes),
+        aGoTo(Window.aGoTo),
         aHighResLen(Window.aHighResLen),
         aClear(Window.aClear),
         aZoom(Window.aZoom),
@@ -115,6 +117,8 @@ class TMainWindowProbe {
   QAction*& aSpecificOrbit;
   QAction*& aAnimOrbit;
   QAction*& aAngle;
+  QAction*& aFramedAxes;
+  QAction*& aGoTo;
   QAction*& aHighResLen;
   QAction*& aClear;
   QAction*& aZoom;
