@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,21 @@ QString RealToText15(double Value) { return WithLocalePoint(QString::number(Valu
 
 QString RealToTextFixed(double Value, int Decimals) {
   return WithLocalePoint(QString::number(Value, 'f', Decimals));
+}
+
+QString RealToTextFixed(long double Value, int Decimals) {
+  if (!std::isfinite(Value)) return RealToTextFixed(static_cast<double>(Value), Decimals);
+  // Enough room for the widest finite value of the format in fixed notation.
+  std::vector<char> text(std::size_t(5000 + std::max(Decimals, 0)));
+  std::snprintf(text.data(), text.size(), "%.*Lf", std::max(Decimals, 0), Value);
+  return WithLocalePoint(QString::fromLatin1(text.data()));
+}
+
+int DecimalsForPixel(long double PixelSize) {
+  constexpr int kFewest = 4, kMost = 21;
+  if (!(PixelSize > 0) || !std::isfinite(PixelSize)) return kFewest;
+  const long double decimals = std::ceil(-std::log10(PixelSize) - 1e-9L);
+  return static_cast<int>(std::clamp<long double>(decimals, kFewest, kMost));
 }
 
 long double TextToReal(const QString& Text) {

@@ -20,6 +20,13 @@ QString RealToText15(double Value);
 // locale).
 QString RealToTextFixed(double Value, int Decimals);
 
+// The same in extended precision, for coordinates finer than a double tells apart.
+QString RealToTextFixed(long double Value, int Decimals);
+
+// The decimals that tell apart the positions of neighbouring pixels PixelSize apart: at least
+// four, at most 21 (where extended precision ends).
+int DecimalsForPixel(long double PixelSize);
+
 // Reads Text as a real number in extended precision: optional surrounding blanks, an optional
 // sign, digits with at most one decimal separator (the locale's), an optional exponent. Signs,
 // digits and the exponent may be ASCII or the locale's own. A value too small for the format

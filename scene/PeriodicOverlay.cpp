@@ -35,32 +35,33 @@ bool NearFrame(const TPlotMap& Map, QPointF P, double Margin) {
          P.y() < Map.Height() + Margin;
 }
 
+// Each marker lies on a light halo inside a dark outline, so that it shows on any cloud of
+// points, dark, bright or of its own colour.
+const QColor kHalo(255, 255, 255, 210);
+
 void PaintMarker(QPainter& Painter, QPointF P, double R, double Line, Analysis::EOrbitKind Kind,
                  const QColor& Colour) {
-  const QPen outline(Qt::black, Line);
-  switch (Kind) {
-    case Analysis::EOrbitKind::Elliptic:
-      Painter.setPen(outline);
-      Painter.setBrush(Colour);
-      Painter.drawEllipse(P, R, R);
-      break;
-    case Analysis::EOrbitKind::Hyperbolic:
-      Painter.setBrush(Qt::NoBrush);
-      Painter.setPen(QPen(Qt::black, 3.5 * Line));
-      Painter.drawEllipse(P, R, R);
-      Painter.setPen(QPen(Colour, 2 * Line));
-      Painter.drawEllipse(P, R, R);
-      break;
-    case Analysis::EOrbitKind::Parabolic: {
-      const QRectF square(P.x() - R, P.y() - R, 2 * R, 2 * R);
-      Painter.setBrush(Qt::NoBrush);
-      Painter.setPen(QPen(Qt::black, 3.5 * Line));
-      Painter.drawRect(square);
-      Painter.setPen(QPen(Colour, 2 * Line));
-      Painter.drawRect(square);
-      break;
-    }
+  const bool square = Kind == Analysis::EOrbitKind::Parabolic;
+  auto shape = [&](double r) {
+    if (square)
+      Painter.drawRect(QRectF(P.x() - r, P.y() - r, 2 * r, 2 * r));
+    else
+      Painter.drawEllipse(P, r, r);
+  };
+  // The halo: a light ring just outside the dark outline.
+  Painter.setBrush(Qt::NoBrush);
+  Painter.setPen(QPen(kHalo, 3 * Line));
+  shape(R + 3.5 * Line);
+  if (Kind == Analysis::EOrbitKind::Elliptic) {
+    Painter.setPen(QPen(Qt::black, 2 * Line));
+    Painter.setBrush(Colour);
+    shape(R);
+    return;
   }
+  Painter.setPen(QPen(Qt::black, 4.5 * Line));
+  shape(R);
+  Painter.setPen(QPen(Colour, 2 * Line));
+  shape(R);
 }
 
 // The legend goes to the first corner (top right, top left, bottom right, bottom left) that

@@ -1,7 +1,8 @@
 // The periodic orbits drawn over a picture: one marker on each point of each orbit, coloured by
 // the orbit's period from a fixed palette (elliptic orbits filled, hyperbolic ones hollow,
-// parabolic ones a hollow square), the selected orbit ringed in white, and a legend of the
-// periods in a corner (the top right one unless it would cover markers). The window's overlay
+// parabolic ones a hollow square), each on a light halo inside a dark outline, the selected
+// orbit ringed in white, and a legend of the periods in a corner (the top right one unless it
+// would cover markers). The window's overlay
 // job and `quadrelle render --periodic` draw through these functions, with the picture's own
 // world -> pixel map, so that the markers sit on the orbits' points at any zoom.
 #pragma once

@@ -70,6 +70,7 @@ struct TScene {
   int Fades = 0;                                       // Transform → Fade, times applied
   bool SymmetryLine = false;
   bool DensityShading = false;
+  bool FramedAxes = false;  // axes out of view drawn along the picture's edges
   std::vector<TSceneOrbit> Orbits;  // picked, in order
   std::optional<Analysis::EIndicator> ColourBy;
   int ColourBySteps = 0;  // the steps of the colour-by indicator; 0: the orbit length

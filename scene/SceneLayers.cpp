@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "ColourBar.h"
 #include "DrawJobs.h"
@@ -187,15 +188,68 @@ std::optional<Analysis::TManifoldResult> GrowSceneManifolds(const Analysis::TMap
   return result;
 }
 
+QImage ManifoldLayerImage(const TPlotMap& Map, const Analysis::TManifoldResult& Manifolds,
+                          const QColor& Unstable, const QColor& Stable,
+                          const std::atomic<bool>* Stop) {
+  QImage layer(Map.Width(), Map.Height(), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) throw std::bad_alloc();
+  layer.fill(Qt::transparent);
+  if (!Manifolds.Ok) return layer;
+  const TWorldToPixel toPixel = [&Map](double x, double y) {
+    return QPointF(double(Map.PixelPositionX(x)), double(Map.PixelPositionY(y)));
+  };
+  const double width = 1.5 * Map.PixelRatio();
+  QPainter painter(&layer);
+  // The stable curves wider and under the unstable ones: where both run together the stable
+  // colour borders the unstable line.
+  for (const Analysis::EManifoldKind kind :
+       {Analysis::EManifoldKind::Stable, Analysis::EManifoldKind::Unstable})
+    for (const Analysis::TManifoldBranch& branch : Manifolds.Branches) {
+      if (Stop && Stop->load(std::memory_order_relaxed)) return QImage();
+      if (branch.Kind != kind) continue;
+      const bool stable = kind == Analysis::EManifoldKind::Stable;
+      PaintCurve(painter, branch.Points, toPixel, QRectF(layer.rect()), stable ? Stable : Unstable,
+                 stable ? 2.5 * width : width);
+    }
+  // The orbit's points, where the branches start: a white disc ringed in black.
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const double radius = 3.5 * Map.PixelRatio();
+  for (const Analysis::TManifoldBranch& branch : Manifolds.Branches) {
+    if (branch.Points.empty()) continue;
+    const QPointF p = toPixel(branch.Points[0].X, branch.Points[0].Y);
+    if (!QRectF(layer.rect()).adjusted(-2 * radius, -2 * radius, 2 * radius, 2 * radius).contains(p))
+      continue;
+    painter.setPen(QPen(Qt::black, 1.5 * Map.PixelRatio()));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(p, radius, radius);
+  }
+  return layer;
+}
+
+void PaintImageLayer(QImage& Frame, const TPlotMap& Map, const QImage& Layer,
+                     const std::array<TKvR, 4>& View) {
+  if (Layer.isNull()) return;
+  QPainter painter(&Frame);
+  if (View[0] == Map.XMin && View[1] == Map.XMax && View[2] == Map.YMin && View[3] == Map.YMax &&
+      Frame.size() == Layer.size()) {
+    painter.drawImage(QPoint(0, 0), Layer);
+    return;
+  }
+  // Another view or size (a move under way): the layer where its rectangle lies.
+  const double left = double(Map.PixelPositionX(View[0]));
+  const double right = double(Map.PixelPositionX(View[1]));
+  const double top = double(Map.PixelPositionY(View[3]));
+  const double bottom = double(Map.PixelPositionY(View[2]));
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+      !std::isfinite(bottom))
+    return;
+  painter.drawImage(QRectF(left, top, right - left, bottom - top), Layer);
+}
+
 void PaintManifoldLayer(QImage& Frame, const TPlotMap& Map,
                         const Analysis::TManifoldResult& Manifolds, const QColor& Unstable,
                         const QColor& Stable) {
   if (!Manifolds.Ok) return;
-  QPainter painter(&Frame);
-  PaintManifolds(
-      painter, Manifolds,
-      [&Map](double x, double y) {
-        return QPointF(double(Map.PixelPositionX(x)), double(Map.PixelPositionY(y)));
-      },
-      QRectF(Frame.rect()), Unstable, Stable, 1.5 * Map.PixelRatio());
+  PaintImageLayer(Frame, Map, ManifoldLayerImage(Map, Manifolds, Unstable, Stable),
+                  {Map.XMin, Map.XMax, Map.YMin, Map.YMax});
 }

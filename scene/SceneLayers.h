@@ -86,7 +86,21 @@ std::optional<Analysis::TManifoldResult> GrowSceneManifolds(const Analysis::TMap
                                                             double MaxGap, double MaxPoints,
                                                             int Threads,
                                                             const std::atomic<bool>* Stop);
-// Draws the manifolds over Frame (Map: the frame's view and size) in the two colours.
+// The manifolds alone, drawn for Map's view and size (Format_ARGB32_Premultiplied, transparent
+// elsewhere) in the two colours: the stable curves under the unstable ones and wider, so that
+// both show where they overlap, and the orbit's points (H, or the periodic orbit's) marked.
+// Only what lies in the view is drawn, at the pixel's resolution. A null image when Stop
+// (may be null) turned true.
+QImage ManifoldLayerImage(const TPlotMap& Map, const Analysis::TManifoldResult& Manifolds,
+                          const QColor& Unstable, const QColor& Stable,
+                          const std::atomic<bool>* Stop = nullptr);
+// Lays Layer (a transparent picture of View, as ManifoldLayerImage draws) over Frame (Map: the
+// frame's view and size): in place where the view and size are the frame's, else stretched
+// over the rectangle where View lies.
+void PaintImageLayer(QImage& Frame, const TPlotMap& Map, const QImage& Layer,
+                     const std::array<TKvR, 4>& View);
+// Draws the manifolds over Frame (Map: the frame's view and size): ManifoldLayerImage laid over
+// it.
 void PaintManifoldLayer(QImage& Frame, const TPlotMap& Map,
                         const Analysis::TManifoldResult& Manifolds, const QColor& Unstable,
                         const QColor& Stable);

@@ -76,6 +76,7 @@ QString ApplySceneOptions(const TSceneOptions& Options, const TScene* Base, TSce
   }
   if (o.ManifoldArc) s.Manifolds = TSceneManifolds{true, 0, 0, 1, *o.ManifoldArc, true, true};
   if (o.Periodic) s.Periodic = TScenePeriodic{(*o.Periodic)[0], (*o.Periodic)[1], s.View};
+  if (o.Frame) s.FramedAxes = true;
   Scene = s;
   return QString();
 }

@@ -25,6 +25,7 @@ struct TSceneOptions {
   std::optional<int> Steps;                      // of the field or the colour-by indicator
   std::optional<double> ManifoldArc;             // H's manifolds, each branch this long
   std::optional<std::array<int, 2>> Periodic;    // periodic orbits of these periods, in view
+  bool Frame = false;                            // ticks and labels on the plot's edges
 };
 
 // The steps of an indicator map when none are given.

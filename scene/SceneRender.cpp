@@ -31,7 +31,10 @@ bool PaintSceneJob(const TSceneFrame& Scene, const QString& JobName, QImage& Fra
   }
   if (JobName == MainPicture::PeriodicJob) {
     if (s.SymmetryCurves) PeriodicOverlay::PaintParabola(Frame, Map);
-    if (s.Manifolds) PaintManifoldLayer(Frame, Map, *s.Manifolds, s.Unstable, s.Stable);
+    if (s.ManifoldImage)
+      PaintImageLayer(Frame, Map, *s.ManifoldImage, s.ManifoldImageView);
+    else if (s.Manifolds)
+      PaintManifoldLayer(Frame, Map, *s.Manifolds, s.Unstable, s.Stable);
     QRect bar;
     if (s.ColourBar) bar = LegendRect(Frame, *s.ColourBar);
     if (s.Periodic) PeriodicOverlay::PaintOrbits(Frame, Map, *s.Periodic, s.SelectedPeriodic, bar);
@@ -188,6 +191,7 @@ QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes) {
   TPlotItems items;
   items.XAxis = DefaultAxisStyle2D();
   items.YAxis = DefaultAxisStyle2D();
+  items.FramedAxes = s.FramedAxes;
   items.DrawJobs = MainPicture::Jobs(Axes);
   if (s.SymmetryLine) items.DrawJobs.push_back(SymmetryLineJob(s.Angle));
   TKvSet* picked = const_cast<TKvSet*>(&Results.Picked);  // the painter only reads it

@@ -41,7 +41,12 @@ struct TSceneFrame {
   // The picked orbits' points (the "orbit" job's set).
   const TKvSet* Picked = nullptr;
   bool SymmetryCurves = false;
+  // The manifolds: drawn for the frame's own view and size, unless their picture is prepared
+  // (ManifoldImage, of the view ManifoldImageView, as ManifoldLayerImage draws it; laid over
+  // the frame as it is).
   const Analysis::TManifoldResult* Manifolds = nullptr;
+  const QImage* ManifoldImage = nullptr;
+  std::array<TKvR, 4> ManifoldImageView{};
   QColor Unstable, Stable;
   const std::vector<Analysis::TPeriodicOrbit>* Periodic = nullptr;
   int SelectedPeriodic = -1;

@@ -67,6 +67,8 @@ class TReader {
     return value;
   }
 
+  bool Has(const QString& Name) const { return FObject.contains(Name); }
+
   bool IsNull(const QString& Name) {
     if (!FObject.contains(Name)) Refuse(Field(Name), QStringLiteral("missing"));
     if (!FObject.value(Name).isNull()) return false;
@@ -293,6 +295,9 @@ TScene ReadSession(const QJsonObject& Root) {
       s.NewtonOrbits.push_back(orbit);
     }
   }
+  // Version 2 files written before framed axes existed have none.
+  if (version >= 2 && r.Has(QStringLiteral("framedAxes")))
+    s.FramedAxes = r.Bool(QStringLiteral("framedAxes"));
   s.SymmetryCurves = r.Bool(QStringLiteral("symmetryCurves"));
   if (!r.IsNull(QStringLiteral("manifolds"))) {
     TReader m = r.Object(QStringLiteral("manifolds"));
@@ -361,7 +366,7 @@ QByteArray SessionToJson(const TScene& Session) {
   root[QStringLiteral("format")] = kFormat;
   // Version 1 while nothing needs version 2: such files stay readable by earlier programs and
   // re-save byte for byte.
-  const bool version2 = !s.NewtonOrbits.empty() || s.ColourBySteps != 0;
+  const bool version2 = !s.NewtonOrbits.empty() || s.ColourBySteps != 0 || s.FramedAxes;
   root[QStringLiteral("version")] = version2 ? 2 : 1;
   root[QStringLiteral("angle")] = s.Angle;
   root[QStringLiteral("length")] = s.Length;
@@ -408,6 +413,7 @@ QByteArray SessionToJson(const TScene& Session) {
                                {QStringLiteral("y"), orbit.Y},
                                {QStringLiteral("period"), orbit.Period}});
     root[QStringLiteral("newtonOrbits")] = found;
+    root[QStringLiteral("framedAxes")] = s.FramedAxes;
   }
   root[QStringLiteral("symmetryCurves")] = s.SymmetryCurves;
   if (s.Manifolds) {

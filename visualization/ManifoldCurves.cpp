@@ -14,22 +14,30 @@ int Outcode(const QPointF& p, const QRectF& box) {
 
 }  // namespace
 
-void PaintCurve(QPainter& Painter, const std::vector<Analysis::TCurvePoint>& Curve,
-                const TWorldToPixel& ToPixel, const QRectF& Picture, const QColor& Colour,
-                double Width) {
+std::vector<QPolygonF> CurvePieces(const std::vector<Analysis::TCurvePoint>& Curve,
+                                   const TWorldToPixel& ToPixel, const QRectF& Picture,
+                                   double Width) {
+  constexpr double kResolution = 0.5;  // of a pixel
   const QRectF box = Picture.adjusted(-Width, -Width, Width, Width);
-  Painter.save();
-  Painter.setRenderHint(QPainter::Antialiasing, true);
-  QPen pen(Colour, Width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  Painter.setPen(pen);
-  Painter.setBrush(Qt::NoBrush);
-
+  std::vector<QPolygonF> pieces;
   QPolygonF run;
+  QPointF skipped;  // the last point left out since the last one kept
+  bool haveSkipped = false;
+  auto keep = [&](const QPointF& p) {
+    if (!run.isEmpty() && std::fabs(p.x() - run.last().x()) < kResolution &&
+        std::fabs(p.y() - run.last().y()) < kResolution) {
+      skipped = p;
+      haveSkipped = true;
+      return;
+    }
+    run << p;
+    haveSkipped = false;
+  };
   auto flush = [&]() {
-    if (run.size() >= 2) Painter.drawPolyline(run);
-    run.clear();
+    if (haveSkipped) run << skipped;  // a piece ends where the curve does
+    haveSkipped = false;
+    if (run.size() >= 2) pieces.push_back(std::move(run));
+    run = QPolygonF();
   };
   bool have = false;
   QPointF last;
@@ -43,17 +51,33 @@ void PaintCurve(QPainter& Painter, const std::vector<Analysis::TCurvePoint>& Cur
     const QPointF p = ToPixel(point.X, point.Y);
     const int code = Outcode(p, box);
     if (have && (code & lastCode) != 0) {
-      // The segment lies wholly beyond one side: the run ends at the point before.
+      // The segment lies wholly beyond one side: the piece ends at the point before.
       flush();
     } else if (have) {
       if (run.isEmpty()) run << last;
-      run << p;
+      keep(p);
     }
     have = true;
     last = p;
     lastCode = code;
   }
   flush();
+  return pieces;
+}
+
+void PaintCurve(QPainter& Painter, const std::vector<Analysis::TCurvePoint>& Curve,
+                const TWorldToPixel& ToPixel, const QRectF& Picture, const QColor& Colour,
+                double Width) {
+  const std::vector<QPolygonF> pieces = CurvePieces(Curve, ToPixel, Picture, Width);
+  if (pieces.empty()) return;
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(Colour, Width);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  Painter.setPen(pen);
+  Painter.setBrush(Qt::NoBrush);
+  for (const QPolygonF& piece : pieces) Painter.drawPolyline(piece);
   Painter.restore();
 }
 

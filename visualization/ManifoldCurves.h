@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <functional>
 #include <vector>
@@ -21,9 +22,17 @@ using TWorldToPixel = std::function<QPointF(double X, double Y)>;
 inline const QColor UnstableCurveColour{230, 40, 40};
 inline const QColor StableCurveColour{60, 120, 255};
 
-// Draws Curve with a Width-pixel antialiased pen of Colour. Segments with both ends outside
-// Picture on one side (a margin of Width) are left out, so a long curve over a deep zoom draws
-// only what shows.
+// The pieces of Curve to draw over Picture, in pixels: polylines broken at NaN points, without
+// the segments whose ends both lie beyond one side of Picture (a margin of Width), and at the
+// pixel's resolution: a point less than half a pixel (either way) from the last point kept is
+// left out unless a piece ends there, so no kept point lies more than half a pixel from the
+// curve drawn and a piece holds about two points per pixel of its length, however many points
+// the curve has.
+std::vector<QPolygonF> CurvePieces(const std::vector<Analysis::TCurvePoint>& Curve,
+                                   const TWorldToPixel& ToPixel, const QRectF& Picture,
+                                   double Width = 1.5);
+
+// Draws Curve's pieces (CurvePieces) with a Width-pixel antialiased pen of Colour.
 void PaintCurve(QPainter& Painter, const std::vector<Analysis::TCurvePoint>& Curve,
                 const TWorldToPixel& ToPixel, const QRectF& Picture, const QColor& Colour,
                 double Width = 1.5);

@@ -164,7 +164,18 @@ void TPlotPainter::PaintAxis(bool vertical) {
   auto otherStart = [vertical](long long start, long long extent) {
     return vertical ? 1 - start - extent : start;
   };
-  const int across = vertical ? map.WorldToPixelX(axis.Position) : map.WorldToPixelY(axis.Position);
+  int across = vertical ? map.WorldToPixelX(axis.Position) : map.WorldToPixelY(axis.Position);
+  // Framed: an axis out of view runs along the frame's edge, its ticks and labels inside.
+  bool ticksInward = false;
+  if (FItems->FramedAxes && (across < 0 || across >= (vertical ? map.Width() : map.Height()))) {
+    if (vertical) {
+      across = map.Width() - 1;
+      ticksInward = true;
+    } else {
+      ApplyLabelFont(FCanvas, axis);
+      across = map.Height() - 1 - map.ScaledLength(4) - FCanvas.TextExtent(QStringLiteral("0")).height();
+    }
+  }
   auto line = [&](int alongFrom, int acrossFrom, int alongTo, int acrossTo) {
     const QPoint a = framePoint(alongFrom, acrossFrom), b = framePoint(alongTo, acrossTo);
     FCanvas.MoveTo(a.x(), a.y());
@@ -184,7 +195,8 @@ void TPlotPainter::PaintAxis(bool vertical) {
     FCanvas.PenColor = axis.TickColor;
     FCanvas.PenWidth = map.ScaledLength(1);
     // Ticks point up from the x axis and right from the y axis.
-    const long long tickLength = (vertical ? 1LL : -1LL) * map.ScaledLength(axis.TickLength);
+    const long long tickLength =
+        (vertical && !ticksInward ? 1LL : -1LL) * map.ScaledLength(axis.TickLength);
     if (hasPixels)
       steps += WalkAxis(from, to, axis.TickSpacing, firstPixel, forward, worldAt,
                         [&](TKvR, long long p) {

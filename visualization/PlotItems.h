@@ -26,6 +26,10 @@ struct TPlotItems {
   TDrawJobs2D DrawJobs;  // drawn in index order
   TAxisStyle2D XAxis;    // horizontal axis at world y = XAxis.Position (writable)
   TAxisStyle2D YAxis;    // vertical axis at world x = YAxis.Position (writable)
+  // An axis whose line lies out of the view is drawn along the frame's edge instead, ticks and
+  // labels inside: the x axis just above its labels at the bottom, the y axis at the right edge
+  // with its ticks pointing left (writable).
+  bool FramedAxes = false;
   TPointSetRequest OnPointSetRequest;
   TPixelMatrixRequest OnPixelMatrixRequest;
   TPaintJobHook OnPaintJob;       // unassigned: every job painted as usual

@@ -258,7 +258,15 @@ void TVisualizationControl2D::ZoomAboutCentre(TKvR factor) {
   const TKvR halfHeight = ViewHeight * factor / 2;
   const TKvR cx = (XMin + XMax) / 2;
   const TKvR cy = (YMin + YMax) / 2;
-  TKvR x1 = cx - halfWidth, x2 = cx + halfWidth, y1 = cy - halfHeight, y2 = cy + halfHeight;
+  ZoomTo(factor, cx - halfWidth, cx + halfWidth, cy - halfHeight, cy + halfHeight);
+}
+
+void TVisualizationControl2D::ZoomAboutPoint(TKvR factor, TKvR x, TKvR y) {
+  ZoomTo(factor, x - (x - XMin) * factor, x + (XMax - x) * factor, y - (y - YMin) * factor,
+         y + (YMax - y) * factor);
+}
+
+void TVisualizationControl2D::ZoomTo(TKvR factor, TKvR x1, TKvR x2, TKvR y1, TKvR y2) {
   // A step keeps the shape of the view. Where the edges cannot follow the factor any more
   // (an extent of a few units in the last place of its edges), zooming in stops for both
   // axes; zooming out grows an axis whose edges stay by one unit in the last place on each
@@ -320,10 +328,14 @@ std::optional<TViewState2D> TVisualizationControl2D::BoxView(QRect Box) const {
   return MakeViewState2D(x1, x2, y1, y2);
 }
 
-void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint,
-                                        bool&) {
+void TVisualizationControl2D::WheelZoom(QObject*, Qt::KeyboardModifiers Shift, int WheelDelta,
+                                        QPoint mousePos, bool&) {
   FireStartMove();
-  ZoomAboutCentre(1 - static_cast<TKvR>(WheelDelta) / 4000);
+  if (Shift & Qt::ControlModifier)
+    ZoomAboutPoint(std::pow(10.0L, -static_cast<TKvR>(WheelDelta) / kPointerZoomDeltaPerDecade),
+                   PixelToWorldX(mousePos.x()), -PixelToWorldY(mousePos.y()));
+  else
+    ZoomAboutCentre(1 - static_cast<TKvR>(WheelDelta) / 4000);
   Redraw();
   Present();
   FireEndMove();

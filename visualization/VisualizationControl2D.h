@@ -22,7 +22,8 @@
 // r = 1 device and logical pixels are the same.
 //
 // Navigation: dragging with the left button pans, the arrow keys step, the wheel zooms about
-// the view centre, and dragging with the right button draws a box the view becomes on release
+// the view centre (Ctrl+wheel about the point under the pointer), and dragging with the right
+// button draws a box the view becomes on release
 // (ZoomToBox). A right press that moves less than kDragThreshold logical pixels is a click: its
 // OnMouseDown fires on release, with the position and modifier keys of the press, just before
 // the release's OnMouseUp and OnEndMove; a right drag fires no OnMouseDown. While the box is
@@ -82,6 +83,11 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   // zooming in (factor < 1) leaves the view as it is, and zooming out (factor > 1) still grows
   // both axes; zooming out leaves the view as it is where an edge would reach kZoomOutLimit.
   void ZoomAboutCentre(TKvR factor);
+  // The same step about the world point (x, y), which keeps its place in the frame.
+  void ZoomAboutPoint(TKvR factor, TKvR x, TKvR y);
+  // Ctrl+wheel zooms about the point under the pointer by a factor of 10 every this many
+  // units of wheel delta (four notches of 120).
+  static constexpr TKvR kPointerZoomDeltaPerDecade = 480;
   // The magnitude that zooming out keeps every edge of the view below: 2^63 (about 9.2e18).
   // Below it every whole number is exact in TKvR's 64-bit mantissa, so the ticks and labels
   // of a whole-number spacing (1 by default) stand on exact values one apart, each label
@@ -199,7 +205,8 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   virtual void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
   virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   virtual void KeyDown(int& Key, Qt::KeyboardModifiers Shift);
-  // The built-in wheel handler: zoom about the view centre.
+  // The built-in wheel handler: zoom about the view centre, 3 % a notch; with Ctrl about the
+  // point under the pointer, tenfold in four notches.
   void WheelZoom(QObject* Sender, Qt::KeyboardModifiers Shift, int WheelDelta, QPoint mousePos,
                  bool& handled);
 
@@ -224,6 +231,9 @@ class TVisualizationControl2D : public QWidget, public TViewState2D, public TPlo
   bool SyncPixelRatio();
   // Present without the repaint: FPresented := the frame through PostProcessing.
   void PresentFrame();
+  // The zoom step by factor to the edges given, checked against the numbers' precision and
+  // kZoomOutLimit as ZoomAboutCentre tells.
+  void ZoomTo(TKvR factor, TKvR x1, TKvR x2, TKvR y1, TKvR y2);
   // Navigation step by a key or the wheel: OnStartMove, SetView, Redraw, Present, OnEndMove.
   void NavigationStep(TKvR xMin, TKvR xMax, TKvR yMin, TKvR yMax);
   void FireStartMove();

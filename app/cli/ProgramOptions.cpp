@@ -25,7 +25,7 @@ constexpr int kMaxPeriod = SceneLimits::MaxNewtonPeriod;
 // The options of one sub-command only (render's besides the common ones).
 constexpr const char* kRenderOnly[] = {"view",      "size",     "axes",   "no-axes",   "output",
                                        "shade",     "shard",    "field",  "colour-by", "steps",
-                                       "manifolds", "periodic", "points", "session"};
+                                       "manifolds", "periodic", "points", "session", "frame"};
 constexpr const char* kManifoldOnly[] = {"point", "branch"};
 // The options of the orbits and manifold commands.
 constexpr const char* kOrbitsAndManifold[] = {"period", "format"};
@@ -91,6 +91,9 @@ void AddOptions(QCommandLineParser& parser) {
       {QStringLiteral("no-axes"),
        QStringLiteral("render, merge: leave the coordinate axes out (merge: pass what the "
                       "render of the parts had).")},
+      {QStringLiteral("frame"),
+       QStringLiteral("render: draw an axis out of view along the picture's edge, with its "
+                      "ticks and labels.")},
       {QStringLiteral("shade"),
        QStringLiteral("render: none (the default), or density: each pixel's colour dimmed by "
                       "how few points reach it."),
@@ -372,7 +375,8 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
 QString ReadOrbitsOptions(const QCommandLineParser& parser, TProgramOptions& options) {
   for (const char* name :
        {"length", "seed", "size", "axes", "no-axes", "output", "shade", "shard", "field",
-        "colour-by", "steps", "manifolds", "periodic", "point", "branch", "points", "session"})
+        "colour-by", "steps", "manifolds", "periodic", "point", "branch", "points", "session",
+        "frame"})
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to orbits").arg(QString::fromLatin1(name));
   if (options.Sweep)
@@ -668,6 +672,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
 
   if (axes && noAxes) return QStringLiteral("--axes and --no-axes exclude each other");
   options.Axes = !noAxes;
+  options.Frame = parser.isSet(QStringLiteral("frame"));
 
   if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
 

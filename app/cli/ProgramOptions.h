@@ -43,6 +43,7 @@ struct TProgramOptions {
   bool SizeGiven = false;                   // --size was given
   bool ShadeGiven = false;                  // --shade was given
   bool Axes = true;                         // --axes / --no-axes
+  bool Frame = false;                       // --frame: axes out of view along the edges
   QString Output;                           // -o FILE (a frame-number pattern for a sweep)
   bool ShadeDensity = false;                // --shade density (else none)
   // --periodic FROM:TO: the symmetric periodic orbits of these periods drawn over the picture.

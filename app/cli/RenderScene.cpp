@@ -19,5 +19,6 @@ QString SceneFromOptions(const TProgramOptions& Options, const TScene* Base, TSc
   scene.Steps = o.Steps;
   scene.ManifoldArc = o.ManifoldArc;
   scene.Periodic = o.Periodic;
+  scene.Frame = o.Frame;
   return ApplySceneOptions(scene, Base, Scene);
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "NumberText.h"
@@ -62,6 +63,9 @@ QRect TStatusBar::PanelRect(int Panel) const {
       if (i == kProgressPanel && !FProgressShown)
         width = std::max(width, fontMetrics().horizontalAdvance(FPanelTexts[kProgressPanel]) +
                                     2 * kTextMargin + 2);
+      // The coordinates' panel widens by their decimals beyond four.
+      if (i == kCoordinatesPanel)
+        width += 2 * (FCoordinateDecimals - 4) * fontMetrics().horizontalAdvance(QLatin1Char('0'));
     }
   }
   return QRect(left, 0, width, kHeight);
@@ -78,16 +82,29 @@ void TStatusBar::SetMemory(std::uint64_t megabytes, int workers) {
   SetPanelText(kMemoryPanel, QStringLiteral("%1 MB (%2)").arg(megabytes).arg(workers));
 }
 
-void TStatusBar::SetCoordinates(double x, double y) {
-  SetPanelText(kCoordinatesPanel,
-               QStringLiteral("(%1, %2)").arg(RealToTextFixed(x, 4), RealToTextFixed(y, 4)));
+void TStatusBar::SetCoordinates(long double x, long double y, long double PixelSize) {
+  const int decimals = DecimalsForPixel(PixelSize);
+  if (decimals != FCoordinateDecimals) {
+    FCoordinateDecimals = decimals;
+    PlaceProgressBar();
+    update();
+  }
+  // Extended precision only where a double's digits run out.
+  auto text = [decimals](long double v) {
+    return decimals <= 15 ? RealToTextFixed(static_cast<double>(v), decimals)
+                          : RealToTextFixed(v, decimals);
+  };
+  SetPanelText(kCoordinatesPanel, QStringLiteral("(%1, %2)").arg(text(x), text(y)));
 }
 
 void TStatusBar::SetMap(double angle, int length) {
   const double degrees = angle * 180 / std::numbers::pi;
-  SetPanelText(kMapPanel, QStringLiteral("α = %1 rad (%2°), orbit length %3")
-                              .arg(RealToTextFixed(angle, 4), RealToTextFixed(degrees, 2),
-                                   QLocale().toString(length)));
+  // A cosine below the angle's own precision is zero.
+  double cosine = std::cos(angle);
+  if (std::fabs(cosine) < 1e-15) cosine = 0;
+  SetPanelText(kMapPanel, QStringLiteral("α = %1 rad (%2°), cos α = %3, orbit length %4")
+                              .arg(RealToText15(angle), RealToText15(degrees),
+                                   RealToText15(cosine), QLocale().toString(length)));
 }
 
 void TStatusBar::SetPanelText(int Panel, const QString& Text) {
@@ -95,7 +112,9 @@ void TStatusBar::SetPanelText(int Panel, const QString& Text) {
   if (text == Text) return;
   text = Text;
   // Panel 2's width follows its text, and the panels right of it move with it.
-  if (!IsSimple()) update(Panel == kProgressPanel ? rect() : PanelRect(Panel));
+  if (!IsSimple()) {
+    update(Panel == kProgressPanel ? rect() : PanelRect(Panel));
+  }
 }
 
 void TStatusBar::SetSimpleText(const QString& Text) {

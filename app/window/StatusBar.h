@@ -1,6 +1,6 @@
 // TStatusBar: the main window's status bar, 19 pixels high. Panels side by side from the left
 // edge, with a divider line between neighbours: 0 memory and live workers (100 pixels wide),
-// 1 the coordinates under the mouse (200), 2 the progress bar while a computation runs, else the
+// 1 the coordinates under the mouse (200, wider by the decimals a deep zoom needs), 2 the progress bar while a computation runs, else the
 // outcome of the last one (100, wider when the outcome's text needs it), 3 "Low-res" (100),
 // 4 empty (50), 5 the map's angle and the detailed set's orbit length (the rest of the bar).
 // Each panel paints its text within its own width (elided when it does not fit). The progress
@@ -35,9 +35,11 @@ class TStatusBar : public QStatusBar {
 
   // Panel 0: "<Megabytes> MB (<Workers>)".
   void SetMemory(std::uint64_t megabytes, int workers);
-  // Panel 1: "(<X>, <Y>)" with four decimals in the locale's format.
-  void SetCoordinates(double x, double y);
-  // Panel 5: the angle in radians and degrees and the detailed set's orbit length.
+  // Panel 1: "(<X>, <Y>)" in the locale's format, with the decimals that tell apart
+  // neighbouring pixels PixelSize apart (four at least).
+  void SetCoordinates(long double x, long double y, long double PixelSize = 1e-4L);
+  // Panel 5: the angle in radians (up to 15 significant digits, as it reads back), in degrees,
+  // its cosine, and the detailed set's orbit length.
   void SetMap(double angle, int length);
 
   // Panel is 0..5; the text as the panel shows it.
@@ -85,4 +87,5 @@ class TStatusBar : public QStatusBar {
   QProgressBar* FProgressBar = nullptr;
   bool FProgressShown = false;
   bool FProgressError = false;
+  int FCoordinateDecimals = 4;  // of panel 1's text
 };

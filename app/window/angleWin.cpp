@@ -1,6 +1,7 @@
 #include "angleWin.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -9,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -59,6 +61,7 @@ TfrmAngle::TfrmAngle(QWidget* Parent, IAngleTarget* Target)
   connect(TrackBar1, &QSlider::sliderPressed, this, &TfrmAngle::ShowPositionTip);
   connect(TrackBar1, &QSlider::sliderMoved, this, &TfrmAngle::ShowPositionTip);
   connect(TrackBar1, &QSlider::sliderReleased, this, [this] { FPositionTip->hide(); });
+  TrackBar1->installEventFilter(this);
 
   // Qt's own tooltip places itself below the point it is given (by the height of the mouse
   // cursor), which puts it onto the thumb; this tip is placed exactly.
@@ -72,6 +75,39 @@ TfrmAngle::TfrmAngle(QWidget* Parent, IAngleTarget* Target)
   FPositionTip->setFrameStyle(QFrame::Box | QFrame::Plain);
   FPositionTip->setMargin(2);
   FPositionTip->setAlignment(Qt::AlignCenter);
+}
+
+double TfrmAngle::HundredthsToAngle(int Hundredths) {
+  const volatile long double radians = static_cast<long double>(Hundredths) * kPi80 / 18000.0L;
+  return static_cast<double>(radians);
+}
+
+double TfrmAngle::SelectedAngle() const {
+  return FFine == 0 ? DegreesToAngle(TrackBar1->value())
+                    : HundredthsToAngle(100 * TrackBar1->value() + FFine);
+}
+
+void TfrmAngle::ShowSelected() {
+  if (FFine == 0) {
+    Panel1->setText(QStringLiteral("%1\u00B0").arg(TrackBar1->value()));
+    return;
+  }
+  const int hundredths = 100 * TrackBar1->value() + FFine;
+  Panel1->setText(QStringLiteral("%1\u00B0").arg(QString::number(hundredths / 100.0, 'f', 2)));
+}
+
+void TfrmAngle::StepFine(int Hundredths) {
+  const int total = std::clamp(100 * TrackBar1->value() + FFine + Hundredths, 100 * kMinDegrees,
+                               100 * kMaxDegrees);
+  {
+    const QSignalBlocker quiet(TrackBar1);
+    TrackBar1->setValue(total / 100);
+  }
+  FFine = total - 100 * TrackBar1->value();
+  if (FTarget) FTarget->PreviewAngle(SelectedAngle());
+  ShowSelected();
+  ApplyAngle.stop();
+  ApplyAngle.start();
 }
 
 double TfrmAngle::DegreesToAngle(int Degrees) {
@@ -94,12 +130,14 @@ void TfrmAngle::FormShow() {
     const QSignalBlocker quiet(TrackBar1);
     TrackBar1->setValue(static_cast<int>(clamped));
   }
+  FFine = 0;
   const long double shown = AngleToWholeDegrees(GetAngle()) + 0.0L;  // + 0 turns -0 into 0
   Panel1->setText(
       QStringLiteral("%1\u00B0").arg(QString::number(static_cast<double>(shown), 'f', 0)));
 }
 
 void TfrmAngle::TrackBar1Change() {
+  FFine = 0;
   if (FTarget) FTarget->PreviewAngle(DegreesToAngle(TrackBar1->value()));
   Panel1->setText(QStringLiteral("%1\u00B0").arg(TrackBar1->value()));
   ApplyAngle.stop();
@@ -108,7 +146,33 @@ void TfrmAngle::TrackBar1Change() {
 
 void TfrmAngle::ApplyAngleTimer() {
   ApplyAngle.stop();
-  if (FTarget) FTarget->CommitAngle(DegreesToAngle(TrackBar1->value()));
+  if (FTarget) FTarget->CommitAngle(SelectedAngle());
+}
+
+bool TfrmAngle::eventFilter(QObject* Watched, QEvent* Event) {
+  // Shift with the arrow keys or the wheel: hundredths of a degree.
+  if (Watched == TrackBar1 && Event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if (key->modifiers() & Qt::ShiftModifier) {
+      const int step = key->key() == Qt::Key_Right || key->key() == Qt::Key_Up     ? 1
+                       : key->key() == Qt::Key_Left || key->key() == Qt::Key_Down ? -1
+                                                                                 : 0;
+      if (step != 0) {
+        StepFine(step);
+        return true;
+      }
+    }
+  } else if (Watched == TrackBar1 && Event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(Event);
+    if (wheel->modifiers() & Qt::ShiftModifier) {
+      // Shift may turn the wheel sideways on some platforms.
+      const QPoint delta = wheel->angleDelta();
+      const int notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
+      if (notches != 0) StepFine(notches);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TfrmAngle::showEvent(QShowEvent* Event) {

@@ -1,6 +1,8 @@
 // The angle selector: a tool window with a slider for the angle in whole degrees, 0..180.
 // Every slider change previews the angle at once; one second after the slider last moved the
-// angle is committed.
+// angle is committed. With Shift, the arrow keys and the wheel on the slider step the angle by
+// a hundredth of a degree (the panel then shows two decimals); a move of the slider itself
+// goes back to whole degrees.
 #pragma once
 
 #include <QTimer>
@@ -46,11 +48,19 @@ class TfrmAngle : public QWidget {
 
   // Position · π / 180 in extended precision, rounded to double.
   static double DegreesToAngle(int Degrees);
+  // Hundredths · π / 18000 in extended precision, rounded to double.
+  static double HundredthsToAngle(int Hundredths);
+  // Steps the angle by Hundredths of a degree from the slider's position and the fine steps
+  // taken since, within 0..180°: previewed at once, committed as a slider change is.
+  void StepFine(int Hundredths);
+  // The hundredths of a degree beyond the slider's whole degrees (−99..99).
+  int Fine() const { return FFine; }
   // The integer nearest to Angle · 180 / π in extended precision (ties to even).
   static long double AngleToWholeDegrees(double Angle);
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void hideEvent(QHideEvent* Event) override;
 
  private:
@@ -59,4 +69,8 @@ class TfrmAngle : public QWidget {
 
   IAngleTarget* FTarget;
   QLabel* FPositionTip = nullptr;  // a tooltip window of its own, placed by ShowPositionTip
+  int FFine = 0;
+  // The angle the slider and the fine steps give.
+  double SelectedAngle() const;
+  void ShowSelected();
 };

@@ -71,6 +71,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   FAnalysis->ColourWorker.OnError = [this](const QString& Error) { ReportError(Error); };
   FAnalysis->FieldWorker.OnError = FAnalysis->ColourWorker.OnError;
   FAnalysis->ManifoldWorker.OnError = FAnalysis->ColourWorker.OnError;
+  FAnalysis->ManifoldImageWorker.OnError = FAnalysis->ColourWorker.OnError;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -84,7 +85,15 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   VisualizationControl2D1->OnPaintJob = [this](const QString& JobName, QImage& Frame,
                                                const TPlotMap& Map) {
-    return PaintSceneJob(WindowFrame(), JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
+    TSceneFrame frame = WindowFrame();
+    // The plot's own frame lays the manifolds' picture drawn on a worker over itself; an export
+    // draws them at its own size.
+    if (frame.Manifolds && JobName == MainPicture::PeriodicJob &&
+        &Frame == &VisualizationControl2D1->Frame()) {
+      frame.ManifoldImage = ManifoldImageFor(Map, frame.ManifoldImageView);
+      frame.Manifolds = nullptr;
+    }
+    return PaintSceneJob(frame, JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
   };
   VisualizationControl2D1->OnStartMove = [this](QObject*) { VisualizationControl2D1StartMove(); };
   VisualizationControl2D1->OnEndMove = [this](QObject*) { VisualizationControl2D1EndMove(); };
@@ -264,6 +273,14 @@ void TfrmMain::CreateActions() {
   aDensityShading =
       MakeAction("aDensityShading", QStringLiteral("Format"), QStringLiteral("&Density shading"));
   aDensityShading->setCheckable(true);
+  aFramedAxes = MakeAction("aFramedAxes", QStringLiteral("Format"), QStringLiteral("F&ramed axes"));
+  aFramedAxes->setCheckable(true);
+  connect(aFramedAxes, &QAction::triggered, this, [this](bool Checked) {
+    EndPendingClose();
+    SetFramedAxes(Checked);
+  });
+  aGoTo = MakeAction("aGoTo", QStringLiteral("View"), QStringLiteral("&Go to..."));
+  aGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   const QString analysis = QStringLiteral("Analysis");
   aIndicatorMap = MakeAction("aIndicatorMap", analysis, QStringLiteral("&Indicator map..."));
   aIndicatorMap->setCheckable(true);
@@ -346,6 +363,7 @@ void TfrmMain::CreateActions() {
   bind(aAbort, &TfrmMain::aAbortExecute);
   bind(aCancel, &TfrmMain::aCancelExecute);
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
+  bind(aGoTo, &TfrmMain::aGoToExecute);
   bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aExportField, &TfrmMain::aExportFieldExecute);
   bind(aExportOrbits, &TfrmMain::aExportOrbitsExecute);
@@ -375,7 +393,7 @@ void TfrmMain::CreateMenus() {
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
   view->addActions({aAngleSel, aSymmetry});
   view->addSeparator();
-  view->addAction(aCentre);
+  view->addActions({aCentre, aGoTo});
   view->addSeparator();
   view->addActions({aZoomIn, aZoomOut, aDefView});
   view->addSeparator();
@@ -397,7 +415,7 @@ void TfrmMain::CreateMenus() {
   compute->addAction(aAbort);
 
   QMenu* format = bar->addMenu(QStringLiteral("&Format"));
-  format->addActions({aColor, aDensityShading});
+  format->addActions({aColor, aDensityShading, aFramedAxes});
   QMenu* colourBy = format->addMenu(QStringLiteral("Colour &orbits by"));
   colourBy->setObjectName(QStringLiteral("ColourOrbitsBy"));
   colourBy->addActions(aColourBy);

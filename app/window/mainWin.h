@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -126,6 +127,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aAbortExecute();
   void aCancelExecute();
   void aDensityShadingExecute();
+  // View → Go to...: the view typed in (centre and width, or edges) as a navigation step.
+  void aGoToExecute();
+  // Format → Framed axes: an axis out of view drawn along the plot's edge.
+  void SetFramedAxes(bool On);
   void aPeriodicOrbitsExecute();
   void aFindOrbitExecute() { BeginPickPeriodic(); }
   void aSymmetryCurvesExecute();
@@ -223,8 +228,16 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // is made again whenever the angle changes.
   void StartPeriodicSearch(const Analysis::TOrbitSearch& Search);
   // Newton's method from Point for an orbit of period Period at the current angle: the orbit is
-  // added to the table and selected, or the reason of the failure is reported.
+  // added to the table and selected, or the status bar tells why none was found.
   void FindOrbitNear(TKvR X, TKvR Y, int Period);
+  // The least period (up to the longest Newton's method takes) after which the orbit of (X, Y)
+  // comes back within kPeriodicPointTolerance of it; 0 when it does not.
+  static int PeriodOfPoint(TKvR X, TKvR Y);
+  static constexpr double kPeriodicPointTolerance = 1e-9;
+  // The periodic orbits' table: its selected rows (all when none) on the clipboard as tab
+  // separated text, or all of them in a CSV file chosen in the file dialog.
+  void CopyPeriodicOrbits();
+  void ExportPeriodicOrbitsCsv();
   // Selects the table's row of the orbit with index Orbit (in the table's model) and
   // highlights it; -1 selects none.
   void SelectPeriodicOrbit(int Orbit);
@@ -322,6 +335,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aAbout = nullptr;
   QAction* aCancel = nullptr;
   QAction* aDensityShading = nullptr;
+  QAction* aFramedAxes = nullptr;
+  QAction* aGoTo = nullptr;
   QAction* aPeriodicOrbits = nullptr;
   QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
@@ -454,6 +469,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void RequestField();
   void FieldPassArrived(const TFieldKey& Key, int Stride, bool Complete, Analysis::TField Field);
   void StartManifolds(const TManifoldKey& Key);
+  // The manifolds' picture to lay over the plot's frame of Map (View: the view it is of), or
+  // none yet; one for Map is asked of the worker when the latest is of another.
+  const QImage* ManifoldImageFor(const TPlotMap& Map, std::array<TKvR, 4>& View);
   void RequestManifolds(TManifoldKey Key);
   // After a move or a new angle: the overlays follow the view and the angle.
   void ManifoldsViewSettled();
@@ -469,6 +487,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void CreateOrbitDock();
   // Shows the dock of periodic orbits, the window wider by its width where the screen has room.
   void ShowOrbitDock();
+  // The dock shown widens (as far as the window allows) until no column of the table is cut.
+  void FitOrbitDock();
+  QList<int> SelectedPeriodicRows() const;
+  // The plot resized from Old to New (logical pixels) by the layout alone: the view keeps its
+  // centre and its units per pixel.
+  void KeepPlotScale(QSize Old, QSize New);
+  QSize FPlotResizeWindowSize;  // the window's size at the plot's last resize
+  bool FDockToggled = false;    // a dock was shown or hidden since the last FormResize
   // The periodic orbits go from the table and the picture; the running search stops.
   void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small

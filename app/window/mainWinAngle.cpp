@@ -2,6 +2,7 @@
 // and commit, all through one change of the angle.
 #include <QGuiApplication>
 
+#include "GoToDialog.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
@@ -27,11 +28,11 @@ void TfrmMain::aAngleExecute() {
   QString text = RealToText15(GetAngle());
   if (!TMultiInputBox::InputText(this, QGuiApplication::applicationDisplayName(),
                                  QStringLiteral("Please enter the new angle:"), text,
-                                 QStringLiteral("radians")))
+                                 QStringLiteral("radians, or cos c")))
     return;
-  const long double v = TextToReal(text);
-  if (v == static_cast<long double>(GetAngle())) return;
-  ChangeAngle(static_cast<double>(v), true);
+  const double v = AngleOfText(text);
+  if (v == GetAngle()) return;
+  ChangeAngle(v, true);
   if (FAngleWindow && FAngleWindow->isVisible()) FAngleWindow->FormShow();
 }
 

@@ -47,7 +47,7 @@ TSceneFrame TfrmMain::WindowFrame() const {
     frame.FieldView = a.FieldShown.View;
   }
   frame.SymmetryCurves = FSymmetryCurves;
-  if (a.ManifoldsOn && a.HaveManifolds && a.Manifolds.Ok) frame.Manifolds = &a.Manifolds;
+  if (a.ManifoldsOn && a.HaveManifolds && a.Manifolds->Ok) frame.Manifolds = a.Manifolds.get();
   frame.Unstable = a.UnstableColour;
   frame.Stable = a.StableColour;
   frame.Periodic = &FOrbitTable->Orbits();

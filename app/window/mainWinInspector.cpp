@@ -20,6 +20,7 @@ void TfrmMain::CreateOrbitInspector() {
   FInspector = new TOrbitInspector(FInspectorDock);
   FInspectorDock->setWidget(FInspector);
   addDockWidget(Qt::RightDockWidgetArea, FInspectorDock);
+  connect(FInspectorDock, &QDockWidget::visibilityChanged, this, [this] { FDockToggled = true; });
   FInspectorDock->hide();
 
   // The command shows and hides the dock; the dock's own state (its close button included)

@@ -106,7 +106,10 @@ void TfrmMain::ClearManifolds() {
   a.ManifoldWorker.Stop();
   a.ManifoldsOn = false;
   a.HaveManifolds = false;
-  a.Manifolds = {};
+  a.Manifolds = std::make_shared<const Analysis::TManifoldResult>();
+  a.ManifoldImageWorker.Stop();
+  a.ManifoldImage = QImage();
+  a.ManifoldImageShown = a.ManifoldImageRequested = {};
   if (running) HideProgress();
   UpdateAnalysisJobs();
 }
@@ -135,19 +138,19 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
     Analysis::TManifoldResult result = std::move(*grownResult);
     post([this, Key, grown, result = std::move(result)]() mutable {
       TWindowAnalysis& a = *FAnalysis;
-      a.Manifolds = std::move(result);
+      a.Manifolds = std::make_shared<const Analysis::TManifoldResult>(std::move(result));
       // The orbit is followed from where it is now at the next angle.
       if (a.ManifoldsRequested == Key) a.ManifoldsRequested = grown;
       a.ManifoldsShown = grown;
       a.HaveManifolds = true;
       HideProgress();
-      if (!a.Manifolds.Ok) {
+      if (!a.Manifolds->Ok) {
         ShowTimedMessage(
-            QStringLiteral("No manifolds: %1").arg(QString::fromStdString(a.Manifolds.Reason)));
+            QStringLiteral("No manifolds: %1").arg(QString::fromStdString(a.Manifolds->Reason)));
       } else {
         // A branch stopped at its points' limit is shorter than asked: the shortest arc grown.
         TKvR shortest = -1;
-        for (const Analysis::TManifoldBranch& b : a.Manifolds.Branches)
+        for (const Analysis::TManifoldBranch& b : a.Manifolds->Branches)
           if (b.Truncated && (shortest < 0 || b.Arc < shortest)) shortest = b.Arc;
         if (shortest >= 0)
           ShowTimedMessage(QStringLiteral("The manifolds stop at an arc length of %1 of %2: "
@@ -172,6 +175,39 @@ void TfrmMain::ManifoldsViewSettled() {
     ShowTimedMessage(QStringLiteral(
         "The manifolds are coarse at this zoom: grow them shorter to have them finer"));
   RequestManifolds(key);
+}
+
+const QImage* TfrmMain::ManifoldImageFor(const TPlotMap& Map, std::array<TKvR, 4>& View) {
+  TWindowAnalysis& a = *FAnalysis;
+  TWindowAnalysis::TManifoldImageKey key;
+  key.Of = a.Manifolds.get();
+  key.View = {Map.XMin, Map.XMax, Map.YMin, Map.YMax};
+  key.Width = Map.Width();
+  key.Height = Map.Height();
+  key.PixelRatio = Map.PixelRatio();
+  key.Unstable = a.UnstableColour.rgb();
+  key.Stable = a.StableColour.rgb();
+  if (!(key == a.ManifoldImageShown) && !(key == a.ManifoldImageRequested)) {
+    // Drawn on the worker; the frame shows the latest picture meanwhile.
+    a.ManifoldImageRequested = key;
+    a.ManifoldImageWorker.Start([this, key, map = Map, manifolds = a.Manifolds](
+                                    const std::atomic<bool>& stop,
+                                    const TAnalysisWorker::TPost& post) {
+      QImage image = ManifoldLayerImage(map, *manifolds, QColor(key.Unstable),
+                                        QColor(key.Stable), &stop);
+      if (image.isNull()) return;
+      post([this, key, image = std::move(image)]() mutable {
+        TWindowAnalysis& a = *FAnalysis;
+        a.ManifoldImage = std::move(image);
+        a.ManifoldImageShown = key;
+        Invalidate();
+      });
+    });
+  }
+  // A picture of other manifolds (grown for another angle or gap) is not shown.
+  if (a.ManifoldImage.isNull() || a.ManifoldImageShown.Of != key.Of) return nullptr;
+  View = a.ManifoldImageShown.View;
+  return &a.ManifoldImage;
 }
 
 void TfrmMain::ChooseManifoldColour(bool Unstable) {

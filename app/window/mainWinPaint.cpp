@@ -36,6 +36,7 @@ void TfrmMain::resizeEvent(QResizeEvent* Event) {
 }
 
 void TfrmMain::FormResize() {
+  FDockToggled = false;
   // Until the view first changes, the view fitted to the new size is the history's start.
   if (FViewHistory.Size() == 1) FViewHistory.Clear();
   VisualizationControl2D1StartMove();
@@ -90,7 +91,7 @@ void TfrmMain::EndMoveTimer() {
 }
 
 void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
-  StatusBar1->SetCoordinates(static_cast<double>(X), static_cast<double>(Y));
+  StatusBar1->SetCoordinates(X, Y, VisualizationControl2D1->PixelSizeX);
 }
 
 void TfrmMain::SetLowResIndicator(bool LowRes) {

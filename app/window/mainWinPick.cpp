@@ -118,6 +118,11 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
         this,
         [this, x, y] {
           RunGuarded([&] {
+            // A point on a periodic orbit gives its period; only other points ask for one.
+            if (const int own = PeriodOfPoint(x, y); own > 0) {
+              FindOrbitNear(x, y, own);
+              return;
+            }
             int period = FNewtonPeriod;
             if (!TMultiInputBox::InputInteger(
                     this, QGuiApplication::applicationDisplayName(),

@@ -63,6 +63,7 @@ TScene TfrmMain::CurrentSession() const {
   s.Fades = SceneFades();
   s.SymmetryLine = HasSymmetryLine();
   s.DensityShading = FDensityShading;
+  s.FramedAxes = VisualizationControl2D1->FramedAxes;
   s.Orbits = FPickedStarts;
   s.ColourBy = a.ColourBy;
   if (a.ColourBy) s.ColourBySteps = a.ColourBySteps;
@@ -137,6 +138,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
   a.UnstableColour = QColor(QRgb(s.UnstableRgb));
   a.StableColour = QColor(QRgb(s.StableRgb));
   if (HasSymmetryLine() != s.SymmetryLine) aSymmetryExecute();
+  SetFramedAxes(s.FramedAxes);
   if (HasSymmetryParabola() != s.SymmetryCurves) aSymmetryCurvesExecute();
 
   // The view, exactly; drawn while no move is under way, it is the history's next step.

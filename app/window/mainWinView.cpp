@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "DrawJobs.h"
+#include "GoToDialog.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
@@ -107,6 +108,20 @@ void TfrmMain::GoToView(const TViewHistory::TView& View) {
   plot.Present();
   VisualizationControl2D1EndMove();
   UpdateHistoryActions();
+}
+
+void TfrmMain::aGoToExecute() {
+  const TVisualizationControl2D& plot = *VisualizationControl2D1;
+  TGoToDialog dialog(this, ViewOf(plot), QSize(plot.FrameWidth(), plot.FrameHeight()));
+  if (dialog.exec() != QDialog::Accepted) return;
+  GoToView(dialog.View());
+}
+
+void TfrmMain::SetFramedAxes(bool On) {
+  aFramedAxes->setChecked(On);
+  if (VisualizationControl2D1->FramedAxes == On) return;
+  VisualizationControl2D1->FramedAxes = On;
+  Invalidate();
 }
 
 void TfrmMain::aBackExecute() {

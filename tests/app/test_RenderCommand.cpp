@@ -339,6 +339,29 @@ TEST_F(RenderCommand, PeriodicDrawsTheOrbitsOverThePicture) {
   EXPECT_GE(ring, 2);
 }
 
+// --frame draws the axes of a view away from O along the picture's edges; without it such a
+// picture has no axes.
+TEST_F(RenderCommand, FrameDrawsTheAxesAlongTheEdges) {
+  const QStringList common = {"render", "--length", "0",       "--size",
+                              "300x200", "--view",  "2,2.001,3,3.0007"};
+  const QString plain = Path(QStringLiteral("plain.png")),
+                framed = Path(QStringLiteral("framed.png"));
+  ASSERT_EQ(Quadrelle(QStringList(common) << "-o" << plain).Status, 0);
+  ASSERT_EQ(Quadrelle(QStringList(common) << "--frame" << "-o" << framed).Status, 0);
+  const QImage without(plain), with(framed);
+  ASSERT_FALSE(with.isNull());
+  auto lit = [](const QImage& image, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    return n;
+  };
+  EXPECT_EQ(lit(without, 0, 0, 299, 199), 0);
+  EXPECT_EQ(lit(with, 299, 0, 299, 199), 200);  // the y axis at the right edge
+  EXPECT_GT(lit(with, 0, 150, 298, 199), 300);  // the x axis with its labels at the bottom
+  EXPECT_NE(Quadrelle({"orbits", "--frame"}).Status, 0);
+}
+
 // The shards of one picture, merged, are the file of the single render, byte for byte; a
 // set that is not one whole picture is refused with the merger's reason, status 2 and no file.
 TEST_F(RenderCommand, MergedShardsAreTheSingleRender) {

@@ -127,10 +127,40 @@ TEST(StatusBar, PanelTwoTellsHowTheLastComputationEnded) {
   EXPECT_EQ(bar.PanelRect(2), QRect(300, 0, 100, 19));
 }
 
-TEST(StatusBar, PanelFiveTellsTheAngleAndTheOrbitLength) {
+// The angle reads back as it was typed (up to 15 digits), with its cosine.
+TEST(StatusBar, PanelFiveTellsTheAngleItsCosineAndTheOrbitLength) {
   TStatusBar bar;
   bar.SetMap(1.5707963267948966, 2000);
-  EXPECT_EQ(bar.PanelText(5), QString::fromUtf8("α = 1.5708 rad (90.00°), orbit length 2,000"));
+  EXPECT_EQ(bar.PanelText(5),
+            QString::fromUtf8("α = 1.5707963267949 rad (90°), cos α = 0, orbit length 2,000"));
+  bar.SetMap(1.3284304, 2000);
+  EXPECT_TRUE(bar.PanelText(5).startsWith(QString::fromUtf8("α = 1.3284304 rad (76.11")));
+  EXPECT_TRUE(bar.PanelText(5).contains(QString::fromUtf8("cos α = 0.24000")));
+}
+
+// Neighbouring pixels of a deep view read apart; the panel widens for the decimals.
+TEST(StatusBar, TheCoordinatesHaveTheDecimalsThePixelNeeds) {
+  TStatusBar bar;
+  bar.resize(1104, 19);
+  bar.SetCoordinates(0.5, 0.25);
+  EXPECT_EQ(bar.PanelText(1), QStringLiteral("(0.5000, 0.2500)"));
+  EXPECT_EQ(bar.PanelRect(1).width(), 200);
+  struct TCase {
+    long double Width;  // of a view 1000 pixels wide
+    int Decimals;
+  };
+  for (const TCase c : {TCase{3, 4}, TCase{2e-5L, 8}, TCase{1e-12L, 15}}) {
+    const long double pixel = c.Width / 1000, x = 0.5696L, y = 0.1622L;
+    bar.SetCoordinates(x, y, pixel);
+    const QString first = bar.PanelText(1);
+    bar.SetCoordinates(x + pixel, y + pixel, pixel);
+    const QString second = bar.PanelText(1);
+    EXPECT_NE(first, second) << double(c.Width);
+    EXPECT_EQ(first.section(QLatin1Char(','), 0, 0).section(QLatin1Char('.'), 1).size(),
+              c.Decimals)
+        << first.toStdString();
+    EXPECT_LE(bar.fontMetrics().horizontalAdvance(second) + 6, bar.PanelRect(1).width());
+  }
 }
 
 }  // namespace

@@ -125,6 +125,13 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
         std::chrono::milliseconds(120000)));
     w().EndMoveTimer();
     QCoreApplication::processEvents();
+    // The manifolds' picture of the settled frame, drawn on its worker, laid over it.
+    ASSERT_TRUE(WaitUntil([&] {
+      QCoreApplication::processEvents();
+      const TWindowAnalysis& a = probe().FAnalysis;
+      return !a.ManifoldImageWorker.Running();
+    }));
+    w().FormPaint();
   }
   QTemporaryDir dir;
 };

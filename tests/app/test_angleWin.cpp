@@ -4,6 +4,8 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -199,6 +201,42 @@ TEST_F(AngleWindow, TenSliderMovesPreviewTenTimesAndCommitOnceWithTheLastPositio
   window.TrackBar1->setValue(180);
   window.TrackBar1->setValue(500);
   EXPECT_EQ(target.Previews.size(), 11u);
+}
+
+}  // namespace
+
+namespace {
+
+// Shift with the arrow keys or the wheel steps a hundredth of a degree, across whole degrees,
+// previewed and committed as the slider's moves are; a move of the slider is whole degrees again.
+TEST_F(AngleWindow, ShiftStepsAHundredthOfADegree) {
+  window.show();
+  window.TrackBar1->setFocus();
+  QTest::keyClick(window.TrackBar1, Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_EQ(target.Previews.size(), 1u);
+  EXPECT_EQ(target.Previews[0], TfrmAngle::HundredthsToAngle(9001));
+  EXPECT_EQ(window.Panel1->text(), QStringLiteral("90.01\u00B0"));
+  EXPECT_EQ(window.TrackBar1->value(), 90);
+  for (int k = 0; k < 3; ++k) QTest::keyClick(window.TrackBar1, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(window.TrackBar1->value(), 89);
+  EXPECT_EQ(window.Panel1->text(), QStringLiteral("89.98\u00B0"));
+  QWheelEvent wheel(QPointF(10, 10), window.TrackBar1->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, 240), Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window.TrackBar1, &wheel);
+  EXPECT_EQ(window.Panel1->text(), QStringLiteral("90\u00B0"));  // a whole degree
+  EXPECT_EQ(target.Previews.back(), TfrmAngle::HundredthsToAngle(9000));
+  QTest::keyClick(window.TrackBar1, Qt::Key_Right, Qt::ShiftModifier);
+  window.ApplyAngleTimer();
+  ASSERT_EQ(target.Commits.size(), 1u);
+  EXPECT_EQ(target.Commits[0], TfrmAngle::HundredthsToAngle(9001));
+  EXPECT_NEAR(target.Commits[0], 90.01 * std::numbers::pi / 180, 1e-15);
+
+  // The plain keys move the slider by whole degrees, as before.
+  QTest::keyClick(window.TrackBar1, Qt::Key_Right);
+  EXPECT_EQ(window.TrackBar1->value(), 91);
+  EXPECT_EQ(target.Previews.back(), TfrmAngle::DegreesToAngle(91));
+  EXPECT_EQ(window.Panel1->text(), QStringLiteral("91\u00B0"));
+  EXPECT_EQ(window.Fine(), 0);
 }
 
 }  // namespace

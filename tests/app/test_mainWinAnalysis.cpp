@@ -3,7 +3,9 @@
 // double-click, "Find orbit here", the parabola of symmetry, and the overlay's painter.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -374,12 +376,102 @@ TEST_F(PeriodicOrbits, FindOrbitHereAddsNewtonsOrbitOrShowsWhyItFailed) {
   EXPECT_EQ(table().Orbits().size(), 1u);
   EXPECT_EQ(probe().FSelectedOrbit, 0);
 
-  // Far out the orbit escapes: an error box with the reason, and the table as it was.
-  QString error;
-  AnswerMessageBox(&error);
+  // Far out the orbit escapes: the status bar tells why, no box, and the table stays as it was.
   w().FindOrbitNear(40, -40, 9);
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(probe().StatusBar1->SimpleText().startsWith(
+      QStringLiteral("No orbit of period 9 found: ")))
+      << probe().StatusBar1->SimpleText().toStdString();
   EXPECT_EQ(table().Orbits().size(), 1u);
+}
+
+// A click on a point of a periodic orbit (to 1e-9) takes the orbit's period without asking;
+// elsewhere the period is asked for.
+TEST_F(PeriodicOrbits, FindOrbitHereTakesThePeriodOfAPeriodicPoint) {
+  Create();
+  SettleStartUp();
+  const Analysis::TMap map(GetAngle());
+  std::optional<Analysis::TPeriodicOrbit> five;
+  for (Analysis::TPeriodicOrbit& orbit :
+       Analysis::FindSymmetricOrbits(map, Analysis::TOrbitSearch{5, 5}, nullptr).Orbits)
+    if (orbit.Period == 5) five = orbit;
+  ASSERT_TRUE(five);
+  const Analysis::TPoint p = five->Points[2];
+  EXPECT_EQ(TfrmMain::PeriodOfPoint(p.X, p.Y), 5);
+  EXPECT_EQ(TfrmMain::PeriodOfPoint(p.X + 1e-6L, p.Y), 0);
+  EXPECT_EQ(TfrmMain::PeriodOfPoint(0, 0), 1);  // O
+  EXPECT_EQ(TfrmMain::PeriodOfPoint(40, -40), 0);  // escapes
+
+  // Zoomed onto the point so that the click's pixel lies on it to 1e-9: no box, period 5.
+  plot().SetView(p.X - 1e-10L, p.X + 1e-10L, p.Y - 1e-10L, p.Y + 1e-10L);
+  w().FormPaint();
+  w().aFindOrbitExecute();
+  const QPoint pixel = plot().WorldToPixel(RealVector2(p.X, p.Y));
+  Click(QPoint(pixel.x() / plot().devicePixelRatio(), pixel.y() / plot().devicePixelRatio()));
+  ASSERT_TRUE(WaitUntil([&] { return table().Orbits().size() == 1; }, std::chrono::seconds(20)));
+  EXPECT_EQ(table().Orbits()[0].Period, 5);
+}
+
+// The table tells each orbit's own rotation p/q, its eigenvalues and a reflection; Ctrl+C in it
+// copies its rows (not the picture), and the CSV export writes them all.
+TEST_F(PeriodicOrbits, TheTableReadsCopiesAndExportsItsOrbits) {
+  Create();
+  SettleStartUp();
+  TPeriodicOrbit winding = MakeOrbit(12, EOrbitKind::Elliptic, 0.25L,
+                                     std::vector<Analysis::TPoint>(12, {0.1L, 0.2L}), 1, 6);
+  winding.Eigenvalues[0] = {0.5L, 0.8660254037844386L};
+  winding.Eigenvalues[1] = {0.5L, -0.8660254037844386L};
+  TPeriodicOrbit reflecting = MakeOrbit(2, EOrbitKind::Hyperbolic, 1.5L, {{0.3L, 0.4L}, {-1, 2}});
+  reflecting.Eigenvalues[0] = {-0.25L, 0};
+  reflecting.Eigenvalues[1] = {-4, 0};
+  table().SetSearchOrbits({winding, reflecting});
+  view().sortByColumn(TPeriodicOrbitTable::Period, Qt::AscendingOrder);
+  EXPECT_EQ(Cell(1, TPeriodicOrbitTable::Rotation), QStringLiteral("2/12"));
+  EXPECT_EQ(Cell(0, TPeriodicOrbitTable::Kind), QStringLiteral("hyperbolic with reflection"));
+  EXPECT_EQ(Cell(1, TPeriodicOrbitTable::Kind), QStringLiteral("elliptic"));
+  EXPECT_EQ(Cell(0, TPeriodicOrbitTable::Eigenvalues), QStringLiteral("-0.25, -4"));
+  EXPECT_EQ(Cell(1, TPeriodicOrbitTable::Eigenvalues), QString::fromUtf8("0.5 ± 0.8660254i"));
+
+  TMainWindowProbe::ShowOrbitDock(w());
+  QCoreApplication::processEvents();
+  // No column is cut off at the dock's width.
+  EXPECT_LE(view().horizontalHeader()->length(), view().viewport()->width());
+
+  QGuiApplication::clipboard()->clear();
+  view().setFocus();
+  view().selectRow(1);
+  QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Period\tRotation\tKind")));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("12\t2/12\telliptic\t")));
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());  // not the picture
+
+  const QString csv = table().Text({}, true);
+  EXPECT_TRUE(
+      csv.startsWith(QStringLiteral("Period,Rotation,Kind,Residue,Eigenvalues,x,y,Points\n")));
+  EXPECT_TRUE(csv.contains(QStringLiteral("\n2,,hyperbolic with reflection,1.5,\"-0.25, -4\",0.")))
+      << csv.toStdString();
+}
+
+// Opening and closing the dock keeps the view's scale: no new fit of the view.
+TEST_F(PeriodicOrbits, TheDockKeepsTheViewsScale) {
+  Create();
+  SettleStartUp();
+  w().FormPaint();
+  const TKvR pixel = plot().PixelSizeX;
+  const TKvR cx = (plot().XMin + plot().XMax) / 2, cy = (plot().YMin + plot().YMax) / 2;
+  probe().FOrbitDock->show();
+  QCoreApplication::processEvents();
+  w().FormResize();
+  EXPECT_NEAR(double(plot().PixelSizeX / pixel), 1, 1e-9);
+  EXPECT_NEAR(double(plot().PixelSizeY / pixel), 1, 1e-9);
+  EXPECT_NEAR(double((plot().XMin + plot().XMax) / 2 - cx), 0, double(pixel));
+  EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2 - cy), 0, double(pixel));
+  probe().FOrbitDock->close();
+  QCoreApplication::processEvents();
+  w().FormResize();
+  EXPECT_NEAR(double(plot().PixelSizeX / pixel), 1, 1e-9);
 }
 
 // ---- Parabola ------------------------------------------------------------------------------
@@ -431,6 +523,23 @@ TEST(PeriodicOverlay, MarkersSitOnTheirPointsFilledOrHollowByKindAtAnyZoom) {
     for (int dx = -6; dx <= 6; ++dx)
       ring += Rgb(frame.pixel(h + QPoint(dx, 0))) == Rgb(PeriodicOverlay::PeriodColour(5).rgb());
     EXPECT_GE(ring, 2);
+  }
+  // On a cloud of the marker's own colour, a dark outline and a light halo set it apart.
+  for (const TPeriodicOrbit& orbit : {elliptic, hyperbolic}) {
+    QImage frame(100, 100, QImage::Format_RGB32);
+    frame.fill(PeriodicOverlay::PeriodColour(orbit.Period));
+    const TPlotMap map(MakeViewState2D(-1, 1, -1, 1), frame.width(), frame.height());
+    PeriodicOverlay::PaintOrbits(frame, map, {orbit});
+    const QPoint p = map.WorldToPixel(RealVector2(orbit.Points[0].X, orbit.Points[0].Y));
+    int dark = 0, light = 0;
+    for (int dy = -9; dy <= 9; ++dy)
+      for (int dx = -9; dx <= 9; ++dx) {
+        const QColor c(frame.pixel(p + QPoint(dx, dy)));
+        dark += c.lightness() < 40;
+        light += c.lightness() > 200;
+      }
+    EXPECT_GE(dark, 12) << orbit.Period;
+    EXPECT_GE(light, 12) << orbit.Period;
   }
   // The palette tells apart every period a search can ask for, then repeats.
   std::set<QRgb> colours;

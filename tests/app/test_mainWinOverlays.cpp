@@ -3,6 +3,7 @@
 // exported), and the manifolds of H drawn over the picture, following the angle and the zoom,
 // in the colours of the colour dialog, removed by Clear.
 #include <QAction>
+#include <QWheelEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,8 +52,17 @@ class WindowOverlays : public MainWindow {
   bool FieldDone() {
     return WaitUntil([&] { return a().FieldComplete && a().FieldWorker.Threads() == 0; });
   }
+  // The manifolds grown, and their picture for the plot's frame drawn on its worker.
   bool ManifoldsDone() {
-    return WaitUntil([&] { return a().HaveManifolds && a().ManifoldWorker.Threads() == 0; });
+    if (!WaitUntil([&] { return a().HaveManifolds && a().ManifoldWorker.Threads() == 0; }))
+      return false;
+    return WaitUntil([&] {
+      QCoreApplication::processEvents();
+      plot().Redraw();
+      return a().ManifoldImageWorker.Threads() == 0 &&
+             a().ManifoldImageShown == a().ManifoldImageRequested &&
+             a().ManifoldImageShown.Of == a().Manifolds.get();
+    });
   }
   // Pixels within 12 pixels of (X, Y) near the colour Rgb (each channel within 40: the curves
   // are antialiased).
@@ -283,7 +293,7 @@ TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) 
   w().ShowManifoldsOfH(3, true, true);
   EXPECT_FALSE(a().HaveManifolds);  // on the worker
   ASSERT_TRUE(ManifoldsDone());
-  ASSERT_TRUE(a().Manifolds.Ok);
+  ASSERT_TRUE(a().Manifolds->Ok);
   const QPointF h = H(kAngle);
   QImage shown = Shown();
   EXPECT_GT(PixelsNear(shown, h.x(), h.y(), Rgb(UnstableCurveColour)), 5);
@@ -333,6 +343,29 @@ TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) 
   EXPECT_EQ(PixelsNear(shown, h2.x(), h2.y(), Rgb(StableCurveColour)), 0);
 }
 
+// A zoom with the manifolds shown draws no curve on the GUI thread: the frame lays their latest
+// picture over itself, stretched to the new view, until the worker has drawn the picture of
+// that view.
+TEST_F(WindowOverlays, AWheelNotchLaysTheManifoldsPictureOverTheFrame) {
+  Start();
+  w().ShowManifoldsOfH(3, true, true);
+  ASSERT_TRUE(ManifoldsDone());
+  const std::array<TKvR, 4> before = a().ManifoldImageShown.View;
+  const QPointF h = H(kAngle);
+  QWheelEvent notch(QPointF(10, 10), plot().mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&plot(), &notch);
+  const std::array<TKvR, 4> after{plot().XMin, plot().XMax, plot().YMin, plot().YMax};
+  ASSERT_NE(after, before);
+  // The frame drawn by the notch: the curves there, from the picture of the view before.
+  EXPECT_EQ(a().ManifoldImageShown.View, before);
+  EXPECT_EQ(a().ManifoldImageRequested.View, after);
+  EXPECT_GT(PixelsNear(plot().Frame(), h.x(), h.y(), Rgb(UnstableCurveColour)), 5);
+  ASSERT_TRUE(ManifoldsDone());
+  EXPECT_EQ(a().ManifoldImageShown.View, after);
+  EXPECT_GT(PixelsNear(Shown(), h.x(), h.y(), Rgb(UnstableCurveColour)), 5);
+}
+
 }  // namespace
 
 namespace {
@@ -345,9 +378,9 @@ TEST_F(WindowOverlays, ManifoldsCutShortByThePointLimitSaySo) {
   a().MaxManifoldPoints = 0;  // 1000 points a branch
   w().ShowManifoldsOfH(60, true, false);
   ASSERT_TRUE(ManifoldsDone());
-  ASSERT_TRUE(a().Manifolds.Ok);
+  ASSERT_TRUE(a().Manifolds->Ok);
   bool truncated = false;
-  for (const Analysis::TManifoldBranch& b : a().Manifolds.Branches) truncated |= b.Truncated;
+  for (const Analysis::TManifoldBranch& b : a().Manifolds->Branches) truncated |= b.Truncated;
   ASSERT_TRUE(truncated);
   EXPECT_TRUE(probe().StatusBar1->SimpleText().contains(QStringLiteral("of 60: too many points")))
       << probe().StatusBar1->SimpleText().toStdString();
@@ -368,16 +401,16 @@ TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
   const double x = double(hyperbolic->Points[0].X), y = double(hyperbolic->Points[0].Y);
   w().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
   ASSERT_TRUE(ManifoldsDone());
-  ASSERT_TRUE(a().Manifolds.Ok) << a().Manifolds.Reason;
+  ASSERT_TRUE(a().Manifolds->Ok) << a().Manifolds->Reason;
   // Both sides of the unstable branch at each of the five points.
-  EXPECT_EQ(a().Manifolds.Branches.size(), 10u);
-  for (const Analysis::TManifoldBranch& b : a().Manifolds.Branches)
+  EXPECT_EQ(a().Manifolds->Branches.size(), 10u);
+  for (const Analysis::TManifoldBranch& b : a().Manifolds->Branches)
     EXPECT_EQ(b.Kind, Analysis::EManifoldKind::Unstable);
 
   w().CommitAngle(alpha + 0.001);
   ASSERT_TRUE(WaitUntil([&] { return a().ManifoldsShown.Angle == alpha + 0.001; }));
   ASSERT_TRUE(ManifoldsDone());
-  EXPECT_TRUE(a().Manifolds.Ok) << a().Manifolds.Reason;
+  EXPECT_TRUE(a().Manifolds->Ok) << a().Manifolds->Reason;
   // Found again near where it was.
   EXPECT_NEAR(a().ManifoldsShown.StartX, x, 0.05);
   EXPECT_NE(a().ManifoldsShown.StartX, x);

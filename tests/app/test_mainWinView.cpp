@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -8,9 +10,11 @@
 #include <cmath>
 
 #include "ColorContainer.h"
+#include "GoToDialog.h"
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
 #include "NumberText.h"
+#include "SessionFile.h"
 #include "clrDlgFrm.h"
 
 namespace {
@@ -381,6 +385,79 @@ TEST_F(ViewCommands, AltAndTheTitleLetterOpensItsMenu) {
     }
   }
   EXPECT_EQ(titles.size(), w().menuBar()->actions().size());
+}
+
+}  // namespace
+
+namespace {
+
+// View → Go to: a centre and a width (the height from the plot's shape), or four edges shown
+// whole; each number to the view's own precision; a bad entry keeps the dialog open.
+TEST(GoTo, CentreAndWidthOrEdgesMakeTheView) {
+  const std::optional<MainPicture::TView> centre =
+      ViewOfCentre(0.5696L, 0.1622L, 2e-5L, QSize(1000, 500));
+  ASSERT_TRUE(centre);
+  EXPECT_NEAR(double((*centre)[1] - (*centre)[0]), 2e-5, 1e-18);
+  EXPECT_NEAR(double((*centre)[3] - (*centre)[2]), 1e-5, 1e-18);
+  EXPECT_NEAR(double(((*centre)[0] + (*centre)[1]) / 2), 0.5696, 1e-18);
+  EXPECT_FALSE(ViewOfCentre(0, 0, 0, QSize(10, 10)));
+  EXPECT_FALSE(ViewOfCentre(0, 0, -1, QSize(10, 10)));
+  // Edges narrower than the shape grow in width, wider ones in height.
+  const std::optional<MainPicture::TView> tall = ViewOfEdges({0, 1, 0, 2}, QSize(200, 100));
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(*tall, (MainPicture::TView{-1.5L, 2.5L, 0, 2}));
+  const std::optional<MainPicture::TView> wide = ViewOfEdges({0, 4, 0, 1}, QSize(200, 100));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(*wide, (MainPicture::TView{0, 4, -0.5L, 1.5L}));
+  EXPECT_FALSE(ViewOfEdges({1, 0, 0, 1}, QSize(200, 100)));
+}
+
+// The angle box takes α, or cos α as "cos C".
+TEST(GoTo, TheAngleBoxTakesTheCosine) {
+  EXPECT_EQ(AngleOfText(QStringLiteral("1.3284304")), 1.3284304);
+  EXPECT_NEAR(std::cos(AngleOfText(QStringLiteral("cos 0.24"))), 0.24, 1e-16);
+  EXPECT_EQ(AngleOfText(QStringLiteral("cos α = 0.24")), AngleOfText(QStringLiteral("cos 0.24")));
+  EXPECT_EQ(AngleOfText(QStringLiteral("cos -1")), std::acos(-1.0));
+  EXPECT_THROW(AngleOfText(QStringLiteral("cos 1.5")), std::invalid_argument);
+  EXPECT_THROW(AngleOfText(QStringLiteral("cos")), ERealConversion);
+}
+
+TEST_F(ViewCommands, GoToShowsTheViewTyped) {
+  CreateFocused();
+  AnswerModalIf([](QWidget* d) { return d->objectName() == QStringLiteral("GoToDialog"); },
+                [](QWidget* d) {
+                  d->findChild<QLineEdit*>(QStringLiteral("CentreX"))->setText(QStringLiteral("0.5696"));
+                  d->findChild<QLineEdit*>(QStringLiteral("CentreY"))->setText(QStringLiteral("0.1622"));
+                  d->findChild<QLineEdit*>(QStringLiteral("Width"))->setText(QStringLiteral("2e-5"));
+                  static_cast<QDialog*>(d)->accept();
+                });
+  Key(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_NEAR(double(plot().ViewWidth), 2e-5, 1e-18);
+  EXPECT_NEAR(double((plot().XMin + plot().XMax) / 2), 0.5696, 1e-15);
+  EXPECT_NEAR(double((plot().YMin + plot().YMax) / 2), 0.1622, 1e-15);
+  EXPECT_NEAR(double(plot().ViewWidth / plot().ViewHeight),
+              double(plot().FrameWidth()) / plot().FrameHeight(), 1e-9);
+  // Once settled, Back returns to the view before.
+  w().EndMoveTimer();
+  EXPECT_TRUE(probe().aBack->isEnabled());
+}
+
+// Format → Framed axes is the scene's and the session's.
+TEST_F(ViewCommands, FramedAxesAreKeptInTheScene) {
+  CreateFocused();
+  EXPECT_FALSE(w().CurrentSession().FramedAxes);
+  probe().aFramedAxes->trigger();
+  EXPECT_TRUE(plot().FramedAxes);
+  EXPECT_TRUE(w().CurrentSession().FramedAxes);
+  TScene read;
+  const QString error = SessionFromJson(SessionToJson(w().CurrentSession()), read);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_TRUE(read.FramedAxes);
+  probe().aFramedAxes->trigger();
+  EXPECT_FALSE(plot().FramedAxes);
+  w().ApplySession(read);
+  EXPECT_TRUE(plot().FramedAxes);
+  EXPECT_TRUE(probe().aFramedAxes->isChecked());
 }
 
 }  // namespace

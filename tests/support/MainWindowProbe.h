@@ -12,6 +12,9 @@
 
 class TMainWindowProbe {
  public:
+  // The window's own commands that no action reaches.
+  static void ShowOrbitDock(TfrmMain& Window) { Window.ShowOrbitDock(); }
+
   explicit TMainWindowProbe(TfrmMain& Window)
       : VisualizationControl2D1(Window.VisualizationControl2D1),
         StatusBar1(Window.StatusBar1),
@@ -35,6 +38,8 @@ class TMainWindowProbe {
         aSpecificOrbit(Window.aSpecificOrbit),
         aAnimOrbit(Window.aAnimOrbit),
         aAngle(Window.aAngle),
+        aFramedAxes(Window.aFramedAxes),
+        aGoTo(Window.aGoTo),
         aHighResLen(Window.aHighResLen),
         aClear(Window.aClear),
         aZoom(Window.aZoom),
@@ -113,6 +118,8 @@ class TMainWindowProbe {
   QAction*& aSpecificOrbit;
   QAction*& aAnimOrbit;
   QAction*& aAngle;
+  QAction*& aFramedAxes;
+  QAction*& aGoTo;
   QAction*& aHighResLen;
   QAction*& aClear;
   QAction*& aZoom;

@@ -156,3 +156,41 @@ TEST(ManifoldCurves, PiecesBreakAtNaNAndLeaveOutSegmentsBeyondThePicture) {
     for (int x = 0; x < 100; ++x) lit += y > 12 && red(x, y);
   EXPECT_EQ(lit, 0);
 }
+
+TEST(ManifoldCurves, AMillionPointsInAThousandPixelViewGiveAFewThousandSegments) {
+  // A circle of radius 400 pixels through a million points, and the same circle cut at a NaN.
+  constexpr int kPoints = 1000000;
+  std::vector<Analysis::TCurvePoint> curve(kPoints + 1);
+  for (int k = 0; k <= kPoints; ++k) {
+    const double t = 2 * M_PI * k / kPoints;
+    curve[std::size_t(k)] = {500 + 400 * std::cos(t), 500 + 400 * std::sin(t)};
+  }
+  const auto identity = [](double x, double y) { return QPointF(x, y); };
+  const QRectF picture(0, 0, 1000, 1000);
+  const std::vector<QPolygonF> pieces = CurvePieces(curve, identity, picture, 1.5);
+  ASSERT_EQ(pieces.size(), 1u);
+  const QPolygonF& circle = pieces.front();
+  EXPECT_LT(circle.size(), 6000);  // 2513 pixels long
+  EXPECT_GT(circle.size(), 1000);
+  // It starts and ends where the curve does, and every point kept lies on it.
+  EXPECT_EQ(circle.first(), QPointF(900, 500));
+  EXPECT_NEAR(circle.last().x(), 900, 1e-9);
+  EXPECT_NEAR(circle.last().y(), 500, 1e-6);
+  for (const QPointF& p : circle) EXPECT_NEAR(std::hypot(p.x() - 500, p.y() - 500), 400, 1e-6);
+  // No step between points kept is longer than a pixel and a half: nothing of the curve is
+  // cut short.
+  for (qsizetype k = 1; k < circle.size(); ++k) {
+    const QPointF d = circle[k] - circle[k - 1];
+    EXPECT_LT(std::hypot(d.x(), d.y()), 1.5);
+  }
+
+  curve[kPoints / 2] = {std::nan(""), std::nan("")};
+  EXPECT_EQ(CurvePieces(curve, identity, picture, 1.5).size(), 2u);
+  // Zoomed in so that a thousandth of the circle shows: only that part is kept.
+  const auto zoomed = [](double x, double y) { return QPointF((x - 900) * 1000, (y - 500) * 1000); };
+  std::size_t kept = 0;
+  for (const QPolygonF& piece : CurvePieces(curve, zoomed, QRectF(-500, -500, 1000, 1000), 1.5))
+    kept += std::size_t(piece.size());
+  EXPECT_LT(kept, 6000u);
+  EXPECT_GT(kept, 100u);
+}

@@ -95,6 +95,37 @@ TEST_F(AxesTest, XLabelsKeepASpaceApart) {
   EXPECT_EQ(XLabelInk("4", 150 + 4 * P), 0);
 }
 
+// Framed: with O far out of view both axes run along the frame's edges, the x axis above its
+// labels at the bottom, the y axis at the right edge with its ticks pointing left; unframed
+// they are not drawn at all. Axes in view stay where they are.
+TEST_F(AxesTest, FramedAxesOutOfViewRunAlongTheEdges) {
+  FControl->SetView(10, 13, 20, 23);
+  FControl->Redraw();
+  const QImage& plain = FControl->Frame();
+  EXPECT_EQ(CountColour(plain, kWhite, 0, 0, 299, 299), 0);
+  FControl->FramedAxes = true;
+  FControl->Redraw();
+  const QImage& F = FControl->Frame();
+  const int row = 299 - 4 - Extent("0").height();
+  EXPECT_EQ(CountColour(F, kWhite, 0, row, 299, row), 300);
+  EXPECT_EQ(CountColour(F, kWhite, 299, 0, 299, 299), 300);
+  EXPECT_EQ(CountColour(F, kWhite, 100, row - 7, 100, row), 8);  // the tick at x = 11
+  EXPECT_EQ(CountColour(F, kWhite, 292, 100, 299, 100), 8);      // the tick at y = 22
+  int labels = 0;  // "11" and "12" below the x axis, "21" and "22" left of the y axis
+  for (int y = row + 1; y < 300; ++y)
+    for (int x = 0; x < 299; ++x) labels += RGBAt(F, x, y) == kWhite;
+  EXPECT_GT(labels, 10);
+  labels = 0;
+  for (int y = 0; y < row - 8; ++y)
+    for (int x = 270; x < 292; ++x) labels += RGBAt(F, x, y) == kWhite;
+  EXPECT_GT(labels, 10);
+
+  FControl->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  FControl->Redraw();
+  EXPECT_EQ(CountColour(FControl->Frame(), kWhite, 0, 150, 299, 150), 300);
+  EXPECT_EQ(CountColour(FControl->Frame(), kWhite, 150, 0, 150, 299), 300);
+}
+
 TEST_F(AxesTest, HidingTheYAxisShowsTheOriginLabelOfTheXAxis) {
   FControl->YAxis.Visible = false;
   FControl->Redraw();

@@ -165,10 +165,10 @@ void SendMouse(QWidget& W, QEvent::Type Type, QPointF Pos, Qt::MouseButton Butto
   QApplication::sendEvent(&W, &Event);
 }
 
-void SendWheel(QWidget& W, int Delta) {
-  const QPointF Pos(10, 10);
+void SendWheel(QWidget& W, int Delta, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+               QPointF Pos = QPointF(10, 10)) {
   QWheelEvent Event(Pos, W.mapToGlobal(Pos), QPoint(), QPoint(0, Delta), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                    Modifiers, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&W, &Event);
 }
 
@@ -313,6 +313,32 @@ TEST(Navigation, WheelZoomsAboutTheViewCentre) {
     EXPECT_EQ(Log.FStartMoves, 1);
     EXPECT_EQ(Log.FEndMoves, 1);
   }
+}
+
+// Ctrl+wheel zooms about the point under the pointer, tenfold in four notches; the plain wheel
+// keeps zooming about the centre whatever the pointer.
+TEST(Navigation, CtrlWheelZoomsAboutThePointer) {
+  auto C = MakeControl(300, 300);
+  C->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
+  const QPoint pointer(75, 240);
+  const TKvR x = C->PixelToWorldX(pointer.x()), y = -C->PixelToWorldY(pointer.y());
+  EventLog Log(*C);
+  for (int notch = 0; notch < 4; ++notch) SendWheel(*C, 120, Qt::ControlModifier, pointer);
+  EXPECT_EQ(Log.FStartMoves, 4);
+  EXPECT_EQ(Log.FEndMoves, 4);
+  EXPECT_NEAR(double(C->ViewWidth), 0.3, 1e-12);
+  EXPECT_NEAR(double(C->ViewHeight), 0.3, 1e-12);
+  // The point under the pointer stays there.
+  EXPECT_NEAR(double(C->PixelToWorldX(pointer.x())), double(x), double(C->PixelSizeX));
+  EXPECT_NEAR(double(-C->PixelToWorldY(pointer.y())), double(y), double(C->PixelSizeY));
+  SendWheel(*C, -480, Qt::ControlModifier, pointer);  // a wheel of finer steps: its sum counts
+  EXPECT_NEAR(double(C->ViewWidth), 3, 1e-12);
+  EXPECT_NEAR(double(C->XMin), -1.5, 1e-12);
+  EXPECT_NEAR(double(C->YMax), 1.5, 1e-12);
+
+  SendWheel(*C, 120, Qt::NoModifier, pointer);
+  EXPECT_NEAR(double(C->XMin + C->XMax) / 2, 0, 1e-12);
+  EXPECT_NEAR(double(C->ViewWidth), 3 * 0.97, 1e-12);
 }
 
 // Away from the origin the edges run out of precision long before the extents do: near

@@ -1,5 +1,8 @@
 #include "PeriodicOrbitTable.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -7,9 +10,37 @@ namespace {
 // 17 significant digits: the extended value's double reads back exactly.
 QString Coordinate(TKvR Value) { return QString::number(static_cast<double>(Value), 'g', 17); }
 
+// The windings of the orbit over its period.
 QString RotationText(const Analysis::TPeriodicOrbit& Orbit) {
-  if (Orbit.RotationQ == 0) return QString();
-  return QStringLiteral("%1/%2").arg(Orbit.RotationP).arg(Orbit.RotationQ);
+  if (Orbit.RotationQ == 0 || Orbit.Period % Orbit.RotationQ != 0) return QString();
+  return QStringLiteral("%1/%2")
+      .arg(Orbit.RotationP * (Orbit.Period / Orbit.RotationQ))
+      .arg(Orbit.Period);
+}
+
+QString KindText(const Analysis::TPeriodicOrbit& Orbit) {
+  // A trace below −2: the eigenvalues are negative, the orbit's points swap sides.
+  if (Orbit.Kind == Analysis::EOrbitKind::Hyperbolic && Orbit.Residue > 1)
+    return QStringLiteral("hyperbolic with reflection");
+  return QString::fromUtf8(Analysis::KindName(Orbit.Kind));
+}
+
+QString EigenvaluesText(const Analysis::TPeriodicOrbit& Orbit) {
+  const Analysis::TEigen& a = Orbit.Eigenvalues[0];
+  const Analysis::TEigen& b = Orbit.Eigenvalues[1];
+  auto number = [](TKvR v) { return QString::number(static_cast<double>(v), 'g', 8); };
+  if (a.Im != 0)
+    return QStringLiteral("%1 ± %2i").arg(number(a.Re), number(std::fabs(a.Im)));
+  return QStringLiteral("%1, %2").arg(number(a.Re), number(b.Re));
+}
+
+QString CsvField(const QString& Field) {
+  if (!Field.contains(QLatin1Char(',')) && !Field.contains(QLatin1Char('"')) &&
+      !Field.contains(QLatin1Char('\n')))
+    return Field;
+  QString quoted = Field;
+  quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return QStringLiteral("\"%1\"").arg(quoted);
 }
 
 }  // namespace
@@ -44,11 +75,13 @@ QVariant TPeriodicOrbitTable::data(const QModelIndex& Index, int Role) const {
       case Rotation:
         return RotationText(orbit);
       case Kind: {
-        const QString kind = QString::fromUtf8(Analysis::KindName(orbit.Kind));
+        const QString kind = KindText(orbit);
         return FNewton[static_cast<std::size_t>(row)] ? kind + QStringLiteral(" (Newton)") : kind;
       }
       case Residue:
         return QString::number(static_cast<double>(orbit.Residue), 'g', 10);
+      case Eigenvalues:
+        return EigenvaluesText(orbit);
       case X:
         return Coordinate(first.X);
       case Y:
@@ -67,6 +100,9 @@ QVariant TPeriodicOrbitTable::data(const QModelIndex& Index, int Role) const {
         return data(Index, Qt::DisplayRole);
       case Residue:
         return static_cast<double>(orbit.Residue);
+      case Eigenvalues:
+        return static_cast<double>(std::max(std::hypot(orbit.Eigenvalues[0].Re, orbit.Eigenvalues[0].Im),
+                                            std::hypot(orbit.Eigenvalues[1].Re, orbit.Eigenvalues[1].Im)));
       case X:
         return static_cast<double>(first.X);
       case Y:
@@ -75,7 +111,7 @@ QVariant TPeriodicOrbitTable::data(const QModelIndex& Index, int Role) const {
         return static_cast<int>(orbit.Points.size());
     }
   } else if (Role == Qt::TextAlignmentRole) {
-    return column == Kind || column == Rotation ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+    return column == Kind || column == Rotation || column == Eigenvalues ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                                 : QVariant(Qt::AlignRight | Qt::AlignVCenter);
   }
   return {};
@@ -93,6 +129,8 @@ QVariant TPeriodicOrbitTable::headerData(int Section, Qt::Orientation Orientatio
       return QStringLiteral("Kind");
     case Residue:
       return QStringLiteral("Residue");
+    case Eigenvalues:
+      return QStringLiteral("Eigenvalues");
     case X:
       return QStringLiteral("x");
     case Y:
@@ -146,6 +184,27 @@ void TPeriodicOrbitTable::Clear() {
   FNewton.clear();
   FStatus.clear();
   endResetModel();
+}
+
+QString TPeriodicOrbitTable::Text(const QList<int>& Rows, bool Csv) const {
+  QList<int> rows = Rows;
+  if (rows.isEmpty())
+    for (int row = 0; row < static_cast<int>(FOrbits.size()); ++row) rows << row;
+  const QString separator = Csv ? QStringLiteral(",") : QStringLiteral("\t");
+  auto line = [&](auto field) {
+    QStringList fields;
+    for (int column = 0; column < ColumnCount; ++column)
+      fields << (Csv ? CsvField(field(column)) : field(column));
+    return fields.join(separator) + QLatin1Char('\n');
+  };
+  QString text = line([&](int column) {
+    return headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  });
+  for (int row : rows) {
+    if (row < 0 || row >= static_cast<int>(FOrbits.size())) continue;
+    text += line([&](int column) { return data(index(row, column), Qt::DisplayRole).toString(); });
+  }
+  return text;
 }
 
 TPeriodicOrbitProxy::TPeriodicOrbitProxy(QObject* Parent) : QSortFilterProxyModel(Parent) {

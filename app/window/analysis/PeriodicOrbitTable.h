@@ -1,5 +1,8 @@
 // The dock's table of periodic orbits: one row an orbit with its period, rotation number p/q
-// about O, kind, residue, first point (x and y with 17 significant digits) and number of points.
+// about O (the orbit's own: q its period, p its windings, so a period-12 orbit winding twice
+// reads 2/12), kind ("hyperbolic with reflection" for a residue above 1), residue, the
+// eigenvalues of its period-step Jacobian, first point (x and y with 17 significant digits) and
+// number of points.
 // Orbits come from the window's search and from "Find orbit here" (their kind reads
 // "<kind> (Newton)"). While a search runs, or after it was aborted, one row more tells so; the
 // sorting proxy keeps that row first in either order.
@@ -13,7 +16,7 @@
 
 class TPeriodicOrbitTable : public QAbstractTableModel {
  public:
-  enum TColumn { Period, Rotation, Kind, Residue, X, Y, Points, ColumnCount };
+  enum TColumn { Period, Rotation, Kind, Residue, Eigenvalues, X, Y, Points, ColumnCount };
   // What the sort uses: the numbers themselves (the rotation as p/q, none last).
   static constexpr int SortRole = Qt::UserRole;
 
@@ -38,6 +41,9 @@ class TPeriodicOrbitTable : public QAbstractTableModel {
   int AddNewtonOrbit(Analysis::TPeriodicOrbit Orbit);
   // Every orbit and the status go.
   void Clear();
+  // The header and the orbits of Rows (all when empty), as shown, one line each: the fields
+  // separated by tabs (for the clipboard), or as CSV (commas, fields quoted where they need it).
+  QString Text(const QList<int>& Rows, bool Csv) const;
 
  private:
   std::vector<Analysis::TPeriodicOrbit> FOrbits;

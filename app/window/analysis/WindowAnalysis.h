@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,9 +77,26 @@ struct TWindowAnalysis {
   bool ManifoldsOn = false;
   TManifoldKey ManifoldsRequested;
   TAnalysisWorker ManifoldWorker;
-  Analysis::TManifoldResult Manifolds;  // of ManifoldsShown
+  // Of ManifoldsShown; shared with the worker that draws their picture.
+  std::shared_ptr<const Analysis::TManifoldResult> Manifolds =
+      std::make_shared<const Analysis::TManifoldResult>();
   TManifoldKey ManifoldsShown;
   bool HaveManifolds = false;
+  // The manifolds' picture for the plot's frame, drawn on a worker of its own for each view,
+  // size and colours (latest request wins); the frame lays the latest one over itself,
+  // stretched while the view it is of is not the frame's.
+  struct TManifoldImageKey {
+    const Analysis::TManifoldResult* Of = nullptr;
+    std::array<TKvR, 4> View{};
+    int Width = 0, Height = 0;
+    double PixelRatio = 1;
+    QRgb Unstable = 0, Stable = 0;
+    bool operator==(const TManifoldImageKey&) const = default;
+  };
+  TAnalysisWorker ManifoldImageWorker;
+  TManifoldImageKey ManifoldImageRequested;
+  TManifoldImageKey ManifoldImageShown;
+  QImage ManifoldImage;  // of ManifoldImageShown; null: none
   // The points of all branches together stay under this (tests make it small).
   double MaxManifoldPoints = 4e6;
   QColor UnstableColour = UnstableCurveColour;
