@@ -139,7 +139,7 @@ void TPlotPainter::PaintAxes() {
 // column, minus the row); across it, frame pixels (the row of the x axis, the column of the y
 // axis).
 void TPlotPainter::PaintAxis(bool vertical) {
-  const TAxisStyle2D& axis = vertical ? FItems->YAxis : FItems->XAxis;
+  TAxisStyle2D axis = vertical ? FItems->YAxis : FItems->XAxis;
   // The label where the other axis crosses this one is left out.
   const TAxisStyle2D& other = vertical ? FItems->XAxis : FItems->YAxis;
   const TPlotMap& map = *FMap;
@@ -165,9 +165,25 @@ void TPlotPainter::PaintAxis(bool vertical) {
     return vertical ? 1 - start - extent : start;
   };
   int across = vertical ? map.WorldToPixelX(axis.Position) : map.WorldToPixelY(axis.Position);
-  // Framed: an axis out of view runs along the frame's edge, its ticks and labels inside.
+  // Framed: an axis out of view runs along the frame's edge, its ticks and labels inside, a
+  // tick about every 100 pixels on a step of 1, 2 or 5 times a power of ten, and its labels
+  // with the decimals that step needs.
   bool ticksInward = false;
-  if (FItems->FramedAxes && (across < 0 || across >= (vertical ? map.Width() : map.Height()))) {
+  int labelDecimals = 2;
+  if (FItems->FramedAxes && (across < 0 || across >= (vertical ? map.Width() : map.Height())) &&
+      length > 0 && to > from) {
+    const TKvR wanted = (to - from) * map.ScaledLength(100) / length;
+    const TKvR decade = std::pow(10.0L, std::floor(std::log10(wanted)));
+    TKvR step = decade;
+    for (const TKvR factor : {1.0L, 2.0L, 5.0L, 10.0L})
+      if (decade * factor >= wanted) {
+        step = decade * factor;
+        break;
+      }
+    if (std::isfinite(step) && step > 0) {
+      axis.TickSpacing = axis.LabelSpacing = step;
+      labelDecimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9L)));
+    }
     if (vertical) {
       across = map.Width() - 1;
       ticksInward = true;
@@ -217,7 +233,7 @@ void TPlotPainter::PaintAxis(bool vertical) {
       steps += WalkAxis(
           from, to, axis.LabelSpacing, firstPixel - kLabelReach, forward, worldAt,
           [&](TKvR t, long long p) {
-            const QString text = AxisLabelText(t);
+            const QString text = AxisLabelText(t, labelDecimals);
             const QSize size = FCanvas.TextExtent(text);
             const long long extent = vertical ? size.height() : size.width();
             // Centred on the tick: its top or left edge in the frame, and where it starts.

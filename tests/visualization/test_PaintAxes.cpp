@@ -120,6 +120,20 @@ TEST_F(AxesTest, FramedAxesOutOfViewRunAlongTheEdges) {
     for (int x = 270; x < 292; ++x) labels += RGBAt(F, x, y) == kWhite;
   EXPECT_GT(labels, 10);
 
+  // A view 2e-5 wide: a tick every 1e-5 (150 pixels), labels with five decimals.
+  FControl->SetView(0.5696L, 0.5696L + 2e-5L, 0.1622L, 0.1622L + 2e-5L);
+  FControl->Redraw();
+  const QImage& deep = FControl->Frame();
+  const int tick = FControl->WorldToPixelX(0.56961L);
+  EXPECT_EQ(CountColour(deep, kWhite, tick, row - 7, tick, row), 8);
+  const QSize label = Extent(AxisLabelText(0.56961L, 5));
+  int ink = 0;
+  for (int y = row + 1; y < 300; ++y)
+    for (int x = tick - label.width() / 2; x < tick + label.width() / 2; ++x)
+      ink += RGBAt(deep, x, y) == kWhite;
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(AxisLabelText(0.56961L, 5), QStringLiteral("0.56961"));
+
   FControl->SetView(-1.5L, 1.5L, -1.5L, 1.5L);
   FControl->Redraw();
   EXPECT_EQ(CountColour(FControl->Frame(), kWhite, 0, 150, 299, 150), 300);
