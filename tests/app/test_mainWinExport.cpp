@@ -133,7 +133,7 @@ TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   Export()->trigger();
   probe().aFade->trigger();
   EXPECT_EQ(probe().FFades, 1);
-  EXPECT_FALSE(Records(probe().FHighRes.RealVectors) == records);
+  EXPECT_FALSE(Records(probe().FHighRes.RealVectors, ends) == records);
   probe().aClear->trigger();
   ASSERT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
   const QByteArray npy = FileBytes(Path("set.npy"));
