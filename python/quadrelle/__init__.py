@@ -416,7 +416,8 @@ def grid_orbits(*, angle: float = DEFAULT_ANGLE, length: int = LIMITS["default_l
     Returns
     -------
     GridOrbits
-        ``points`` (x, y, colour records) and ``orbit`` (each point's grid cell).
+        ``points`` (x, y, colour, orbit records, as ``render --points`` writes them) and
+        ``orbit`` (each point's grid cell).
     """
     scene = _scene_options(None, angle, length, None, None, seed, None, None, None, None, None,
                            None, LIMITS["max_orbit_length"])

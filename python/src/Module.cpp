@@ -252,8 +252,8 @@ py::array_t<float> FieldOfScene(const TScene& Scene, int Threads, const py::obje
   return Give(std::move(field.Values), {field.Height, field.Width});
 }
 
-// The grid's orbits as the window stores them: records (x, y, colour) in grid order and the
-// orbit (grid cell) of each point.
+// The grid's orbits as the window stores them: records (x, y, colour, orbit) in grid order, as
+// render --points writes them, and the orbit (grid cell) of each point.
 py::tuple GridOrbits(const TScene& Scene, int Threads, const py::object& Progress) {
   const TDeepParams params = SceneDeepParams(Scene);
   const std::vector<TColor> colours =
@@ -289,9 +289,9 @@ py::tuple GridOrbits(const TScene& Scene, int Threads, const py::object& Progres
   for (const TKvRealVectorList& orbit : orbits) count += orbit.size();
   struct TRecord {
     double X, Y;
-    std::uint32_t Colour;
+    std::uint32_t Colour, Orbit;
   } __attribute__((packed));
-  static_assert(sizeof(TRecord) == 20);
+  static_assert(sizeof(TRecord) == 24);
   std::vector<TRecord> records(count);
   std::vector<std::int32_t> index(count);
   {
@@ -302,10 +302,11 @@ py::tuple GridOrbits(const TScene& Scene, int Threads, const py::object& Progres
       for (std::size_t i = 0; i < orbit.size(); ++i, ++k) {
         const TKvRealVectorList::Record& r = orbit.Records()[i];
         if (TKvRealVectorList::IsCompactRecord(r)) {
-          records[k] = {r.v[0], r.v[1], PointColour(r.v[2])};
+          records[k] = {r.v[0], r.v[1], PointColour(r.v[2]), std::uint32_t(cell)};
         } else {
           const TKvRArray v = orbit.Get(i);
-          records[k] = {double(v.at(0)), double(v.at(1)), v.size() > 2 ? PointColour(v[2]) : 0};
+          records[k] = {double(v.at(0)), double(v.at(1)), v.size() > 2 ? PointColour(v[2]) : 0,
+                        std::uint32_t(cell)};
         }
         index[k] = std::int32_t(cell);
       }
@@ -316,10 +317,11 @@ py::tuple GridOrbits(const TScene& Scene, int Threads, const py::object& Progres
   fields.append(py::make_tuple("x", "<f8"));
   fields.append(py::make_tuple("y", "<f8"));
   fields.append(py::make_tuple("colour", "<u4"));
+  fields.append(py::make_tuple("orbit", "<u4"));
   py::object dtype = py::module_::import("numpy").attr("dtype")(fields);
   auto* owner = new std::vector<TRecord>(std::move(records));
   py::capsule base(owner, [](void* p) { delete static_cast<std::vector<TRecord>*>(p); });
-  py::array points(py::dtype::from_args(dtype), {py::ssize_t(count)}, {py::ssize_t(20)},
+  py::array points(py::dtype::from_args(dtype), {py::ssize_t(count)}, {py::ssize_t(sizeof(TRecord))},
                    owner->data(), base);
   return py::make_tuple(points, Give(std::move(index), {py::ssize_t(count)}));
 }
