@@ -107,6 +107,7 @@ void TfrmMain::ClearManifolds() {
   a.ManifoldsOn = false;
   a.HaveManifolds = false;
   a.Manifolds = std::make_shared<const Analysis::TManifoldResult>();
+  ++a.ManifoldsGeneration;
   a.ManifoldImageWorker.Stop();
   a.ManifoldImage = QImage();
   a.ManifoldImageShown = a.ManifoldImageRequested = {};
@@ -139,6 +140,7 @@ void TfrmMain::RequestManifolds(TWindowAnalysis::TManifoldKey Key) {
     post([this, Key, grown, result = std::move(result)]() mutable {
       TWindowAnalysis& a = *FAnalysis;
       a.Manifolds = std::make_shared<const Analysis::TManifoldResult>(std::move(result));
+      ++a.ManifoldsGeneration;
       // The orbit is followed from where it is now at the next angle.
       if (a.ManifoldsRequested == Key) a.ManifoldsRequested = grown;
       a.ManifoldsShown = grown;
@@ -180,7 +182,7 @@ void TfrmMain::ManifoldsViewSettled() {
 const QImage* TfrmMain::ManifoldImageFor(const TPlotMap& Map, std::array<TKvR, 4>& View) {
   TWindowAnalysis& a = *FAnalysis;
   TWindowAnalysis::TManifoldImageKey key;
-  key.Of = a.Manifolds.get();
+  key.Of = a.ManifoldsGeneration;
   key.View = {Map.XMin, Map.XMax, Map.YMin, Map.YMax};
   key.Width = Map.Width();
   key.Height = Map.Height();

@@ -61,7 +61,7 @@ class WindowOverlays : public MainWindow {
       plot().Redraw();
       return a().ManifoldImageWorker.Threads() == 0 &&
              a().ManifoldImageShown == a().ManifoldImageRequested &&
-             a().ManifoldImageShown.Of == a().Manifolds.get();
+             a().ManifoldImageShown.Of == a().ManifoldsGeneration;
     });
   }
   // Pixels within 12 pixels of (X, Y) near the colour Rgb (each channel within 40: the curves

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,11 +83,12 @@ struct TWindowAnalysis {
       std::make_shared<const Analysis::TManifoldResult>();
   TManifoldKey ManifoldsShown;
   bool HaveManifolds = false;
+  std::uint64_t ManifoldsGeneration = 0;  // counts the results Manifolds has held
   // The manifolds' picture for the plot's frame, drawn on a worker of its own for each view,
   // size and colours (latest request wins); the frame lays the latest one over itself,
   // stretched while the view it is of is not the frame's.
   struct TManifoldImageKey {
-    const Analysis::TManifoldResult* Of = nullptr;
+    std::uint64_t Of = 0;  // the ManifoldsGeneration drawn
     std::array<TKvR, 4> View{};
     int Width = 0, Height = 0;
     double PixelRatio = 1;
