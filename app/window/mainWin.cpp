@@ -117,6 +117,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateEditActions();
   for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
            &FAnalysis->ColourWorker, &FAnalysis->FieldWorker, &FAnalysis->ManifoldWorker,
+           &FAnalysis->ManifoldImageWorker,
            FPeriodicSearch})
     runner->SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
