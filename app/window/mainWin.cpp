@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -143,6 +144,9 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
 }
 
 TfrmMain::~TfrmMain() {
+  // The docks hide as the window goes: nothing of the window hears them from here on.
+  if (FOrbitDock) FOrbitDock->disconnect(this);
+  if (FInspectorDock) FInspectorDock->disconnect(this);
   // Pictures handed over are written before the window goes.
   delete FPictureWriter;
   FPictureWriter = nullptr;
