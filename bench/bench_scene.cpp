@@ -31,16 +31,7 @@ void FieldFromCpp(benchmark::State& state) {
   o.Steps = 1000;
   const TScene scene = MakeScene(o);
   for (auto _ : state) {
-    Analysis::TFieldRequest request;
-    request.Indicator = scene.IndicatorMap->Indicator;
-    request.Steps = scene.IndicatorMap->Steps;
-    request.Alpha = scene.Angle;
-    request.Width = scene.PlotWidth;
-    request.Height = scene.PlotHeight;
-    request.XMin = scene.View[0];
-    request.XMax = scene.View[1];
-    request.YMin = scene.View[2];
-    request.YMax = scene.View[3];
+    const Analysis::TFieldRequest request = SceneFieldRequest(scene, 0);
     Analysis::TField field;
     Analysis::ComputeField(request, field);
     benchmark::DoNotOptimize(field.Values.data());

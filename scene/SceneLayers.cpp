@@ -88,6 +88,23 @@ QImage FieldImage(const Analysis::TField& Field, const ColourMaps::TColourScale&
   return image;
 }
 
+namespace {
+
+// Where the rectangle View of the plane lies in the frame of Map; none where that is not a
+// number of pixels.
+std::optional<QRectF> ViewRect(const TPlotMap& Map, const std::array<TKvR, 4>& View) {
+  const double left = double(Map.PixelPositionX(View[0]));
+  const double right = double(Map.PixelPositionX(View[1]));
+  const double top = double(Map.PixelPositionY(View[3]));
+  const double bottom = double(Map.PixelPositionY(View[2]));
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+      !std::isfinite(bottom))
+    return std::nullopt;
+  return QRectF(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
 void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
                      const std::array<TKvR, 4>& View) {
   if (Image.isNull()) return;
@@ -98,15 +115,10 @@ void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
     return;
   }
   // Another view or size (a move under way, an export): the map where its rectangle lies.
-  const double left = double(Map.PixelPositionX(View[0]));
-  const double right = double(Map.PixelPositionX(View[1]));
-  const double top = double(Map.PixelPositionY(View[3]));
-  const double bottom = double(Map.PixelPositionY(View[2]));
-  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
-      !std::isfinite(bottom))
-    return;
+  const std::optional<QRectF> where = ViewRect(Map, View);
+  if (!where) return;
   QPainter painter(&Frame);
-  painter.drawImage(QRectF(left, top, right - left, bottom - top), Image);
+  painter.drawImage(*where, Image);
 }
 
 TKvSet PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits) {
@@ -236,14 +248,9 @@ void PaintImageLayer(QImage& Frame, const TPlotMap& Map, const QImage& Layer,
     return;
   }
   // Another view or size (a move under way): the layer where its rectangle lies.
-  const double left = double(Map.PixelPositionX(View[0]));
-  const double right = double(Map.PixelPositionX(View[1]));
-  const double top = double(Map.PixelPositionY(View[3]));
-  const double bottom = double(Map.PixelPositionY(View[2]));
-  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
-      !std::isfinite(bottom))
-    return;
-  painter.drawImage(QRectF(left, top, right - left, bottom - top), Layer);
+  const std::optional<QRectF> where = ViewRect(Map, View);
+  if (!where) return;
+  painter.drawImage(*where, Layer);
 }
 
 void PaintManifoldLayer(QImage& Frame, const TPlotMap& Map,

@@ -54,6 +54,22 @@ TDrawJob2D SymmetryLineJob(double Alpha) {
   return job;
 }
 
+Analysis::TFieldRequest SceneFieldRequest(const TScene& Scene, int Threads) {
+  const TScene& s = Scene;
+  Analysis::TFieldRequest request;
+  request.Indicator = s.IndicatorMap->Indicator;
+  request.Steps = s.IndicatorMap->Steps;
+  request.Alpha = s.Angle;
+  request.Width = s.PlotWidth;
+  request.Height = s.PlotHeight;
+  request.XMin = s.View[0];
+  request.XMax = s.View[1];
+  request.YMin = s.View[2];
+  request.YMax = s.View[3];
+  request.Threads = Threads;
+  return request;
+}
+
 TDeepParams SceneDeepParams(const TScene& Scene) {
   const TScene& s = Scene;
   TDeepParams params;
@@ -90,17 +106,7 @@ TSceneStatus ComputeScene(const TScene& Scene, TSceneResults& Results,
   const Analysis::TMap map(s.Angle);
 
   if (s.IndicatorMap) {
-    Analysis::TFieldRequest request;
-    request.Indicator = s.IndicatorMap->Indicator;
-    request.Steps = s.IndicatorMap->Steps;
-    request.Alpha = s.Angle;
-    request.Width = s.PlotWidth;
-    request.Height = s.PlotHeight;
-    request.XMin = s.View[0];
-    request.XMax = s.View[1];
-    request.YMin = s.View[2];
-    request.YMax = s.View[3];
-    request.Threads = Options.Threads;
+    const Analysis::TFieldRequest request = SceneFieldRequest(s, Options.Threads);
     Analysis::TField field;
     if (!Analysis::ComputeField(request, field, Options.Stop, {}, Options.FieldProgress))
       return TSceneStatus::Stopped;

@@ -113,3 +113,6 @@ TSceneFrame SceneFrame(const TScene& Scene, const TSceneResults& Results);
 // The detailed picture's parameters of Scene (the scene's angle, length, seed, view, size,
 // shading and clipping).
 TDeepParams SceneDeepParams(const TScene& Scene);
+
+// The indicator map's request of Scene (which has one), on Threads threads (0: one per core).
+Analysis::TFieldRequest SceneFieldRequest(const TScene& Scene, int Threads);

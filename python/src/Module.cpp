@@ -229,17 +229,7 @@ py::array_t<std::uint8_t> RenderScene(const TScene& Scene, bool Axes, int Thread
 // The indicator map's values of Scene (which has one) as (height, width) float32.
 py::array_t<float> FieldOfScene(const TScene& Scene, int Threads, const py::object& Progress) {
   if (!Scene.IndicatorMap) throw py::value_error("the scene has no field");
-  Analysis::TFieldRequest request;
-  request.Indicator = Scene.IndicatorMap->Indicator;
-  request.Steps = Scene.IndicatorMap->Steps;
-  request.Alpha = Scene.Angle;
-  request.Width = Scene.PlotWidth;
-  request.Height = Scene.PlotHeight;
-  request.XMin = Scene.View[0];
-  request.XMax = Scene.View[1];
-  request.YMin = Scene.View[2];
-  request.YMax = Scene.View[3];
-  request.Threads = Threads;
+  const Analysis::TFieldRequest request = SceneFieldRequest(Scene, Threads);
   Analysis::TField field;
   RunReleased(
       [&](const std::atomic<bool>& stop, TCallProgress& progress) {
