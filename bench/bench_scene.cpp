@@ -37,7 +37,7 @@ void FieldFromCpp(benchmark::State& state) {
     benchmark::DoNotOptimize(field.Values.data());
   }
 }
-BENCHMARK(FieldFromCpp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FieldFromCpp)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 void RenderFromCpp(benchmark::State& state) {
   TSceneOptions o;
@@ -54,7 +54,7 @@ void RenderFromCpp(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.constBits());
   }
 }
-BENCHMARK(RenderFromCpp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(RenderFromCpp)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 }  // namespace
 

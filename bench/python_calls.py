@@ -1,8 +1,7 @@
 """The module's field and render, timed as bench_scene times them from C++: the FLI field
 1000x527 at 1000 steps and the 1920x1080 picture at length 2000 (the default view fitted), three
-times each; prints the mean seconds of each as JSON."""
+times each; prints the mean wall and process-CPU seconds of each as JSON."""
 import json
-import math
 import time
 
 import quadrelle
@@ -11,12 +10,13 @@ ANGLE = 1.3284305254000605  # cos α = 0.24
 
 
 def mean_seconds(call, times=3):
-    total = 0.0
+    wall = cpu = 0.0
     for _ in range(times):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         call()
-        total += time.perf_counter() - start
-    return total / times
+        wall += time.perf_counter() - start
+        cpu += time.process_time() - start_cpu
+    return {"wall": wall / times, "cpu": cpu / times}
 
 
 quadrelle.render(length=1, size=(8, 8), seed=1)  # the application object and fonts, once

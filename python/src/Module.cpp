@@ -196,7 +196,7 @@ void Compute(const TScene& Scene, TSceneResults& Results, int Threads,
 py::array_t<std::uint8_t> RenderScene(const TScene& Scene, bool Axes, int Threads,
                                       const py::object& Progress) {
   QuadrellePy::EnsureGuiApplication();
-  std::vector<std::uint8_t> pixels;
+  QImage picture;
   bool stopped = false;
   RunReleased(
       [&](const std::atomic<bool>& stop, TCallProgress& progress) {
@@ -206,24 +206,27 @@ py::array_t<std::uint8_t> RenderScene(const TScene& Scene, bool Axes, int Thread
           stopped = true;
           return;
         }
-        const QImage picture = DrawScene(Scene, results, Axes);
+        picture = DrawScene(Scene, results, Axes);
         if (picture.isNull()) throw std::bad_alloc();
         results = TSceneResults{};
-        const int w = picture.width(), h = picture.height();
-        pixels.resize(std::size_t(w) * std::size_t(h) * 3);
-        for (int row = 0; row < h; ++row) {
-          const auto* line = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(row));
-          std::uint8_t* out = &pixels[std::size_t(row) * std::size_t(w) * 3];
-          for (int col = 0; col < w; ++col) {
-            out[3 * col] = std::uint8_t(line[col] >> 16);
-            out[3 * col + 1] = std::uint8_t(line[col] >> 8);
-            out[3 * col + 2] = std::uint8_t(line[col]);
-          }
-        }
+        // Qt's own (vectorised) conversion; the array is handed over without a further copy
+        // when the rows have no padding.
+        picture = picture.convertToFormat(QImage::Format_RGB888);
+        if (picture.isNull()) throw std::bad_alloc();
       },
       Progress);
   if (stopped) throw py::error_already_set();  // not reached: RunReleased raised the signal
-  return Give(std::move(pixels), {Scene.PlotHeight, Scene.PlotWidth, 3});
+  const py::ssize_t w = picture.width(), h = picture.height();
+  if (picture.bytesPerLine() == 3 * w) {
+    auto* owner = new QImage(std::move(picture));
+    py::capsule base(owner, [](void* p) { delete static_cast<QImage*>(p); });
+    return py::array_t<std::uint8_t>({h, w, py::ssize_t(3)}, owner->constBits(), base);
+  }
+  std::vector<std::uint8_t> pixels(std::size_t(w) * std::size_t(h) * 3);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(&pixels[std::size_t(row) * std::size_t(w) * 3], picture.constScanLine(row),
+                std::size_t(w) * 3);
+  return Give(std::move(pixels), {h, w, 3});
 }
 
 // The indicator map's values of Scene (which has one) as (height, width) float32.
