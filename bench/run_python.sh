@@ -4,6 +4,7 @@
 # calls each, in ROUNDS alternating rounds (default 5). Prints each round's times and the median
 # of the rounds' Python/C++ ratios, of wall time and of the process's CPU time (the CPU ratio is
 # the one to trust on a loaded machine).
+# Then the module beside its Numba peer, both called from one Python (bench/python_vs_numba.py).
 # Usage: bench/run_python.sh [build dir] [rounds]   (default build/bench-python 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,3 +38,9 @@ for label, r in ratios.items():
     cpu = statistics.median(y for _, y in r)
     print(f"{label}: median Python/C++ wall {100 * (wall - 1):+.1f} %, cpu {100 * (cpu - 1):+.1f} %")
 PY
+
+# The Numba peer from the same Python (python3-numba from Debian), when it is there.
+if "$python" -c 'import numba' 2> /dev/null; then
+  PYTHONPATH="$dir/python:bench" QT_QPA_PLATFORM=offscreen "$python" bench/python_vs_numba.py \
+    "$rounds"
+fi
