@@ -28,7 +28,7 @@ void TfrmMain::aAngleExecute() {
   QString text = RealToText15(GetAngle());
   if (!TMultiInputBox::InputText(this, QGuiApplication::applicationDisplayName(),
                                  QStringLiteral("Please enter the new angle:"), text,
-                                 QStringLiteral("radians, or cos c")))
+                                 QStringLiteral("radians (or \"cos c\" for cos α = c)")))
     return;
   const double v = AngleOfText(text);
   if (v == GetAngle()) return;
