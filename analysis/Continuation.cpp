@@ -189,19 +189,28 @@ struct TBranchSpec {
   TCondition Condition;
 };
 
-// Whether a node's orbit stays: its point inside the window (and the line's range), no point
-// escaping.
+// Whether a node's orbit stays: one of its two points of the branch's condition (the followed
+// point and its image on the target curve) inside the window and, on the line, inside the line's
+// range; no point escaping.
 bool Inside(const TBranchSpec& B, const TContinuationRequest& R, const TAngle& A, TKvR S) {
   const TPoint p = CurvePoint(B.Curve, A, S);
-  if (!(p.X >= R.XMin && p.X <= R.XMax && p.Y >= R.YMin && p.Y <= R.YMax)) return false;
-  if (R.Line && B.Curve == ESymmetryCurve::Line && !(S >= R.Line->first && S <= R.Line->second))
-    return false;
+  const auto inWindow = [&R](TPoint q) {
+    return q.X >= R.XMin && q.X <= R.XMax && q.Y >= R.YMin && q.Y <= R.YMax;
+  };
+  const auto onLine = [&](TPoint q) {
+    if (!R.Line) return true;
+    const TKvR s = q.X * A.HalfCos + q.Y * A.HalfSin;
+    return s >= R.Line->first && s <= R.Line->second;
+  };
+  bool inside = inWindow(p) && (B.Curve != ESymmetryCurve::Line || onLine(p));
   TPoint q = p;
-  for (int k = 1; k < B.Period; ++k) {
+  for (int k = 1; k <= B.Period; ++k) {
     q = StepAt(A, q);
     if (!(Norm(q) <= kEscapeRadius)) return false;
+    if (k == B.Condition.Steps && !inside)
+      inside = inWindow(q) && (B.Condition.Target != ESymmetryCurve::Line || onLine(q));
   }
-  return true;
+  return inside;
 }
 
 // The orbit through the curve point at S comes back within Tolerance (relative to 1 + |p|)
@@ -263,8 +272,13 @@ TTrace Follow(const TBranchSpec& B, const TContinuationRequest& R, TNode Start, 
       const std::optional<TKvR> solved = SolveAt(B.Condition, a, guess);
       if (x.Alpha != edge && solved && std::fabs(*solved - guess) <= 2 * h &&
           Inside(B, R, a, *solved) &&
-          Tangent(Evaluate(B.Condition, a, *solved), y.TauS, y.TauA))
+          Tangent(Evaluate(B.Condition, a, *solved), y.TauS, y.TauA)) {
+        if (y.TauS * x.TauS + y.TauA * x.TauA < 0) {
+          y.TauS = -y.TauS;
+          y.TauA = -y.TauA;
+        }
         trace.Nodes.push_back({*solved, static_cast<TKvR>(edge), y.TauS, y.TauA});
+      }
       trace.End = EEnd::Range;
       return trace;
     }
@@ -340,6 +354,23 @@ TBranchEventAt EventAt(const TBranchSpec& B, EBranchEvent Event, TKvR S, TKvR Al
           ResidueAt(a, CurvePoint(B.Curve, a, S), B.Period)};
 }
 
+// The angle where the branch through O meets it, from a guess: there O's linearised map has
+// the period (a root of ∂G/∂s at s = 0, by the secant method). The guess when it does not settle.
+TKvR BirthAngle(const TCondition& C, TKvR Guess) {
+  TKvR a0 = Guess, a1 = Guess + 1e-6L;
+  TKvR f0 = Evaluate(C, TAngle(a0), 0).Gs, f1 = Evaluate(C, TAngle(a1), 0).Gs;
+  for (int iteration = 0; iteration < 30 && f1 != f0; ++iteration) {
+    const TKvR a2 = a1 - f1 * (a1 - a0) / (f1 - f0);
+    if (!std::isfinite(a2) || std::fabs(a2 - Guess) > 1e-3L) return Guess;
+    a0 = a1;
+    f0 = f1;
+    a1 = a2;
+    f1 = Evaluate(C, TAngle(a1), 0).Gs;
+    if (std::fabs(a1 - a0) <= 1e-18L) break;
+  }
+  return std::fabs(a1 - Guess) <= 1e-3L ? a1 : Guess;
+}
+
 // A residue this close to 0 or 1 has no sign against it: near a birth the residues of the
 // chain are rounding noise about 0.
 constexpr TKvR kResidueDeadZone = 1e-12L;
@@ -375,6 +406,8 @@ TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const T
   // resonance, turning back in α or not), or the angle turns back (a fold, or a birth from a
   // period doubling where the orbit has collapsed onto its parent).
   std::vector<bool> turning(nodes.size(), false);
+  // The located points, added to the steps: the branch passes exactly through its events.
+  std::vector<std::pair<TKvR, TNode>> located;
   for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
     const TNode &from = nodes[i], &to = nodes[i + 1];
     bool birth = false;
@@ -386,11 +419,14 @@ TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const T
       events.push_back(
           {i + at.Sigma,
            EventAt(B, birth ? EBranchEvent::Birth : EBranchEvent::Fold, at.S, at.Alpha)});
+      located.push_back({i + at.Sigma, {at.S, at.Alpha, 0, 0}});
       turning[i] = true;
     }
     if (throughO) {
       const TLocated at = Locate(B.Condition, from, to, [](const TNode& node) { return node.S; });
-      events.push_back({i + at.Sigma, EventAt(B, EBranchEvent::Birth, 0, at.Alpha)});
+      const TKvR alpha = BirthAngle(B.Condition, at.Alpha);
+      events.push_back({i + at.Sigma, EventAt(B, EBranchEvent::Birth, 0, alpha)});
+      located.push_back({i + at.Sigma, {0, alpha, 0, 0}});
       turning[i] = true;
     }
   }
@@ -412,6 +448,7 @@ TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const T
               return ResidueAt(a, CurvePoint(B.Curve, a, n.S), B.Period) - level;
             });
             events.push_back({*clear + at.Sigma, EventAt(B, event, at.S, at.Alpha)});
+            located.push_back({*clear + at.Sigma, {at.S, at.Alpha, 0, 0}});
           } else {
             std::size_t nearest = *clear;
             for (std::size_t k = *clear; k <= j; ++k)
@@ -429,6 +466,17 @@ TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const T
   std::stable_sort(events.begin(), events.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& event : events) branch.Events.push_back(event.second);
+  std::stable_sort(located.begin(), located.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TBranchStep> steps;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    steps.push_back(branch.Steps[i]);
+    for (; next < located.size() && located[next].first < static_cast<TKvR>(i + 1); ++next)
+      if (located[next].first > static_cast<TKvR>(i))
+        steps.push_back(StepOf(B, located[next].second));
+  }
+  branch.Steps = std::move(steps);
   return branch;
 }
 
