@@ -190,8 +190,8 @@ struct TBranchSpec {
 };
 
 // Whether a node's orbit stays: one of its two points of the branch's condition (the followed
-// point and its image on the target curve) inside the window and, on the line, inside the line's
-// range; no point escaping.
+// point and its image on the target curve) inside the window and, when a line's range is given,
+// a point on the line inside it; no point escaping.
 bool Inside(const TBranchSpec& B, const TContinuationRequest& R, const TAngle& A, TKvR S) {
   const TPoint p = CurvePoint(B.Curve, A, S);
   const auto inWindow = [&R](TPoint q) {
@@ -207,8 +207,13 @@ bool Inside(const TBranchSpec& B, const TContinuationRequest& R, const TAngle& A
   for (int k = 1; k <= B.Period; ++k) {
     q = StepAt(A, q);
     if (!(Norm(q) <= kEscapeRadius)) return false;
-    if (k == B.Condition.Steps && !inside)
-      inside = inWindow(q) && (B.Condition.Target != ESymmetryCurve::Line || onLine(q));
+    // With a line's range only points on the line count.
+    if (k == B.Condition.Steps && !inside) {
+      if (B.Condition.Target == ESymmetryCurve::Line)
+        inside = inWindow(q) && onLine(q);
+      else if (!R.Line)
+        inside = inWindow(q);
+    }
   }
   return inside;
 }
@@ -271,8 +276,7 @@ TTrace Follow(const TBranchSpec& B, const TContinuationRequest& R, TNode Start, 
       const TAngle a(edge);
       const std::optional<TKvR> solved = SolveAt(B.Condition, a, guess);
       if (x.Alpha != edge && solved && std::fabs(*solved - guess) <= 2 * h &&
-          Inside(B, R, a, *solved) &&
-          Tangent(Evaluate(B.Condition, a, *solved), y.TauS, y.TauA)) {
+          Inside(B, R, a, *solved) && Tangent(Evaluate(B.Condition, a, *solved), y.TauS, y.TauA)) {
         if (y.TauS * x.TauS + y.TauA * x.TauA < 0) {
           y.TauS = -y.TauS;
           y.TauA = -y.TauA;
@@ -350,8 +354,7 @@ TBranchStep StepOf(const TBranchSpec& B, const TNode& Node) {
 
 TBranchEventAt EventAt(const TBranchSpec& B, EBranchEvent Event, TKvR S, TKvR Alpha) {
   const TAngle a(Alpha);
-  return {Event, static_cast<double>(Alpha), S,
-          ResidueAt(a, CurvePoint(B.Curve, a, S), B.Period)};
+  return {Event, static_cast<double>(Alpha), S, ResidueAt(a, CurvePoint(B.Curve, a, S), B.Period)};
 }
 
 // The angle where the branch through O meets it, from a guess: there O's linearised map has
@@ -416,9 +419,8 @@ TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const T
       const TLocated at =
           Locate(B.Condition, from, to, [](const TNode& node) { return node.TauA; });
       birth = Collapsed(B, TAngle(at.Alpha), at.S, kBirthCollapse);
-      events.push_back(
-          {i + at.Sigma,
-           EventAt(B, birth ? EBranchEvent::Birth : EBranchEvent::Fold, at.S, at.Alpha)});
+      events.push_back({i + at.Sigma, EventAt(B, birth ? EBranchEvent::Birth : EBranchEvent::Fold,
+                                              at.S, at.Alpha)});
       located.push_back({i + at.Sigma, {at.S, at.Alpha, 0, 0}});
       turning[i] = true;
     }
@@ -615,7 +617,8 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
         if (!seed) continue;
         const bool again = std::any_of(seeds.begin(), seeds.end(), [&](const TSeed& other) {
           return other.Spec.Period == seed->Spec.Period && other.Spec.Curve == seed->Spec.Curve &&
-                 std::fabs(other.Node.S - seed->Node.S) <= kSameOrbit * (1 + std::fabs(other.Node.S));
+                 std::fabs(other.Node.S - seed->Node.S) <=
+                     kSameOrbit * (1 + std::fabs(other.Node.S));
         });
         if (!again) seeds.push_back(*seed);
       }
@@ -715,17 +718,15 @@ TContinuationResult ContinueOrbits(const TContinuationRequest& Request,
     const double angle = angles[index];
     std::vector<TSeed> seeds;
     for (const TSeed& seed : SeedsAt(angle, Request)) {
-      const bool known = std::any_of(found.begin(), found.end(), [&](const TFound& f) {
-        return OnBranch(f.Branch, seed);
-      });
+      const bool known = std::any_of(found.begin(), found.end(),
+                                     [&](const TFound& f) { return OnBranch(f.Branch, seed); });
       if (!known) seeds.push_back(seed);
     }
     std::vector<TBranch> branches(seeds.size());
     std::atomic<std::size_t> next{0};
     RunOnThreads(std::min<int>(threads, std::max<int>(1, static_cast<int>(seeds.size()))),
                  [&](int) {
-                   for (std::size_t k = next.fetch_add(1); k < seeds.size();
-                        k = next.fetch_add(1))
+                   for (std::size_t k = next.fetch_add(1); k < seeds.size(); k = next.fetch_add(1))
                      branches[k] = BuildBranch(seeds[k].Spec, Request, seeds[k].Node, Stop);
                  });
     if (Stop && Stop->load()) break;
