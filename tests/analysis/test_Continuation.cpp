@@ -78,11 +78,14 @@ TEST_P(ContinuationFollow, ReachesTheOrbitsTheSearchFindsAtTheOtherAngle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chains, ContinuationFollow,
-    testing::Values(TFollowCase{"Period5", 5, 0.24, 0.22}, TFollowCase{"Period5Back", 5, 0.22, 0.24},
-                    TFollowCase{"Period4", 4, -0.1, -0.2}, TFollowCase{"Period7", 7, 0.55, 0.45}),
-    [](const testing::TestParamInfo<TFollowCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Chains, ContinuationFollow,
+                         testing::Values(TFollowCase{"Period5", 5, 0.24, 0.22},
+                                         TFollowCase{"Period5Back", 5, 0.22, 0.24},
+                                         TFollowCase{"Period4", 4, -0.1, -0.2},
+                                         TFollowCase{"Period7", 7, 0.55, 0.45}),
+                         [](const testing::TestParamInfo<TFollowCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 TEST(Continuation, FoldJoinsAnEllipticAndAHyperbolicOrbitSeenOnOneSideOnly) {
   // Period 3 away from O: a saddle-node pair (the fold lies near α = 1.998).
