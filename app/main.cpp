@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ApplicationIcon.h"
+#include "ContinueCommand.h"
 #include "ErrorBox.h"
 #include "ErrorReport.h"
 #include "FileVersion.h"
@@ -132,9 +133,11 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
     if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Orbits ||
-        arguments.Options.Manifold || arguments.Options.Help || arguments.Options.Version)
+        arguments.Options.Manifold || arguments.Options.Continue || arguments.Options.Help ||
+        arguments.Options.Version)
       return UsageError(QStringLiteral(
-          "render, merge, orbits, manifold, --help and --version take no options of Qt's"));
+          "render, merge, orbits, manifold, continue, --help and --version take no options of "
+          "Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -166,7 +169,7 @@ int main(int argc, char* argv[]) {
   // takes those out and the rest is parsed again.
   const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render &&
                                !arguments.Options.Merge && !arguments.Options.Orbits &&
-                               !arguments.Options.Manifold;
+                               !arguments.Options.Manifold && !arguments.Options.Continue;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -182,6 +185,8 @@ int main(int argc, char* argv[]) {
     result = RunOrbits(arguments.Options);  // plain text: no application object, no display
   else if (!reparseInWindow && arguments.Options.Manifold)
     result = RunManifold(arguments.Options);
+  else if (!reparseInWindow && arguments.Options.Continue)
+    result = RunContinue(arguments.Options);
   else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else

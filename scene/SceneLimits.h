@@ -33,6 +33,8 @@ inline constexpr int MaxFades = 8;
 inline constexpr double MaxStart = 1e6;
 // The angle in radians (any angle is one of [0, 2π); larger numbers are taken as mistakes).
 inline constexpr double MaxAngle = 1e6;
+// The angle range periodic orbits are followed over (`continue`): one turn holds every map.
+inline constexpr double MaxContinuationSpan = 6.283185307179586;
 // A side of the plot a scene is drawn for.
 inline constexpr int MaxPlotSide = 16384;
 // The largest picture the program makes: 1 GiB of 32-bit pixels.

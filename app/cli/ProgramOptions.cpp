@@ -27,6 +27,7 @@ constexpr const char* kRenderOnly[] = {"view",      "size",     "axes",   "no-ax
                                        "shade",     "shard",    "field",  "colour-by", "steps",
                                        "manifolds", "periodic", "points", "session", "frame"};
 constexpr const char* kManifoldOnly[] = {"point", "branch"};
+constexpr const char* kContinueOnly[] = {"line"};
 // The options of the orbits and manifold commands.
 constexpr const char* kOrbitsAndManifold[] = {"period", "format"};
 
@@ -36,7 +37,8 @@ void AddOptions(QCommandLineParser& parser) {
       "Without a command the window opens; `render` writes the picture to a file without a "
       "window or a display; `merge` joins the part files of `render --shard` into the picture; "
       "`orbits` lists the symmetric periodic orbits with their stability; `manifold` prints the "
-      "stable and unstable curves of a hyperbolic point as CSV.\n"
+      "stable and unstable curves of a hyperbolic point as CSV; `continue` follows the "
+      "symmetric periodic orbits over a range of angles.\n"
       "Ctrl+C (SIGINT) or SIGTERM stops render and merge cleanly: no file is left behind and "
       "the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -46,8 +48,9 @@ void AddOptions(QCommandLineParser& parser) {
                      "files of every shard into the picture -o FILE. orbits: print the "
                      "symmetric periodic orbits (period, kind, residue, rotation number, first "
                      "point, number of points) on standard output. manifold: print the "
-                     "manifolds of H or of a hyperbolic periodic orbit."),
-      QStringLiteral("[render | merge PART... | orbits | manifold | FILE.quadrelle]"));
+                     "manifolds of H or of a hyperbolic periodic orbit. continue: follow the "
+                     "symmetric periodic orbits over --angle FROM:TO."),
+      QStringLiteral("[render | merge PART... | orbits | manifold | continue | FILE.quadrelle]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
@@ -142,6 +145,10 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("H|x,y")},
       {QStringLiteral("branch"), QStringLiteral("manifold: the branches printed (default both)."),
        QStringLiteral("stable|unstable|both")},
+      {QStringLiteral("line"),
+       QStringLiteral("continue: only orbits with a point on the line of symmetry at a signed "
+                      "distance from O between S0 and S1 (default: the search window)."),
+       QStringLiteral("S0:S1")},
       {QStringLiteral("session"),
        QStringLiteral("render: draw the session FILE.quadrelle (saved by the window); the "
                       "options given besides it override its values. A session is opened in "
@@ -170,6 +177,13 @@ QString CommandDescription(const QString& command) {
     return QStringLiteral(
         "Prints the symmetric periodic orbits with a point in the search window, one line "
         "each: period, kind, residue, rotation number, first point, number of points.");
+  if (command == QLatin1String("continue"))
+    return QStringLiteral(
+        "Follows the symmetric periodic orbits found in the search window over the angles "
+        "FROM to TO (through folds, where an elliptic and a hyperbolic orbit meet) and prints "
+        "one row per step: period, kind, angle, residue, s (the point's position on the line of "
+        "symmetry, or x on the parabola), x, y, branch, curve. JSON adds the events: birth, "
+        "fold, residue 1, residue 0, exit.");
   return QStringLiteral(
       "Prints the unstable and stable manifolds of H, or of the hyperbolic periodic orbit near "
       "--point, as CSV rows branch,index,x,y.");
@@ -207,6 +221,34 @@ QList<QCommandLineOption> CommandOptions(const QString& command) {
                    QStringLiteral("csv, one line per orbit (the default), or json with all "
                                   "the points."),
                    "csv|json"),
+            option("threads", threads, "n")};
+  if (command == QLatin1String("continue"))
+    return {help,
+            option("angle",
+                   QStringLiteral("The range of angles α in radians, FROM:TO with FROM < TO and "
+                                  "TO - FROM at most %1 (required).")
+                       .arg(SceneLimits::MaxContinuationSpan, 0, 'g', 17),
+                   "FROM:TO"),
+            option("period",
+                   QStringLiteral("The periods followed, N or MIN:MAX, 1 to %1 (default 1:12).")
+                       .arg(kMaxOrbitPeriod),
+                   "MIN:MAX"),
+            option("line",
+                   QStringLiteral("Only orbits with a point on the line of symmetry at a signed "
+                                  "distance from O from S0 to S1 (default: the window)."),
+                   "S0:S1"),
+            option("view",
+                   QStringLiteral("The search window in map coordinates: a branch ends where "
+                                  "its orbit's points on the symmetry curves leave it (default "
+                                  "-1.5,1.5,-1.5,1.5)."),
+                   "XMIN,XMAX,YMIN,YMAX"),
+            option("format",
+                   QStringLiteral("csv, one row per step (the default), or json with each "
+                                  "branch's steps and events."),
+                   "csv|json"),
+            QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                               QStringLiteral("Write to FILE instead of standard output."),
+                               QStringLiteral("FILE")),
             option("threads", threads, "n")};
   if (command == QLatin1String("manifold"))
     return {help,
@@ -330,7 +372,7 @@ bool ParseInteger(const QString& text, TInt& value) {
 
 QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
-constexpr const char* kCommands[] = {"render", "merge", "orbits", "manifold"};
+constexpr const char* kCommands[] = {"render", "merge", "orbits", "manifold", "continue"};
 
 bool IsCommand(const QString& word) {
   return std::any_of(std::begin(kCommands), std::end(kCommands),
@@ -343,7 +385,8 @@ bool IsSessionArgument(const QString& word) {
 
 QString UnknownCommand(const QString& word) {
   return QStringLiteral(
-             "unknown command %1 (the commands are 'render', 'merge', 'orbits' and 'manifold')")
+             "unknown command %1 (the commands are 'render', 'merge', 'orbits', 'manifold' and "
+             "'continue')")
       .arg(Quoted(word));
 }
 
@@ -422,6 +465,10 @@ QString ReadMergeOptions(const QCommandLineParser& parser, TProgramOptions& opti
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 applies only to the manifold command")
           .arg(QString::fromLatin1(name));
+  for (const char* name : kContinueOnly)
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 applies only to the continue command")
+          .arg(QString::fromLatin1(name));
   if (parser.isSet(QStringLiteral("axes")) && parser.isSet(QStringLiteral("no-axes")))
     return QStringLiteral("--axes and --no-axes exclude each other");
   options.Axes = !parser.isSet(QStringLiteral("no-axes"));
@@ -443,8 +490,10 @@ QString ReadManifoldOptions(const QCommandLineParser& parser, TProgramOptions& o
   for (const char* name : kRenderOnly)
     if (parser.isSet(QString::fromLatin1(name)))
       return QStringLiteral("--%1 does not apply to manifold").arg(QString::fromLatin1(name));
-  if (parser.isSet(QStringLiteral("seed")))
-    return QStringLiteral("--seed does not apply to manifold");
+  if (parser.isSet(QStringLiteral("seed")) || parser.isSet(QStringLiteral("line")))
+    return QStringLiteral("--%1 does not apply to manifold")
+        .arg(parser.isSet(QStringLiteral("seed")) ? QStringLiteral("seed")
+                                                  : QStringLiteral("line"));
   if (parser.isSet(QStringLiteral("angle"))) {
     const QString text = parser.value(QStringLiteral("angle"));
     double angle = 0;
@@ -505,6 +554,96 @@ QString ReadManifoldOptions(const QCommandLineParser& parser, TProgramOptions& o
         .arg(Quoted(parser.value(QStringLiteral("format"))));
   return QString();
 }
+// --period N or MIN:MAX of the continue command (as the orbits command reads it); the error, or
+// empty.
+QString ReadPeriodRange(const QCommandLineParser& parser, TProgramOptions& options) {
+  if (!parser.isSet(QStringLiteral("period"))) return QString();
+  const QString text = parser.value(QStringLiteral("period"));
+  const QStringList parts = text.split(QLatin1Char(':'));
+  int low = 0, high = 0;
+  const bool ok =
+      (parts.size() == 1 && ParseInteger(parts[0], low) && (high = low, true)) ||
+      (parts.size() == 2 && ParseInteger(parts[0], low) && ParseInteger(parts[1], high));
+  if (!ok || low < 1 || high > kMaxOrbitPeriod)
+    return QStringLiteral("--period: %1 is not N or MIN:MAX with whole numbers from 1 to %2")
+        .arg(Quoted(text))
+        .arg(kMaxOrbitPeriod);
+  if (low > high)
+    return QStringLiteral("--period: MIN must not exceed MAX in %1").arg(Quoted(text));
+  options.PeriodMin = low;
+  options.PeriodMax = high;
+  return QString();
+}
+
+// The continue command's options; the first error, or empty.
+QString ReadContinueOptions(const QCommandLineParser& parser, TProgramOptions& options) {
+  options.Continue = true;
+  if (parser.positionalArguments().size() > 1)
+    return QStringLiteral("unexpected argument %1").arg(Quoted(parser.positionalArguments().at(1)));
+  for (const char* name :
+       {"length", "seed", "size", "axes", "no-axes", "shade", "shard", "field", "colour-by",
+        "steps", "manifolds", "periodic", "point", "branch", "points", "session", "frame"})
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 does not apply to continue").arg(QString::fromLatin1(name));
+  if (!parser.isSet(QStringLiteral("angle")))
+    return QStringLiteral("continue needs the range of angles: --angle FROM:TO");
+  const QString angle = parser.value(QStringLiteral("angle"));
+  const QStringList angles = angle.split(QLatin1Char(':'));
+  double from = 0, to = 0;
+  if (angles.size() != 2 || !ParseReal(angles[0], from) || !ParseReal(angles[1], to))
+    return QStringLiteral(
+               "--angle: %1 is not FROM:TO with finite numbers of radians written "
+               "with '.'")
+        .arg(Quoted(angle));
+  if (std::fabs(from) > SceneLimits::MaxAngle || std::fabs(to) > SceneLimits::MaxAngle)
+    return QStringLiteral("--angle: %1 has an angle beyond %2 radians")
+        .arg(Quoted(angle))
+        .arg(SceneLimits::MaxAngle);
+  if (!(from < to))
+    return QStringLiteral("--angle: FROM must be less than TO in %1").arg(Quoted(angle));
+  if (to - from > SceneLimits::MaxContinuationSpan)
+    return QStringLiteral("--angle: %1 spans more than one turn (%2 radians)")
+        .arg(Quoted(angle))
+        .arg(SceneLimits::MaxContinuationSpan, 0, 'g', 17);
+  options.AngleFrom = from;
+  options.AngleTo = to;
+  if (parser.isSet(QStringLiteral("line"))) {
+    const QString text = parser.value(QStringLiteral("line"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    std::array<double, 2> line{};
+    if (parts.size() != 2 || !ParseReal(parts[0], line[0]) || !ParseReal(parts[1], line[1]))
+      return QStringLiteral("--line: %1 is not S0:S1 with finite numbers written with '.'")
+          .arg(Quoted(text));
+    if (std::fabs(line[0]) > SceneLimits::MaxStart || std::fabs(line[1]) > SceneLimits::MaxStart)
+      return QStringLiteral("--line: %1 has a distance beyond %2")
+          .arg(Quoted(text))
+          .arg(SceneLimits::MaxStart);
+    if (!(line[0] < line[1]))
+      return QStringLiteral("--line: S0 must be less than S1 in %1").arg(Quoted(text));
+    options.Line = line;
+  }
+  if (parser.isSet(QStringLiteral("threads"))) {
+    const QString text = parser.value(QStringLiteral("threads"));
+    int threads = 0;
+    if (!ParseInteger(text, threads) || threads < 1 || threads > 1024)
+      return QStringLiteral("--threads: %1 is not a whole number from 1 to 1024").arg(Quoted(text));
+    options.Threads = threads;
+  }
+  if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
+  if (const QString error = ReadPeriodRange(parser, options); !error.isEmpty()) return error;
+  if (parser.isSet(QStringLiteral("format"))) {
+    const QString text = parser.value(QStringLiteral("format"));
+    if (text != QLatin1String("csv") && text != QLatin1String("json"))
+      return QStringLiteral("--format: %1 is neither 'csv' nor 'json'").arg(Quoted(text));
+    options.Json = text == QLatin1String("json");
+  }
+  if (parser.isSet(QStringLiteral("output"))) {
+    options.Output = parser.value(QStringLiteral("output"));
+    if (options.Output.isEmpty()) return QStringLiteral("-o: no file name");
+  }
+  return QString();
+}
+
 
 // Render's analysis options: --field, --colour-by, --steps, --manifolds; the first error, or
 // empty.
@@ -583,6 +722,8 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     if (positional.first() == QLatin1String("merge")) return ReadMergeOptions(parser, options);
     if (positional.first() == QLatin1String("manifold"))
       return ReadManifoldOptions(parser, options);
+    if (positional.first() == QLatin1String("continue"))
+      return ReadContinueOptions(parser, options);
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
     options.Render = positional.first() == QLatin1String("render");
@@ -648,10 +789,15 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
     options.Threads = threads;
   }
 
+  for (const char* name : kContinueOnly)
+    if (parser.isSet(QString::fromLatin1(name)))
+      return QStringLiteral("--%1 applies only to the continue command")
+          .arg(QString::fromLatin1(name));
+
   if (options.Orbits) return ReadOrbitsOptions(parser, options);
   for (const char* name : kOrbitsAndManifold)
     if (parser.isSet(QString::fromLatin1(name)))
-      return QStringLiteral("--%1 applies only to the orbits and manifold commands")
+      return QStringLiteral("--%1 applies only to the orbits, manifold and continue commands")
           .arg(QString::fromLatin1(name));
 
   const bool axes = parser.isSet(QStringLiteral("axes"));
@@ -809,6 +955,7 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     // The command is still known, so a caller can tell render's errors from the window's.
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
     result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");
+    result.Options.Continue = parser.positionalArguments().value(0) == QLatin1String("continue");
     result.Options.Orbits = parser.positionalArguments().value(0) == QLatin1String("orbits");
     result.Options.Manifold = parser.positionalArguments().value(0) == QLatin1String("manifold");
     return result;

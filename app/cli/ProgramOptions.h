@@ -19,6 +19,7 @@ struct TProgramOptions {
   bool Merge = false;     // the merge sub-command
   bool Orbits = false;    // the orbits sub-command
   bool Manifold = false;  // the manifold sub-command
+  bool Continue = false;  // the continue sub-command
   bool Help = false;      // -h, --help
   bool Version = false;   // -v, --version
   QString HelpCommand;    // the command whose options --help describes (empty: all)
@@ -67,6 +68,10 @@ struct TProgramOptions {
   // orbits only (besides --angle, --view and --threads)
   int PeriodMin = 1, PeriodMax = 12;  // --period N or MIN:MAX
   bool Json = false;                  // --format json (else csv)
+  // continue only (besides --period, --format, --view, --threads and -o): --angle FROM:TO is
+  // the range the branches are followed over (AngleFrom, AngleTo), --line S0:S1 the part of the
+  // line of symmetry their points stay in.
+  std::optional<std::array<double, 2>> Line;
   // manifold only: the point (H, or the orbit of period Period near Point), the arc length of
   // each branch (--length) and the branches printed
   bool AtH = true;

@@ -37,7 +37,8 @@ from . import _quadrelle as _q
 __all__ = [
     "DEFAULT_ANGLE", "LIMITS", "INDICATORS", "PeriodicOrbit", "GridOrbits", "Scene",
     "step", "inverse", "jacobian", "orbit", "fixed_points", "grid_orbits", "render", "field",
-    "periodic_orbits", "find_orbit", "manifold", "plot",
+    "periodic_orbits", "find_orbit", "manifold", "plot", "Branch", "BranchEvent",
+    "continue_orbits",
 ]
 
 #: The angle the program starts at: the double nearest π/2.
@@ -558,6 +559,118 @@ def periodic_orbits(*, angle: float = DEFAULT_ANGLE, periods=(1, 12),
     found = _q.periodic_orbits(_angle(angle), low, high, window, _threads(threads),
                                _progress(progress))
     return [_orbit_record(t) for t in found]
+
+
+class Branch(NamedTuple):
+    """A symmetric periodic orbit followed in the angle, as ``quadrelle continue`` prints it.
+
+    Attributes
+    ----------
+    period : int
+        The orbit's period.
+    curve : str
+        ``"line"``: s is the signed distance from O along the line of symmetry; ``"parabola"``
+        (an orbit without a point on the line): s is x on the parabola y = x²/2.
+    steps : numpy.ndarray
+        Structured array, one record per step along the branch, fields ``angle``, ``residue``,
+        ``s``, ``x``, ``y`` (float64) and ``kind`` (str); ``pandas.DataFrame(branch.steps)`` makes
+        it a table.
+    events : list of BranchEvent
+        In the order met along the steps.
+    """
+    period: int
+    curve: str
+    steps: np.ndarray
+    events: list
+
+
+class BranchEvent(NamedTuple):
+    """An event along a branch: ``"birth"``, ``"fold"``, ``"residue 1"``, ``"residue 0"`` or
+    ``"exit"``, at an angle and a position s, with the orbit's residue there."""
+    event: str
+    period: int
+    angle: float
+    s: float
+    residue: float
+
+
+_BRANCH_STEP = np.dtype([("angle", "<f8"), ("residue", "<f8"), ("s", "<f8"), ("x", "<f8"),
+                         ("y", "<f8"), ("kind", "<U10")])
+
+
+def _span(name: str, value, words: str, numbers_text: str, beyond: str, limit: float) -> tuple:
+    """(FIRST, SECOND) of finite numbers within ±limit with FIRST < SECOND."""
+    pair = _pair_of(value, _is_real)
+    text = ":".join(_number_text(v) for v in value) if _sequence(value) else _number_text(value)
+    message = f"{name}: '{text}' is not {words} with {numbers_text} written with '.'"
+    if pair is None:
+        raise TypeError(message)
+    low, high = float(pair[0]), float(pair[1])
+    if not (math.isfinite(low) and math.isfinite(high)):
+        raise ValueError(message)
+    if abs(low) > limit or abs(high) > limit:
+        raise ValueError(f"{name}: '{text}' has {beyond} beyond {limit:g}"
+                         + (" radians" if name == "angle" else ""))
+    first, second = words.split(":")
+    if not low < high:
+        raise ValueError(f"{name}: {first} must be less than {second} in '{text}'")
+    return (low, high)
+
+
+def continue_orbits(periods=(1, 12), angle=(0.1, 3.0), line=None, *,
+                    window: Sequence[float] = (-1.5, 1.5, -1.5, 1.5),
+                    threads: Optional[int] = None,
+                    progress: Optional[Callable[[int, int], None]] = None) -> list:
+    """The symmetric periodic orbits followed over a range of angles, as ``quadrelle continue``.
+
+    Each orbit found in the window at seed angles across the range is followed by
+    pseudo-arclength continuation of its half-period condition along a symmetry curve, through
+    folds (an elliptic and a hyperbolic orbit meeting) and births (at O where cos α = cos 2πp/q,
+    or from a period doubling).
+
+    Parameters
+    ----------
+    periods : int or (int, int)
+        The period, or the smallest and largest, 1 … ``LIMITS["max_search_period"]``.
+    angle : (float, float)
+        The range of angles (FROM, TO), FROM < TO, at most ``LIMITS["max_continuation_span"]``
+        apart.
+    line : (float, float), optional
+        Only orbits with a point on the line of symmetry at a signed distance from O in
+        [S0, S1] (default: the window).
+    window : (xmin, xmax, ymin, ymax)
+        A branch ends where its orbit's points on the symmetry curves leave it.
+    threads : int, optional
+        Threads following branches (default: one per core).
+    progress : callable, optional
+        Called with (seed angles done, seed angles).
+
+    Returns
+    -------
+    list of Branch
+        By period; ``pandas.DataFrame(branch.steps)`` and ``pandas.DataFrame(branch.events)``
+        make tables of one.
+    """
+    low, high = _periods("periods", periods, "continue")
+    a0, a1 = _span("angle", angle, "FROM:TO", "finite numbers of radians", "an angle",
+                   LIMITS["max_angle"])
+    if a1 - a0 > LIMITS["max_continuation_span"]:
+        text = ":".join(_number_text(v) for v in angle)
+        raise ValueError(f"angle: '{text}' spans more than one turn "
+                         f"({LIMITS['max_continuation_span']:.17g} radians)")
+    if line is not None:
+        line = _span("line", line, "S0:S1", "finite numbers", "a distance", LIMITS["max_start"])
+    window = _rectangle("window", window)
+    found = _q.continue_orbits(low, high, a0, a1, line, window, _threads(threads),
+                               _progress(progress))
+    result = []
+    for period, curve, (angles, residues, s, x, y), kinds, events in found:
+        steps = np.empty(len(angles), dtype=_BRANCH_STEP)
+        steps["angle"], steps["residue"], steps["s"] = angles, residues, s
+        steps["x"], steps["y"], steps["kind"] = x, y, kinds
+        result.append(Branch(period=period, curve=curve, steps=steps,
+                             events=[BranchEvent(e[0], period, *e[1:]) for e in events]))
+    return result
 
 
 def find_orbit(near, period: int, *, angle: float = DEFAULT_ANGLE) -> PeriodicOrbit:

@@ -51,6 +51,22 @@ def field(name: str, *, angle: Optional[float] = ..., view: Optional[Sequence[fl
 def periodic_orbits(*, angle: float = ..., periods: Union[int, Tuple[int, int]] = ...,
                     window: Sequence[float] = ..., threads: Optional[int] = ...,
                     progress: _Progress = ...) -> list[PeriodicOrbit]: ...
+class BranchEvent(NamedTuple):
+    event: str
+    period: int
+    angle: float
+    s: float
+    residue: float
+class Branch(NamedTuple):
+    period: int
+    curve: str
+    steps: npt.NDArray[np.void]
+    events: list[BranchEvent]
+def continue_orbits(periods: Union[int, Tuple[int, int]] = ...,
+                    angle: Tuple[float, float] = ...,
+                    line: Optional[Tuple[float, float]] = ..., *,
+                    window: Sequence[float] = ..., threads: Optional[int] = ...,
+                    progress: _Progress = ...) -> list[Branch]: ...
 def find_orbit(near: _Point, period: int, *, angle: float = ...) -> PeriodicOrbit: ...
 def manifold(point: Union[str, _Point] = ..., *, angle: float = ..., period: int = ...,
              arc: float = ..., branch: str = ..., threads: Optional[int] = ...,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Calls.h"
+#include "Continuation.h"
 #include "DeepPart.h"
 #include "HenonKernel.h"
 #include "HenonMap.h"
@@ -333,6 +334,7 @@ PYBIND11_MODULE(_quadrelle, m) {
   limits["max_manifold_arc"] = SceneLimits::MaxManifoldArc;
   limits["max_start"] = SceneLimits::MaxStart;
   limits["max_angle"] = SceneLimits::MaxAngle;
+  limits["max_continuation_span"] = SceneLimits::MaxContinuationSpan;
   limits["max_plot_side"] = SceneLimits::MaxPlotSide;
   limits["max_picture_bytes"] = SceneLimits::MaxPictureBytes;
   limits["default_length"] = MainPicture::DefaultHighResLength;
@@ -431,6 +433,64 @@ PYBIND11_MODULE(_quadrelle, m) {
       },
       py::arg("angle"), py::arg("period_min"), py::arg("period_max"), py::arg("window"),
       py::arg("threads"), py::arg("progress"));
+
+  // The branches of `quadrelle continue`: [(period, curve, (angle, residue, s, x, y) arrays,
+  // kinds, [(event, angle, s, residue)])].
+  m.def(
+      "continue_orbits",
+      [](int pmin, int pmax, double from, double to, const std::optional<std::array<double, 2>>& line,
+         const std::array<double, 4>& window, int threads, const py::object& progress) {
+        Analysis::TContinuationRequest request;
+        request.PeriodMin = pmin;
+        request.PeriodMax = pmax;
+        request.AngleFrom = from;
+        request.AngleTo = to;
+        if (line) request.Line = std::make_pair<TKvR, TKvR>((*line)[0], (*line)[1]);
+        const std::array<TKvR, 4> edges = ViewOf(window);
+        request.XMin = edges[0];
+        request.XMax = edges[1];
+        request.YMin = edges[2];
+        request.YMax = edges[3];
+        request.Threads = threads;
+        Analysis::TContinuationResult result;
+        RunReleased(
+            [&](const std::atomic<bool>& stop, TCallProgress& p) {
+              result = Analysis::ContinueOrbits(request, &stop, [&p](int done, int all) {
+                p.All = all;
+                p.Done = done;
+              });
+            },
+            progress);
+        py::list branches;
+        for (const Analysis::TBranch& branch : result.Branches) {
+          const std::size_t n = branch.Steps.size();
+          std::vector<double> angle(n), residue(n), s(n), x(n), y(n);
+          py::list kinds;
+          for (std::size_t k = 0; k < n; ++k) {
+            const Analysis::TBranchStep& step = branch.Steps[k];
+            angle[k] = step.Angle;
+            residue[k] = double(step.Residue);
+            s[k] = double(step.S);
+            x[k] = double(step.Point.X);
+            y[k] = double(step.Point.Y);
+            kinds.append(Analysis::KindName(step.Kind));
+          }
+          py::list events;
+          for (const Analysis::TBranchEventAt& event : branch.Events)
+            events.append(py::make_tuple(Analysis::EventName(event.Event), event.Angle,
+                                         double(event.S), double(event.Residue)));
+          const py::ssize_t size = py::ssize_t(n);
+          branches.append(py::make_tuple(
+              branch.Period, Analysis::CurveName(branch.Curve),
+              py::make_tuple(Give(std::move(angle), {size}), Give(std::move(residue), {size}),
+                             Give(std::move(s), {size}), Give(std::move(x), {size}),
+                             Give(std::move(y), {size})),
+              kinds, events));
+        }
+        return branches;
+      },
+      py::arg("period_min"), py::arg("period_max"), py::arg("angle_from"), py::arg("angle_to"),
+      py::arg("line"), py::arg("window"), py::arg("threads"), py::arg("progress"));
 
   m.def(
       "find_orbit",

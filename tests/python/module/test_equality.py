@@ -89,6 +89,37 @@ def test_periodic_orbits_make_a_dataframe():
     assert all(r == Fraction(1, 5) for r in frame["rotation"])
 
 
+def test_continue_orbits_equal_the_continue_command(run):
+    printed = json.loads(run("continue", "--period", "4:6", "--angle", "1.2:1.4", "--format",
+                             "json").stdout)["branches"]
+    branches = quadrelle.continue_orbits(periods=(4, 6), angle=(1.2, 1.4))
+    assert len(branches) == len(printed) > 2
+    for branch, entry in zip(branches, printed):
+        assert (branch.period, branch.curve) == (entry["period"], entry["curve"])
+        steps = entry["steps"]
+        assert len(branch.steps) == len(steps)
+        for name in ("angle", "residue", "s", "x", "y"):
+            # 17 significant digits of the extended values read back: within an ulp of ours.
+            np.testing.assert_allclose(branch.steps[name], [step[name] for step in steps],
+                                       rtol=2**-52, atol=1e-300)
+        assert list(branch.steps["kind"]) == [step["kind"] for step in steps]
+        assert [(e.event, e.period) for e in branch.events] == \
+            [(e["event"], e["period"]) for e in entry["events"]]
+    # The period-5 chain born at O where α = 2π/5 lies in the range.
+    births = [e for b in branches for e in b.events if e.event == "birth" and e.period == 5]
+    assert births and births[0].angle == pytest.approx(2 * np.pi / 5, abs=1e-9)
+
+
+def test_continue_orbits_make_dataframes():
+    pandas = pytest.importorskip("pandas")
+    branch = quadrelle.continue_orbits(periods=5, angle=(1.2, 1.35), line=(-1, 1))[0]
+    steps = pandas.DataFrame(branch.steps)
+    assert list(steps.columns) == ["angle", "residue", "s", "x", "y", "kind"]
+    assert steps["angle"].between(1.2, 1.35).all() and steps["s"].between(-1, 1).all()
+    events = pandas.DataFrame(branch.events)
+    assert list(events.columns) == ["event", "period", "angle", "s", "residue"]
+
+
 def read_manifold_csv(text):
     branches = {}
     for row in csv.DictReader(io.StringIO(text)):

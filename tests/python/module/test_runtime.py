@@ -68,6 +68,8 @@ CALLS = {
     "periodic_orbits": lambda: [quadrelle.periodic_orbits(angle=1.3, periods=(1, 24),
                                                           window=(-3, 3, -3, 3))
                                 for _ in range(100)],
+    "continue_orbits": lambda: quadrelle.continue_orbits(periods=(1, 24), angle=(0.01, 6.28),
+                                                         window=(-5, 5, -5, 5)),
 }
 
 
