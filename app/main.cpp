@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ApplicationIcon.h"
+#include "ChartCommand.h"
 #include "ErrorBox.h"
 #include "ErrorReport.h"
 #include "FileVersion.h"
@@ -77,7 +78,7 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   // The picture needs fonts (the axes' labels) but no widget.
   QGuiApplication application(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Quadrelle"));
-  return options.Merge ? RunMerge(options) : RunRender(options);
+  return options.Merge ? RunMerge(options) : options.Chart ? RunChart(options) : RunRender(options);
 }
 
 // While the window's application object connects to the display, Qt's messages are held
@@ -132,9 +133,10 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
     if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Orbits ||
-        arguments.Options.Manifold || arguments.Options.Help || arguments.Options.Version)
-      return UsageError(QStringLiteral(
-          "render, merge, orbits, manifold, --help and --version take no options of Qt's"));
+        arguments.Options.Manifold || arguments.Options.Chart || arguments.Options.Area ||
+        arguments.Options.Help || arguments.Options.Version)
+      return UsageError(QStringLiteral("render, merge, orbits, manifold, chart, area, --help and "
+                                       "--version take no options of Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -166,7 +168,8 @@ int main(int argc, char* argv[]) {
   // takes those out and the rest is parsed again.
   const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render &&
                                !arguments.Options.Merge && !arguments.Options.Orbits &&
-                               !arguments.Options.Manifold;
+                               !arguments.Options.Manifold && !arguments.Options.Chart &&
+                               !arguments.Options.Area;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -182,7 +185,10 @@ int main(int argc, char* argv[]) {
     result = RunOrbits(arguments.Options);  // plain text: no application object, no display
   else if (!reparseInWindow && arguments.Options.Manifold)
     result = RunManifold(arguments.Options);
-  else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
+  else if (!reparseInWindow && arguments.Options.Area)
+    result = RunArea(arguments.Options);  // plain text, as orbits
+  else if (!reparseInWindow &&
+           (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Chart))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else
     result = RunWindow(argc, argv,
