@@ -16,10 +16,14 @@ TEST(ParameterChartWindow, ShowsTheEnginesChartOfItsViewAndReportsClicks) {
   window.resize(360, 240);
   window.show();
   TVisualizationControl2D& plot = *window.Plot();
-  ASSERT_TRUE(WaitUntil([&] { return window.Complete(); }));
+  // The platform may settle the window's size after it is shown: every new size computes the
+  // chart again, and the last one is at the plot's pixels.
+  ASSERT_TRUE(WaitUntil([&] {
+    return window.Complete() && !window.Computing() &&
+           window.Request().Width == plot.FrameWidth() &&
+           window.Request().Height == plot.FrameHeight();
+  }));
   const Analysis::TChartRequest& request = window.Request();
-  EXPECT_EQ(request.Width, plot.FrameWidth());
-  EXPECT_EQ(request.Height, plot.FrameHeight());
   EXPECT_EQ(request.AngleMin, double(plot.XMin));
   EXPECT_EQ(request.LineMax, double(plot.YMax));
   EXPECT_EQ(request.Indicator, Analysis::EIndicator::Rotation);

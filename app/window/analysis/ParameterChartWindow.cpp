@@ -77,6 +77,10 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
   s.PixelPos = QPoint(6, 4);
   s.UsePixelPos = true;
   plot.DrawJobs.push_back(s);
+  TDrawJob2D alphaLabel = s;
+  alphaLabel.Name = QStringLiteral("α");
+  alphaLabel.Style.Anchor = {1, 2};  // bottom centre, placed for the plot's size in Recompute
+  plot.DrawJobs.push_back(alphaLabel);
   plot.OnPaintJob = [this](const QString& name, QImage& frame, const TPlotMap& map) {
     if (name == MainPicture::AxesJob) {
       if (!FImage.isNull()) PaintFieldLayer(frame, map, FImage, FImageView);
@@ -151,6 +155,9 @@ void TParameterChartWindow::RefreshAngleLine() {
 void TParameterChartWindow::Recompute() {
   TVisualizationControl2D& plot = *FPlot;
   if (!plot.IsViewValid() || plot.FrameWidth() < 1 || plot.FrameHeight() < 1) return;
+  for (TDrawJob2D& job : plot.DrawJobs)
+    if (job.Kind == diText && job.Name == QStringLiteral("α"))
+      job.PixelPos = QPoint(plot.FrameWidth() / 2, plot.FrameHeight() - 4);
   Analysis::TChartRequest request;
   request.Indicator = Analysis::EIndicator(FIndicatorBox->currentData().toInt());
   request.Steps = FStepsBox->value();
