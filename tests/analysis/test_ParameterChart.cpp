@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -142,14 +143,16 @@ TEST(ParameterChart, AStopEndsItAndTheReducedChartIsAChartOfItsSize) {
   EXPECT_EQ(progressCalls, 0);
   EXPECT_EQ(chart.Values.size(), 70u);
 
-  long last = 0, all = 0;
-  std::atomic<long> calls{0};
+  // Progress comes from the computing threads.
+  std::mutex lock;
+  long last = 0, all = 0, calls = 0;
   ASSERT_TRUE(ComputeChart(request, chart, nullptr, [&](long done, long of) {
+    const std::lock_guard guard(lock);
     ++calls;
     last = std::max(last, done);
     all = of;
   }));
-  EXPECT_EQ(calls.load(), 10);
+  EXPECT_EQ(calls, 10);
   EXPECT_EQ(last, 10);
   EXPECT_EQ(all, 10);
 
