@@ -421,9 +421,9 @@ const char* IndicatorTitle(EIndicator Indicator) {
 }
 
 void ComputeIndicators(EIndicator Indicator, double Alpha, int Steps, const double* X,
-                       const double* Y, double* Out, std::size_t Count, EIndicatorVectors Vectors) {
-  Compute(Indicator, Alpha, Steps, X, Y, Out, Count, WeightsFor(Indicator, Steps), nullptr,
-          Vectors);
+                       const double* Y, double* Out, std::size_t Count, EIndicatorVectors Vectors,
+                       const std::atomic<bool>* Stop) {
+  Compute(Indicator, Alpha, Steps, X, Y, Out, Count, WeightsFor(Indicator, Steps), Stop, Vectors);
 }
 
 double ComputeIndicator(EIndicator Indicator, double Alpha, int Steps, double X, double Y) {

@@ -44,10 +44,13 @@ const char* IndicatorTitle(EIndicator Indicator);
 // it can), or SSE2, which every x86-64 processor has. The values are the same, bit for bit.
 enum class EIndicatorVectors { Widest, Sse2 };
 
-// The values of Count orbits starting at (X[i], Y[i]) after Steps steps, into Out[i].
+// The values of Count orbits starting at (X[i], Y[i]) after Steps steps, into Out[i]. Stop
+// (may be null) is asked every 64 steps; once it turned true the call ends early and the values
+// mean nothing.
 void ComputeIndicators(EIndicator Indicator, double Alpha, int Steps, const double* X,
                        const double* Y, double* Out, std::size_t Count,
-                       EIndicatorVectors Vectors = EIndicatorVectors::Widest);
+                       EIndicatorVectors Vectors = EIndicatorVectors::Widest,
+                       const std::atomic<bool>* Stop = nullptr);
 
 // One orbit's value.
 double ComputeIndicator(EIndicator Indicator, double Alpha, int Steps, double X, double Y);

@@ -507,6 +507,8 @@ TKvR ClosureTolerance(const TMatrix2& M) {
   return 1e-15L * std::max<TKvR>(1, MatrixSize(M) * 1e-3L);
 }
 
+TPoint PointOnLine(const TMap& Map, TKvR S) { return TCurves(Map).At(ECurve::Line, S); }
+
 TKvR Closure(const TMap& Map, TPoint P, int Period) {
   TPoint q = P;
   for (int k = 0; k < Period; ++k) q = Map.Step(q);

@@ -112,6 +112,10 @@ TNewtonResult FindOrbitNear(const TMap& Map, TPoint Start, int Period);
 // Symmetric false); the parts every search and Newton's method fill in the same way.
 TPeriodicOrbit MakeOrbit(const TMap& Map, TPoint P, int Period);
 
+// The point at signed distance S from O along the line of symmetry at Map's angle,
+// S·(cos α/2, sin α/2) in extended precision: the line's parameter the symmetric search uses.
+TPoint PointOnLine(const TMap& Map, TKvR S);
+
 // |T^Period(P) − P| in extended precision, the test a periodic point passes.
 TKvR Closure(const TMap& Map, TPoint P, int Period);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ApplicationIcon.h"
+#include "ChartCommand.h"
 #include "ContinueCommand.h"
 #include "ErrorBox.h"
 #include "ErrorReport.h"
@@ -78,7 +79,7 @@ int RunRenderCommand(int argc, char* argv[], const TProgramOptions& options) {
   // The picture needs fonts (the axes' labels) but no widget.
   QGuiApplication application(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Quadrelle"));
-  return options.Merge ? RunMerge(options) : RunRender(options);
+  return options.Merge ? RunMerge(options) : options.Chart ? RunChart(options) : RunRender(options);
 }
 
 // While the window's application object connects to the display, Qt's messages are held
@@ -133,11 +134,10 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     const TProgramArguments arguments = ParseProgramArguments(QApplication::arguments());
     if (!arguments.Error.isEmpty()) return UsageError(arguments.Error);
     if (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Orbits ||
-        arguments.Options.Manifold || arguments.Options.Continue || arguments.Options.Help ||
-        arguments.Options.Version)
-      return UsageError(QStringLiteral(
-          "render, merge, orbits, manifold, continue, --help and --version take no options of "
-          "Qt's"));
+        arguments.Options.Manifold || arguments.Options.Continue || arguments.Options.Chart ||
+        arguments.Options.Area || arguments.Options.Help || arguments.Options.Version)
+      return UsageError(QStringLiteral("render, merge, orbits, manifold, continue, chart, area, "
+                                       "--help and --version take no options of Qt's"));
     options = arguments.Options;
   }
   ApplyWindowOptions(options);
@@ -169,7 +169,8 @@ int main(int argc, char* argv[]) {
   // takes those out and the rest is parsed again.
   const bool reparseInWindow = arguments.UnknownOption && !arguments.Options.Render &&
                                !arguments.Options.Merge && !arguments.Options.Orbits &&
-                               !arguments.Options.Manifold && !arguments.Options.Continue;
+                               !arguments.Options.Manifold && !arguments.Options.Continue &&
+                               !arguments.Options.Chart && !arguments.Options.Area;
   if (!arguments.Error.isEmpty() && !reparseInWindow) return UsageError(arguments.Error);
 
   try {
@@ -187,7 +188,10 @@ int main(int argc, char* argv[]) {
     result = RunManifold(arguments.Options);
   else if (!reparseInWindow && arguments.Options.Continue)
     result = RunContinue(arguments.Options);
-  else if (!reparseInWindow && (arguments.Options.Render || arguments.Options.Merge))
+  else if (!reparseInWindow && arguments.Options.Area)
+    result = RunArea(arguments.Options);  // plain text, as orbits
+  else if (!reparseInWindow &&
+           (arguments.Options.Render || arguments.Options.Merge || arguments.Options.Chart))
     result = RunRenderCommand(argc, argv, arguments.Options);
   else
     result = RunWindow(argc, argv,

@@ -13,6 +13,8 @@
 #   indicators     the FLI field of the view at 1000x527, 1000 steps; the unstable manifolds
 #                  of H at arc length 200 (points, largest gap); bench/run_fli_peer.sh sets
 #                  the field beside its NumPy peer
+#   chart          the rotation-number chart over (alpha, s) at 1000x500, 1000 steps, on 1
+#                  and 2 threads (wall and CPU time); the bounded area at 500x500
 # Arguments after the build dir go to the benchmark, e.g. --benchmark_filter=SaveOrExport.
 # Usage: bench/run.sh <benchmark> [build dir] [benchmark arguments]
 #        (build dir: default, or when empty, build/bench-<benchmark>)
@@ -20,9 +22,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:-}
 case $name in
-  orbits | visualization | app | colourdialog | deep | analysis | indicators) ;;
+  orbits | visualization | app | colourdialog | deep | analysis | indicators | chart) ;;
   *)
-    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|analysis|indicators [build dir] [benchmark arguments]" >&2
+    echo "usage: bench/run.sh orbits|visualization|app|colourdialog|deep|analysis|indicators|chart [build dir] [benchmark arguments]" >&2
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "Indicators.h"
 
@@ -35,6 +36,11 @@ inline constexpr double MaxStart = 1e6;
 inline constexpr double MaxAngle = 1e6;
 // The angle range periodic orbits are followed over (`continue`): one turn holds every map.
 inline constexpr double MaxContinuationSpan = 6.283185307179586;
+// The angles a parameter chart spans and the bounded area is computed at: above 0, at most π
+// (the map at −α is the map at α mirrored, and O is elliptic for 0 < α < π).
+inline constexpr double MaxChartAngle = std::numbers::pi;
+// The angles one run of the bounded area is computed at.
+inline constexpr int MaxAreaAngles = 100000;
 // A side of the plot a scene is drawn for.
 inline constexpr int MaxPlotSide = 16384;
 // The largest picture the program makes: 1 GiB of 32-bit pixels.

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "FieldFile.h"
 #include "MainPicture.h"
@@ -38,8 +40,11 @@ void AddOptions(QCommandLineParser& parser) {
       "window or a display; `merge` joins the part files of `render --shard` into the picture; "
       "`orbits` lists the symmetric periodic orbits with their stability; `manifold` prints the "
       "stable and unstable curves of a hyperbolic point as CSV; `continue` follows the "
-      "symmetric periodic orbits over a range of angles.\n"
-      "Ctrl+C (SIGINT) or SIGTERM stops render and merge cleanly: no file is left behind and "
+      "symmetric periodic orbits over a range of angles; `chart` charts an indicator over the "
+      "angle and the line of symmetry; `area` prints the area of the starts that stay bounded at "
+      "a list of angles.\n"
+      "Ctrl+C (SIGINT) or SIGTERM stops render, merge and chart cleanly: no file is left behind "
+      "and "
       "the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addPositionalArgument(
@@ -49,15 +54,19 @@ void AddOptions(QCommandLineParser& parser) {
                      "symmetric periodic orbits (period, kind, residue, rotation number, first "
                      "point, number of points) on standard output. manifold: print the "
                      "manifolds of H or of a hyperbolic periodic orbit. continue: follow the "
-                     "symmetric periodic orbits over --angle FROM:TO."),
-      QStringLiteral("[render | merge PART... | orbits | manifold | continue | FILE.quadrelle]"));
+                     "symmetric periodic orbits over --angle FROM:TO. chart: write the "
+                     "indicator chart over (angle, line) to -o FILE. area: print the bounded "
+                     "area as CSV."),
+      QStringLiteral("[render | merge PART... | orbits | manifold | continue | chart | area | "
+                     "FILE.quadrelle]"));
   parser.addOptions({
       {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
       {{QStringLiteral("v"), QStringLiteral("version")},
        QStringLiteral("Show the program's version.")},
       {QStringLiteral("angle"),
        QStringLiteral("The map's angle in radians (default π/2); for render also FROM:TO:COUNT, "
-                      "COUNT frames at evenly spaced angles."),
+                      "COUNT frames at evenly spaced angles; chart: FROM:TO across the chart; "
+                      "area: FROM:TO:COUNT."),
        QStringLiteral("radians")},
       {QStringLiteral("length"),
        QStringLiteral("Orbit length of the detailed set, 0 to %1 for the window, 0 to %2 for "
@@ -145,17 +154,23 @@ void AddOptions(QCommandLineParser& parser) {
        QStringLiteral("H|x,y")},
       {QStringLiteral("branch"), QStringLiteral("manifold: the branches printed (default both)."),
        QStringLiteral("stable|unstable|both")},
-      {QStringLiteral("line"),
-       QStringLiteral("continue: only orbits with a point on the line of symmetry at a signed "
-                      "distance from O between S0 and S1 (default: the search window)."),
-       QStringLiteral("S0:S1")},
       {QStringLiteral("session"),
        QStringLiteral("render: draw the session FILE.quadrelle (saved by the window); the "
                       "options given besides it override its values. A session is opened in "
                       "the window by giving FILE.quadrelle without a command."),
        QStringLiteral("FILE")},
+      {QStringLiteral("indicator"),
+       QStringLiteral("chart: the indicator charted, fli, megno, digits, rotation (the default) "
+                      "or escape."),
+       QStringLiteral("NAME")},
+      {QStringLiteral("line"),
+       QStringLiteral("chart: S0:S1, the range of the signed distance s from O along the line "
+                      "of symmetry, up the chart. continue: only orbits with a point on the "
+                      "line of symmetry at a signed distance from O between S0 and S1 (default: "
+                      "the search window)."),
+       QStringLiteral("S0:S1")},
       {{QStringLiteral("o"), QStringLiteral("output")},
-       QStringLiteral("render, merge: the picture file, .png or .bmp; for a sweep a name with a "
+       QStringLiteral("render, merge, chart: the picture file, .png or .bmp; for a sweep a name with a "
                       "frame number such as frame-%04d.png (frames count from 0); a part file "
                       ".npz for render --shard of one picture."),
        QStringLiteral("FILE")},
@@ -173,6 +188,19 @@ QString CommandDescription(const QString& command) {
     return QStringLiteral(
         "Joins the part files written by `render --shard K/N` (every shard of one picture) "
         "into the picture FILE.");
+  if (command == QLatin1String("chart"))
+    return QStringLiteral(
+        "Charts an indicator over the angle α (across) and the signed distance s from O along "
+        "the line of symmetry (up): each pixel is the indicator of the orbit at its column's "
+        "angle starting at s·(cos α/2, sin α/2). Writes the coloured chart with its colour bar "
+        "(.png, .bmp) or its values (.npy: float32, shape (height, width), row 0 the top, NaN "
+        "where undefined). Ctrl+C stops it without writing (status 130).");
+  if (command == QLatin1String("area"))
+    return QStringLiteral(
+        "Prints CSV rows angle,area,share: at COUNT angles evenly from FROM to TO, the starts at "
+        "the pixel centres of the view whose orbits stay bounded (never escape, as the escape "
+        "field tells) for --steps steps; area is their count times the pixel's area, share "
+        "their count over all pixels.");
   if (command == QLatin1String("orbits"))
     return QStringLiteral(
         "Prints the symmetric periodic orbits with a point in the search window, one line "
@@ -206,6 +234,48 @@ QList<QCommandLineOption> CommandOptions(const QString& command) {
                                QStringLiteral("FILE")),
             option("axes", QStringLiteral("Draw the coordinate axes (the default).")),
             option("no-axes", QStringLiteral("Leave the axes out (as the parts' render had)."))};
+  const QString steps = QStringLiteral("Steps of the map, 1 to %1 (default 1000).")
+                            .arg(kMaxIndicatorSteps);
+  if (command == QLatin1String("chart"))
+    return {help,
+            QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                               QStringLiteral("The chart's file: .npy for its values, .png or "
+                                              ".bmp for its picture (required)."),
+                               QStringLiteral("FILE")),
+            option("angle",
+                   QStringLiteral("The angles across the chart, 0 < FROM < TO <= π (required)."),
+                   "FROM:TO"),
+            option("line",
+                   QStringLiteral("The signed distances s from O along the line of symmetry up "
+                                  "the chart, S0 < S1 (required)."),
+                   "S0:S1"),
+            option("indicator",
+                   QStringLiteral("fli, megno, digits, rotation (the default) or escape."),
+                   "NAME"),
+            option("size",
+                   QStringLiteral("The chart's size in pixels, sides 1 to %1 (default 1000x500).")
+                       .arg(SceneLimits::MaxPlotSide),
+                   "WxH"),
+            option("steps", steps, "n"),
+            option("threads", threads, "n")};
+  if (command == QLatin1String("area"))
+    return {help,
+            option("angle",
+                   QStringLiteral("COUNT angles evenly from FROM to TO inclusive, 0 < FROM < TO "
+                                  "<= π and COUNT from 1 to %1; or one angle (required).")
+                       .arg(SceneLimits::MaxAreaAngles),
+                   "FROM:TO:COUNT"),
+            option("steps", steps, "n"),
+            option("view",
+                   QStringLiteral("The world rectangle whose pixel centres are the starts "
+                                  "(default: render's default view fitted to the size)."),
+                   "XMIN,XMAX,YMIN,YMAX"),
+            option("size",
+                   QStringLiteral("The pixels of the view, sides 1 to %1 (default 1920x1080, as "
+                                  "render).")
+                       .arg(SceneLimits::MaxPlotSide),
+                   "WxH"),
+            option("threads", threads, "n")};
   if (command == QLatin1String("orbits"))
     return {help,
             option("angle", angle, "radians"),
@@ -372,7 +442,8 @@ bool ParseInteger(const QString& text, TInt& value) {
 
 QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
 
-constexpr const char* kCommands[] = {"render", "merge", "orbits", "manifold", "continue"};
+constexpr const char* kCommands[] = {"render", "merge",    "orbits", "manifold",
+                                     "continue", "chart", "area"};
 
 bool IsCommand(const QString& word) {
   return std::any_of(std::begin(kCommands), std::end(kCommands),
@@ -385,8 +456,8 @@ bool IsSessionArgument(const QString& word) {
 
 QString UnknownCommand(const QString& word) {
   return QStringLiteral(
-             "unknown command %1 (the commands are 'render', 'merge', 'orbits', 'manifold' and "
-             "'continue')")
+             "unknown command %1 (the commands are 'render', 'merge', 'orbits', 'manifold', "
+             "'continue', 'chart' and 'area')")
       .arg(Quoted(word));
 }
 
@@ -410,6 +481,27 @@ QString ReadView(const QCommandLineParser& parser, TProgramOptions& options) {
   if (!std::isfinite(view[1] - view[0]) || !std::isfinite(view[3] - view[2]))
     return QStringLiteral("--view: the rectangle is too large");
   options.View = view;
+  return QString();
+}
+
+// --size WxH (render, chart, area); the error, or empty.
+QString ReadSize(const QCommandLineParser& parser, TProgramOptions& options) {
+  if (!parser.isSet(QStringLiteral("size"))) return QString();
+  {
+    const QString text = parser.value(QStringLiteral("size"));
+    const QStringList parts = text.split(QLatin1Char('x'));
+    std::int64_t w = 0, h = 0;
+    if (parts.size() != 2 || !ParseInteger(parts[0], w) || !ParseInteger(parts[1], h))
+      return QStringLiteral("--size: %1 is not WxH with two whole numbers").arg(Quoted(text));
+    if (w < 1 || h < 1)
+      return QStringLiteral("--size: %1 has no pixels (width and height must be at least 1)")
+          .arg(Quoted(text));
+    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
+        std::uint64_t(w) * std::uint64_t(h) * 4 > SceneLimits::MaxPictureBytes)
+      return QStringLiteral("--size: %1 is a bitmap above 1 GiB").arg(Quoted(text));
+    options.Size = QSize(int(w), int(h));
+    options.SizeGiven = true;
+  }
   return QString();
 }
 
@@ -645,6 +737,130 @@ QString ReadContinueOptions(const QCommandLineParser& parser, TProgramOptions& o
 }
 
 
+// Every option the parser knows, for the commands that take few of them.
+constexpr const char* kAllOptions[] = {
+    "angle",  "length",   "seed",      "threads", "view",   "period",    "format", "size",
+    "axes",   "no-axes",  "frame",     "shade",   "periodic", "shard",   "field",  "colour-by",
+    "steps",  "manifolds", "points",   "point",   "branch", "session",   "output", "indicator",
+    "line"};
+// The options of chart and area (and continue: --line) alone.
+constexpr const char* kChartOnly[] = {"indicator", "line"};
+
+// FROM:TO (two finite numbers written with '.') into From and To.
+bool ParseRange(const QString& text, double& from, double& to) {
+  const QStringList parts = text.split(QLatin1Char(':'));
+  return parts.size() == 2 && ParseReal(parts[0], from) && ParseReal(parts[1], to);
+}
+
+bool InChartAngles(double angle) { return angle > 0 && angle <= SceneLimits::MaxChartAngle; }
+
+// The chart command's options (Area false) or the area command's; the first error, or empty.
+QString ReadChartOptions(const QCommandLineParser& parser, TProgramOptions& options, bool Area) {
+  const QString command = Area ? QStringLiteral("area") : QStringLiteral("chart");
+  options.Chart = !Area;
+  options.Area = Area;
+  if (parser.positionalArguments().size() > 1)
+    return QStringLiteral("unexpected argument %1").arg(Quoted(parser.positionalArguments().at(1)));
+  const std::vector<std::string_view> allowed =
+      Area ? std::vector<std::string_view>{"angle", "steps", "view", "size", "threads"}
+           : std::vector<std::string_view>{"angle", "line",    "indicator", "size",
+                                           "steps", "threads", "output"};
+  for (const char* name : kAllOptions)
+    if (parser.isSet(QString::fromLatin1(name)) &&
+        std::find(allowed.begin(), allowed.end(), std::string_view(name)) == allowed.end())
+      return QStringLiteral("--%1 does not apply to %2").arg(QString::fromLatin1(name), command);
+
+  if (!parser.isSet(QStringLiteral("angle")))
+    return Area ? QStringLiteral("area needs its angles: --angle FROM:TO:COUNT")
+                : QStringLiteral("chart needs its angles: --angle FROM:TO");
+  const QString angles = parser.value(QStringLiteral("angle"));
+  double from = 0, to = 0;
+  if (Area) {
+    // One angle, or FROM:TO:COUNT.
+    const QStringList parts = angles.split(QLatin1Char(':'));
+    int count = 1;
+    if (parts.size() == 1) {
+      if (!ParseReal(angles, from) || !InChartAngles(from))
+        return QStringLiteral("--angle: %1 is not an angle above 0 and at most π = %2")
+            .arg(Quoted(angles), QString::number(SceneLimits::MaxChartAngle, 'g', 17));
+      to = from;
+    } else {
+      if (parts.size() != 3 || !ParseReal(parts[0], from) || !ParseReal(parts[1], to))
+        return QStringLiteral("--angle: %1 is not FROM:TO:COUNT with finite numbers written "
+                              "with '.'")
+            .arg(Quoted(angles));
+      if (!InChartAngles(from) || !InChartAngles(to) || !(from < to))
+        return QStringLiteral("--angle: %1 needs 0 < FROM < TO <= π = %2")
+            .arg(Quoted(angles), QString::number(SceneLimits::MaxChartAngle, 'g', 17));
+      if (!ParseInteger(parts[2], count) || count < 1 || count > SceneLimits::MaxAreaAngles)
+        return QStringLiteral("--angle: the count %1 is not a whole number from 1 to %2")
+            .arg(Quoted(parts[2]))
+            .arg(SceneLimits::MaxAreaAngles);
+    }
+    options.FrameCount = count;
+  } else {
+    if (!ParseRange(angles, from, to))
+      return QStringLiteral("--angle: %1 is not FROM:TO with finite numbers written with '.'")
+          .arg(Quoted(angles));
+    if (!InChartAngles(from) || !InChartAngles(to) || !(from < to))
+      return QStringLiteral("--angle: %1 needs 0 < FROM < TO <= π = %2")
+          .arg(Quoted(angles), QString::number(SceneLimits::MaxChartAngle, 'g', 17));
+  }
+  options.AngleFrom = from;
+  options.AngleTo = to;
+
+  if (parser.isSet(QStringLiteral("threads"))) {
+    const QString text = parser.value(QStringLiteral("threads"));
+    int threads = 0;
+    if (!ParseInteger(text, threads) || threads < 1 || threads > 1024)
+      return QStringLiteral("--threads: %1 is not a whole number from 1 to 1024").arg(Quoted(text));
+    options.Threads = threads;
+  }
+  if (parser.isSet(QStringLiteral("steps"))) {
+    const QString text = parser.value(QStringLiteral("steps"));
+    int steps = 0;
+    if (!ParseInteger(text, steps) || steps < 1 || steps > kMaxIndicatorSteps)
+      return QStringLiteral("--steps: %1 is not a whole number from 1 to %2")
+          .arg(Quoted(text))
+          .arg(kMaxIndicatorSteps);
+    options.Steps = steps;
+  }
+  if (const QString error = ReadSize(parser, options); !error.isEmpty()) return error;
+  if (options.SizeGiven && (options.Size.width() > SceneLimits::MaxPlotSide ||
+                            options.Size.height() > SceneLimits::MaxPlotSide))
+    return QStringLiteral("--size: %1 has a side above %2")
+        .arg(Quoted(parser.value(QStringLiteral("size"))))
+        .arg(SceneLimits::MaxPlotSide);
+  if (Area) return ReadView(parser, options);
+
+  if (!parser.isSet(QStringLiteral("line")))
+    return QStringLiteral("chart needs its line: --line S0:S1");
+  const QString line = parser.value(QStringLiteral("line"));
+  double s0 = 0, s1 = 0;
+  if (!ParseRange(line, s0, s1))
+    return QStringLiteral("--line: %1 is not S0:S1 with finite numbers written with '.'")
+        .arg(Quoted(line));
+  if (!(s0 < s1) || s0 < -SceneLimits::MaxStart || s1 > SceneLimits::MaxStart)
+    return QStringLiteral("--line: %1 needs -%2 <= S0 < S1 <= %2")
+        .arg(Quoted(line), QString::number(SceneLimits::MaxStart, 'g', 17));
+  options.Line = {s0, s1};
+  const QString indicator = parser.value(QStringLiteral("indicator"));
+  options.Field = Analysis::EIndicator::Rotation;
+  if (parser.isSet(QStringLiteral("indicator"))) {
+    options.Field = Analysis::IndicatorFromName(indicator.toStdString());
+    if (!options.Field)
+      return QStringLiteral("--indicator: %1 is not fli, megno, digits, rotation or escape")
+          .arg(Quoted(indicator));
+  }
+  options.Output = parser.value(QStringLiteral("output"));
+  if (options.Output.isEmpty()) return QStringLiteral("chart needs an output file: -o FILE");
+  if (!options.Output.endsWith(QLatin1String(".npy"), Qt::CaseInsensitive) &&
+      PictureFormatOf(options.Output).isEmpty())
+    return QStringLiteral("-o: the file name must end in .npy, %1, not %2")
+        .arg(PictureFileTypes(), Quoted(options.Output));
+  return QString();
+}
+
 // Render's analysis options: --field, --colour-by, --steps, --manifolds; the first error, or
 // empty.
 QString ReadAnalysisOptions(const QCommandLineParser& parser, TProgramOptions& options) {
@@ -716,6 +932,15 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
   options.Version = parser.isSet(QStringLiteral("version"));
   if (options.Help && !sessionArgument) options.HelpCommand = positional.value(0);
   if (options.Help || options.Version) return QString();
+  const QString command = positional.value(0);
+  if (command != QLatin1String("chart") && command != QLatin1String("area"))
+    for (const char* name : kChartOnly)
+      if (parser.isSet(QString::fromLatin1(name)) &&
+          !(command == QLatin1String("continue") && std::string_view(name) == "line"))
+        return QStringLiteral("--%1 applies only to the %2 commands")
+            .arg(QString::fromLatin1(name),
+                 std::string_view(name) == "line" ? QStringLiteral("chart and continue")
+                                                  : QStringLiteral("chart and area"));
 
   if (sessionArgument) options.SessionFile = positional.first();
   if (!positional.isEmpty() && !sessionArgument) {
@@ -724,6 +949,8 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
       return ReadManifoldOptions(parser, options);
     if (positional.first() == QLatin1String("continue"))
       return ReadContinueOptions(parser, options);
+    if (positional.first() == QLatin1String("chart")) return ReadChartOptions(parser, options, false);
+    if (positional.first() == QLatin1String("area")) return ReadChartOptions(parser, options, true);
     if (positional.size() > 1)
       return QStringLiteral("unexpected argument %1").arg(Quoted(positional.at(1)));
     options.Render = positional.first() == QLatin1String("render");
@@ -822,21 +1049,7 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
 
   if (const QString error = ReadView(parser, options); !error.isEmpty()) return error;
 
-  if (parser.isSet(QStringLiteral("size"))) {
-    const QString text = parser.value(QStringLiteral("size"));
-    const QStringList parts = text.split(QLatin1Char('x'));
-    std::int64_t w = 0, h = 0;
-    if (parts.size() != 2 || !ParseInteger(parts[0], w) || !ParseInteger(parts[1], h))
-      return QStringLiteral("--size: %1 is not WxH with two whole numbers").arg(Quoted(text));
-    if (w < 1 || h < 1)
-      return QStringLiteral("--size: %1 has no pixels (width and height must be at least 1)")
-          .arg(Quoted(text));
-    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max() ||
-        std::uint64_t(w) * std::uint64_t(h) * 4 > SceneLimits::MaxPictureBytes)
-      return QStringLiteral("--size: %1 is a bitmap above 1 GiB").arg(Quoted(text));
-    options.Size = QSize(int(w), int(h));
-    options.SizeGiven = true;
-  }
+  if (const QString error = ReadSize(parser, options); !error.isEmpty()) return error;
 
   if (parser.isSet(QStringLiteral("shade"))) {
     const QString text = parser.value(QStringLiteral("shade"));
@@ -958,6 +1171,8 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     result.Options.Continue = parser.positionalArguments().value(0) == QLatin1String("continue");
     result.Options.Orbits = parser.positionalArguments().value(0) == QLatin1String("orbits");
     result.Options.Manifold = parser.positionalArguments().value(0) == QLatin1String("manifold");
+    result.Options.Chart = parser.positionalArguments().value(0) == QLatin1String("chart");
+    result.Options.Area = parser.positionalArguments().value(0) == QLatin1String("area");
     return result;
   }
   result.Error = ReadOptions(parser, result.Options);
@@ -976,6 +1191,8 @@ QString ProgramHelpText(const QString& Command) {
     const QString usage =
         Command == QLatin1String("render")  ? QStringLiteral("render [options] -o FILE")
         : Command == QLatin1String("merge") ? QStringLiteral("merge PART.npz... -o FILE [options]")
+        : Command == QLatin1String("chart")
+            ? QStringLiteral("chart --angle FROM:TO --line S0:S1 [options] -o FILE")
                                             : Command + QStringLiteral(" [options]");
     return text.replace(0, text.indexOf(QLatin1Char('\n')),
                         QStringLiteral("Usage: quadrelle ") + usage);

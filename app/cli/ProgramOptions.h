@@ -1,6 +1,7 @@
 // The program's command line: `quadrelle [options]` opens the window, `quadrelle render
 // [options]` writes the picture to a file without a window, `quadrelle orbits [options]` lists
-// the periodic orbits. Parsed with QCommandLineParser;
+// the periodic orbits, `quadrelle chart` charts an indicator over the angle and the line of
+// symmetry, `quadrelle area` prints the bounded area at a list of angles. Parsed with QCommandLineParser;
 // numbers are written with "." as the decimal point whatever the locale.
 #pragma once
 
@@ -20,6 +21,8 @@ struct TProgramOptions {
   bool Orbits = false;    // the orbits sub-command
   bool Manifold = false;  // the manifold sub-command
   bool Continue = false;  // the continue sub-command
+  bool Chart = false;     // the chart sub-command
+  bool Area = false;      // the area sub-command
   bool Help = false;      // -h, --help
   bool Version = false;   // -v, --version
   QString HelpCommand;    // the command whose options --help describes (empty: all)
@@ -80,6 +83,10 @@ struct TProgramOptions {
   double Arc = 10;
   bool UnstableBranches = true;
   bool StableBranches = true;
+  // chart: the indicator (in Field, default rotation) over --angle AngleFrom:AngleTo across and
+  // --line S0:S1 up, --size (default 1000x500), --steps (default 1000), -o FILE.
+  // area: --angle FROM:TO:COUNT (FrameCount angles), --steps, --view, --size as render's.
+  std::array<double, 2> Line{};
 };
 
 struct TProgramArguments {

@@ -290,6 +290,8 @@ void TfrmMain::CreateActions() {
   aIndicatorMap = MakeAction("aIndicatorMap", analysis, QStringLiteral("&Indicator map..."));
   aIndicatorMap->setCheckable(true);
   aManifolds = MakeAction("aManifolds", analysis, QStringLiteral("&Manifolds..."));
+  aParameterChart =
+      MakeAction("aParameterChart", analysis, QStringLiteral("Parameter &chart..."));
   aUnstableColour =
       MakeAction("aUnstableColour", analysis, QStringLiteral("&Unstable manifold colour..."));
   aStableColour =
@@ -370,6 +372,7 @@ void TfrmMain::CreateActions() {
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
   bind(aGoTo, &TfrmMain::aGoToExecute);
   bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
+  bind(aParameterChart, &TfrmMain::aParameterChartExecute);
   bind(aExportField, &TfrmMain::aExportFieldExecute);
   bind(aExportOrbits, &TfrmMain::aExportOrbitsExecute);
   bind(aManifolds, &TfrmMain::aManifoldsExecute);
@@ -433,6 +436,8 @@ void TfrmMain::CreateMenus() {
   analysis->addAction(aIndicatorMap);
   analysis->addSeparator();
   analysis->addActions({aManifolds, aUnstableColour, aStableColour});
+  analysis->addSeparator();
+  analysis->addAction(aParameterChart);
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 

@@ -57,6 +57,7 @@ struct TFieldKey;
 struct TManifoldKey;
 struct TWindowAnalysis;
 class TVisualizationControl2D;
+class TParameterChartWindow;
 
 class TfrmMain : public QMainWindow, public IAngleTarget {
   Q_OBJECT
@@ -214,6 +215,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The colour dialog for the unstable (or stable) curves.
   void ChooseManifoldColour(bool Unstable);
   void aIndicatorMapExecute();
+  // Analysis → Parameter chart (mainWinChart.cpp): its window, made on first use.
+  void aParameterChartExecute();
+  TParameterChartWindow* ParameterChartWindow() const { return FChartWindow; }
   void aExportFieldExecute();
   void aManifoldsExecute();
   // ---- Exported orbit points (mainWinExport.cpp) -------------------------------------------
@@ -251,6 +255,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void BeginPickCentre();
   void EndPickCentre();
   void BeginPickOrbit();
+  // Adds the orbit from Start to the picked orbits, inspects it and redraws (Specific orbit).
+  void AddPickedOrbit(double X, double Y);
   void EndPickOrbit();
   void BeginPickAnimOrbit();
   void EndPickAnimOrbit();
@@ -345,6 +351,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QMenu* FRecentSessionsMenu = nullptr;
 
   QAction* aIndicatorMap = nullptr;
+  QAction* aParameterChart = nullptr;
   QAction* aExportField = nullptr;
   QAction* aExportOrbits = nullptr;
   QAction* aManifolds = nullptr;
@@ -515,6 +522,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption);
 
   TfrmAngle* FAngleWindow = nullptr;
+  TParameterChartWindow* FChartWindow = nullptr;  // its own window, a child of this one
   bool FPaintPending = false;
   bool FResizePending = false;
   bool FWatchdogBoxOpen = false;

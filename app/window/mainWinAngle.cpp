@@ -9,6 +9,7 @@
 #include "NumberText.h"
 #include "OrbitInspector.h"
 #include "OrbitMessages.h"
+#include "ParameterChartWindow.h"
 #include "PeriodicOrbitTable.h"
 #include "mainWin.h"
 
@@ -70,4 +71,5 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   AnalysisAngleChanged(WithLargeSet);
   // The inspected orbit's facts at the new angle, from the same start.
   FInspector->SetAngle(Value);
+  if (FChartWindow) FChartWindow->SetCurrentAngle(Value);
 }

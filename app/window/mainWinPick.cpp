@@ -33,6 +33,21 @@ void TfrmMain::BeginPickOrbit() { BeginPick(FPickOrbit, kPickOrbitHint); }
 
 void TfrmMain::EndPickOrbit() { EndPick(FPickOrbit); }
 
+void TfrmMain::AddPickedOrbit(double X, double Y) {
+  const TMapPoint Start{X, Y};
+  TKvSet orbit;
+  ComputeOrbit(Start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
+  FPickedStarts.push_back({Start.X, Start.Y, kSingleOrbitLength, FOrbitColor});
+  InspectOrbit(Start.X, Start.Y, kSingleOrbitLength);
+  TKvSet merged;
+  SetUnion(FOrbits, orbit, merged);
+  FOrbits = std::move(merged);
+  FPickedOrbits.push_back({Start, std::move(orbit)});
+  VisualizationControl2D1->Redraw();
+  VisualizationControl2D1->Present();
+  SceneEdited(QStringLiteral("Specific orbit"));
+}
+
 void TfrmMain::BeginPickAnimOrbit() { BeginPick(FPickAnimOrbit, kPickOrbitHint); }
 
 void TfrmMain::EndPickAnimOrbit() { EndPick(FPickAnimOrbit); }
@@ -84,19 +99,9 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     EndPickCentre();
   }
   if (FPickOrbit) {
-    TKvSet orbit;
-    const TMapPoint start = pickedPoint();
-    ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
-    FPickedStarts.push_back({start.X, start.Y, kSingleOrbitLength, FOrbitColor});
-    InspectOrbit(start.X, start.Y, kSingleOrbitLength);
-    TKvSet merged;
-    SetUnion(FOrbits, orbit, merged);
-    FOrbits = std::move(merged);
-    FPickedOrbits.push_back({pickedPoint(), std::move(orbit)});
-    plot.Redraw();
-    plot.Present();
     EndPickOrbit();
-    SceneEdited(QStringLiteral("Specific orbit"));
+    const TMapPoint start = pickedPoint();
+    AddPickedOrbit(start.X, start.Y);
   }
   if (FPickAnimOrbit) {
     TKvSet orbit;

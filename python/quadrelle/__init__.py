@@ -38,7 +38,7 @@ __all__ = [
     "DEFAULT_ANGLE", "LIMITS", "INDICATORS", "PeriodicOrbit", "GridOrbits", "Scene",
     "step", "inverse", "jacobian", "orbit", "fixed_points", "grid_orbits", "render", "field",
     "periodic_orbits", "find_orbit", "manifold", "plot", "Branch", "BranchEvent",
-    "continue_orbits",
+    "continue_orbits", "chart", "bounded_area", "AREA_DTYPE",
 ]
 
 #: The angle the program starts at: the double nearest π/2.
@@ -526,6 +526,142 @@ def field(name: str, *, angle: Optional[float] = None, view: Optional[Sequence[f
     scene = _scene_options(None, angle, None, view, size, None, None, None, steps, name, None,
                            None, LIMITS["max_streamed_length"])
     return _q.field_values(scene, _threads(threads), _progress(progress))
+
+
+# ---- how the map changes with the angle ----
+
+def _pi_text() -> str:
+    return f"{LIMITS['max_chart_angle']:.17g}"
+
+
+def _in_chart_angles(v: float) -> bool:
+    return math.isfinite(v) and 0 < v <= LIMITS["max_chart_angle"]
+
+
+def _range(name: str, value, words: str) -> tuple:
+    pair = _pair_of(value, _is_real)
+    text = ":".join(_number_text(v) for v in value) if _sequence(value) else _number_text(value)
+    if pair is None or not all(math.isfinite(float(v)) for v in pair):
+        message = f"{name}: '{text}' is not {words} with finite numbers written with '.'"
+        raise (ValueError if pair is not None else TypeError)(message)
+    return text, float(pair[0]), float(pair[1])
+
+
+def _chart_size(value) -> tuple:
+    w, h = _size(value)
+    if w > LIMITS["max_plot_side"] or h > LIMITS["max_plot_side"]:
+        raise ValueError(f"size: '{w}x{h}' has a side above {LIMITS['max_plot_side']}")
+    return (w, h)
+
+
+def _steps(value) -> int:
+    if value is None:
+        return LIMITS["default_field_steps"]
+    return _whole("steps", value, 1, LIMITS["max_indicator_steps"])
+
+
+def chart(indicator: str = "rotation", *, angle: Sequence[float], line: Sequence[float],
+          size: Sequence[int] = (1000, 500), steps: Optional[int] = None,
+          threads: Optional[int] = None,
+          progress: Optional[Callable[[int, int], None]] = None) -> np.ndarray:
+    """An indicator charted over the angle and the line of symmetry, as
+    ``quadrelle chart -o FILE.npy`` writes it.
+
+    Column j is at the angle α_j of its pixel centre across ``angle``, row i (row 0 the top) at
+    the signed distance s_i of its pixel centre down ``line``; the pixel holds the indicator of
+    the orbit at α_j starting at s_i·(cos α_j/2, sin α_j/2), exactly as :func:`field` gives it
+    for that start.
+
+    Parameters
+    ----------
+    indicator : str
+        One of :data:`INDICATORS` (default "rotation").
+    angle : (a0, a1)
+        The angles across the chart, 0 < a0 < a1 <= π.
+    line : (s0, s1)
+        The signed distances from O along the line of symmetry up the chart, s0 < s1.
+    size : (width, height)
+        In pixels (default 1000 × 500).
+    steps : int, optional
+        Steps of every orbit (default 1000).
+    threads : int, optional
+        Threads computing (default: one per core); the values do not depend on it.
+    progress : callable, optional
+        Called with (columns done, columns).
+
+    Returns
+    -------
+    numpy.ndarray
+        ``(height, width)`` float32, row 0 at the top (s1), NaN where the value is undefined.
+    """
+    name = _indicator("indicator", indicator, False)
+    if name is None:
+        raise TypeError("indicator: None is not fli, megno, digits, rotation or escape")
+    text, a0, a1 = _range("angle", angle, "FROM:TO")
+    if not (_in_chart_angles(a0) and _in_chart_angles(a1) and a0 < a1):
+        raise ValueError(f"angle: '{text}' needs 0 < FROM < TO <= π = {_pi_text()}")
+    text, s0, s1 = _range("line", line, "S0:S1")
+    top = LIMITS["max_start"]
+    if not (s0 < s1 and s0 >= -top and s1 <= top):
+        raise ValueError(f"line: '{text}' needs -{_limit_text(top)} <= S0 < S1 <= "
+                         f"{_limit_text(top)}")
+    w, h = _chart_size(size)
+    return _q.chart_values(name, a0, a1, s0, s1, w, h, _steps(steps), _threads(threads),
+                           _progress(progress))
+
+
+#: The records :func:`bounded_area` gives, as ``quadrelle area`` prints them.
+AREA_DTYPE = np.dtype([("angle", "<f8"), ("area", "<f8"), ("share", "<f8")])
+
+
+def bounded_area(angles, *, steps: Optional[int] = None,
+                 view: Optional[Sequence[float]] = None, size: Sequence[int] = (1920, 1080),
+                 threads: Optional[int] = None,
+                 progress: Optional[Callable[[int, int], None]] = None) -> np.ndarray:
+    """The area of the starts that stay bounded, at each angle, as ``quadrelle area`` prints it.
+
+    The starts are the pixel centres of ``view`` at ``size``; a start counts when its orbit
+    never escapes in ``steps`` steps (the pixels of ``field("escape")`` that are NaN).
+
+    Parameters
+    ----------
+    angles : float or sequence of float
+        Each above 0 and at most π (``numpy.linspace(a0, a1, k)`` for ``--angle A0:A1:K``).
+    steps : int, optional
+        Steps of every orbit (default 1000).
+    view : (xmin, xmax, ymin, ymax), optional
+        The world rectangle (default: the default view fitted to the size).
+    size : (width, height)
+        In pixels (default 1920 × 1080, as render).
+    threads : int, optional
+        Threads computing (default: one per core).
+    progress : callable, optional
+        Called with (angles done, angles).
+
+    Returns
+    -------
+    numpy.ndarray
+        Records (angle, area, share) of :data:`AREA_DTYPE`, float64: area is the count of
+        bounded starts times the pixel's area, share the count over all pixels.
+    """
+    values = [angles] if _is_real(angles) else angles
+    if not _sequence(values) or not all(_is_real(v) for v in values):
+        raise TypeError(f"angles: {angles!r} is not an angle or a sequence of angles")
+    values = [float(v) for v in values]
+    if len(values) > LIMITS["max_area_angles"]:
+        raise ValueError(f"angles: {len(values)} angles is more than "
+                         f"{LIMITS['max_area_angles']}")
+    for v in values:
+        if not _in_chart_angles(v):
+            raise ValueError(f"angles: '{_number_text(v)}' is not an angle above 0 and at most "
+                             f"π = {_pi_text()}")
+    w, h = _chart_size(size)
+    rect = None if view is None else _rectangle("view", view)
+    a, area, share = _q.bounded_areas(values, _steps(steps), rect, w, h, _threads(threads),
+                                      _progress(progress))
+    out = np.empty(len(a), dtype=AREA_DTYPE)
+    out["angle"], out["area"], out["share"] = a, area, share
+    return out
 
 
 # ---- periodic orbits and manifolds ----

@@ -48,6 +48,13 @@ def render(*, angle: Optional[float] = ..., length: Optional[int] = ...,
 def field(name: str, *, angle: Optional[float] = ..., view: Optional[Sequence[float]] = ...,
           size: Optional[Sequence[int]] = ..., steps: Optional[int] = ...,
           threads: Optional[int] = ..., progress: _Progress = ...) -> npt.NDArray[np.float32]: ...
+def chart(indicator: str = ..., *, angle: Sequence[float], line: Sequence[float],
+          size: Sequence[int] = ..., steps: Optional[int] = ..., threads: Optional[int] = ...,
+          progress: _Progress = ...) -> npt.NDArray[np.float32]: ...
+AREA_DTYPE: np.dtype
+def bounded_area(angles: Union[float, Sequence[float]], *, steps: Optional[int] = ...,
+                 view: Optional[Sequence[float]] = ..., size: Sequence[int] = ...,
+                 threads: Optional[int] = ..., progress: _Progress = ...) -> npt.NDArray[np.void]: ...
 def periodic_orbits(*, angle: float = ..., periods: Union[int, Tuple[int, int]] = ...,
                     window: Sequence[float] = ..., threads: Optional[int] = ...,
                     progress: _Progress = ...) -> list[PeriodicOrbit]: ...

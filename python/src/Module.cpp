@@ -32,6 +32,7 @@
 #include "Manifolds.h"
 #include "OrbitBatch.h"
 #include "OrbitGrid.h"
+#include "ParameterChart.h"
 #include "PeriodicOrbits.h"
 #include "PointExport.h"
 #include "SceneLayers.h"
@@ -246,6 +247,68 @@ py::array_t<float> FieldOfScene(const TScene& Scene, int Threads, const py::obje
   return Give(std::move(field.Values), {field.Height, field.Width});
 }
 
+// The chart of Indicator over the angles A0..A1 (across) and the line's S0..S1 (up) as
+// (height, width) float32, as `quadrelle chart -o FILE.npy` writes it.
+py::array_t<float> ChartValues(const std::string& Indicator, double A0, double A1, double S0,
+                               double S1, int Width, int Height, int Steps, int Threads,
+                               const py::object& Progress) {
+  Analysis::TChartRequest request;
+  request.Indicator = IndicatorOf(Indicator);
+  request.AngleMin = A0;
+  request.AngleMax = A1;
+  request.LineMin = S0;
+  request.LineMax = S1;
+  request.Width = Width;
+  request.Height = Height;
+  request.Steps = Steps;
+  request.Threads = Threads;
+  Analysis::TField chart;
+  RunReleased(
+      [&](const std::atomic<bool>& stop, TCallProgress& progress) {
+        progress.All = Width;
+        Analysis::ComputeChart(request, chart, &stop,
+                               [&progress](long done, long) { progress.Done = done; });
+      },
+      Progress);
+  return Give(std::move(chart.Values), {chart.Height, chart.Width});
+}
+
+// The bounded area at each of Angles over View (none: the default view fitted to the size), as
+// `quadrelle area` prints it: the angles, the areas and the shares, float64 arrays.
+py::tuple BoundedAreas(const std::vector<double>& Angles, int Steps,
+                       std::optional<std::array<double, 4>> View, int Width, int Height,
+                       int Threads, const py::object& Progress) {
+  const MainPicture::TView view =
+      View ? ViewOf(*View) : MainPicture::FitView(MainPicture::DefaultView, QSize(Width, Height));
+  Analysis::TFieldRequest request;
+  request.Steps = Steps;
+  request.Width = Width;
+  request.Height = Height;
+  request.XMin = view[0];
+  request.XMax = view[1];
+  request.YMin = view[2];
+  request.YMax = view[3];
+  request.Threads = Threads;
+  std::vector<double> angles, areas, shares;
+  RunReleased(
+      [&](const std::atomic<bool>& stop, TCallProgress& progress) {
+        progress.All = long(Angles.size());
+        for (double alpha : Angles) {
+          request.Alpha = alpha;
+          const std::optional<Analysis::TBoundedArea> area = Analysis::BoundedArea(request, &stop);
+          if (!area) return;
+          angles.push_back(area->Angle);
+          areas.push_back(area->Area);
+          shares.push_back(area->Share);
+          progress.Done = long(angles.size());
+        }
+      },
+      Progress);
+  const py::ssize_t n = py::ssize_t(angles.size());
+  return py::make_tuple(Give(std::move(angles), {n}), Give(std::move(areas), {n}),
+                        Give(std::move(shares), {n}));
+}
+
 // The grid's orbits as the window stores them: records (x, y, colour, orbit) in grid order, as
 // render --points writes them, and the orbit (grid cell) of each point.
 py::tuple GridOrbits(const TScene& Scene, int Threads, const py::object& Progress) {
@@ -336,6 +399,8 @@ PYBIND11_MODULE(_quadrelle, m) {
   limits["max_angle"] = SceneLimits::MaxAngle;
   limits["max_continuation_span"] = SceneLimits::MaxContinuationSpan;
   limits["max_plot_side"] = SceneLimits::MaxPlotSide;
+  limits["max_chart_angle"] = SceneLimits::MaxChartAngle;
+  limits["max_area_angles"] = SceneLimits::MaxAreaAngles;
   limits["max_picture_bytes"] = SceneLimits::MaxPictureBytes;
   limits["default_length"] = MainPicture::DefaultHighResLength;
   limits["default_field_steps"] = DefaultFieldSteps;
@@ -656,6 +721,12 @@ PYBIND11_MODULE(_quadrelle, m) {
   m.def("render_scene", &RenderScene, py::arg("scene"), py::arg("axes"), py::arg("threads"),
         py::arg("progress"));
   m.def("field_values", &FieldOfScene, py::arg("scene"), py::arg("threads"),
+        py::arg("progress"));
+  m.def("chart_values", &ChartValues, py::arg("indicator"), py::arg("a0"), py::arg("a1"),
+        py::arg("s0"), py::arg("s1"), py::arg("width"), py::arg("height"), py::arg("steps"),
+        py::arg("threads"), py::arg("progress"));
+  m.def("bounded_areas", &BoundedAreas, py::arg("angles"), py::arg("steps"),
+        py::arg("view").none(true), py::arg("width"), py::arg("height"), py::arg("threads"),
         py::arg("progress"));
   m.def("grid_orbits", &GridOrbits, py::arg("scene"), py::arg("threads"), py::arg("progress"));
 }

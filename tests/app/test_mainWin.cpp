@@ -151,7 +151,7 @@ TEST_F(MainWindow, CommandsHaveTheirCaptionsShortcutsAndMenuPlaces) {
       {"Transform", "Fade"},
       {"Analysis", "Periodic orbits...", "Find orbit here", "", "Symmetry curves", "",
        "Indicator map...", "", "Manifolds...", "Unstable manifold colour...",
-       "Stable manifold colour..."},
+       "Stable manifold colour...", "", "Parameter chart..."},
       {"Edit", "Undo", "Redo"},
       {"Help", "Keyboard shortcuts", "About"},
   };

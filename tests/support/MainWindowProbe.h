@@ -52,6 +52,7 @@ class TMainWindowProbe {
         aCancel(Window.aCancel),
         aDensityShading(Window.aDensityShading),
         aIndicatorMap(Window.aIndicatorMap),
+        aParameterChart(Window.aParameterChart),
         aExportField(Window.aExportField),
         aManifolds(Window.aManifolds),
         aUnstableColour(Window.aUnstableColour),
@@ -132,6 +133,7 @@ class TMainWindowProbe {
   QAction*& aCancel;
   QAction*& aDensityShading;
   QAction*& aIndicatorMap;
+  QAction*& aParameterChart;
   QAction*& aExportField;
   QAction*& aManifolds;
   QAction*& aUnstableColour;
