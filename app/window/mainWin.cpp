@@ -121,6 +121,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
            &FAnalysis->ManifoldImageWorker,
            FPeriodicSearch})
     runner->SetBoard(&FJobBoard);
+  FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
 
   // Black behind the plot (the plot itself covers the whole area with its background).
@@ -144,6 +145,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
 }
 
 TfrmMain::~TfrmMain() {
+  FJobBoard.OnChange = nullptr;  // the status bar goes with the window
   // The docks hide as the window goes: nothing of the window hears them from here on.
   if (FOrbitDock) FOrbitDock->disconnect(this);
   if (FInspectorDock) FInspectorDock->disconnect(this);
@@ -185,7 +187,7 @@ void TfrmMain::FormCreate() {
   for (const TDrawJob2D& job : MainPicture::Jobs(true)) VisualizationControl2D1->AddJob(job, 2);
   const MainPicture::TView& view = MainPicture::DefaultView;
   VisualizationControl2D1->SetView(view[0], view[1], view[2], view[3]);
-  StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
+  FOrbitJobs.Start(MainPicture::LowResLength, MainPicture::SmallSet);
   StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
   // The timed message of the status bar ("Saved <file>") goes unless something replaced it.

@@ -29,6 +29,7 @@
 #include "PointExport.h"
 #include "SceneRender.h"
 #include "JobRunner.h"
+#include "OrbitGenJobs.h"
 #include "SceneDocument.h"
 #include "SessionFile.h"
 #include "StatusBar.h"
@@ -290,8 +291,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Every runner of the window's background work (the deep picture, the periodic search, the
   // analysis workers): what computes, Abort. Made before them, gone after them.
   TJobBoard FJobBoard;
+  // The grid's orbit workers of the window, on the board.
+  TOrbitGenJobs FOrbitJobs{this};
   bool FProgressWaiting = false;  // the bar goes once the runners have ended
-  // Something computes: an orbit worker or a runner.
+  // Something computes: anything on the board.
   bool Computing() const;
   // Computations running, for the status bar.
   int ComputingCount() const;

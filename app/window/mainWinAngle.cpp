@@ -60,7 +60,7 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   FFades = 0;
   FHaveHighRes = false;
   StatusBar1->SetMap(Value, FHighResLen);
-  StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
+  FOrbitJobs.Start(MainPicture::LowResLength, MainPicture::SmallSet);
   if (WithLargeSet) StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
   // The periodic orbits of the old map go; the search is made again for the new one.

@@ -18,6 +18,7 @@ void TfrmMain::CreateOrbitInspector() {
   FInspectorDock = new QDockWidget(QStringLiteral("Orbit inspector"), this);
   FInspectorDock->setObjectName(QStringLiteral("OrbitInspectorDock"));
   FInspector = new TOrbitInspector(FInspectorDock);
+  FInspector->SetBoard(&FJobBoard);
   FInspectorDock->setWidget(FInspector);
   addDockWidget(Qt::RightDockWidgetArea, FInspectorDock);
   connect(FInspectorDock, &QDockWidget::visibilityChanged, this, [this] { FDockToggled = true; });

@@ -94,6 +94,7 @@ class TMainWindowProbe {
         FOrbitProxy(Window.FOrbitProxy),
         FSelectedOrbit(Window.FSelectedOrbit),
         FPickPeriodic(Window.FPickPeriodic),
+        FOrbitJobs(Window.FOrbitJobs),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
 
   TVisualizationControl2D*& VisualizationControl2D1;
@@ -174,5 +175,6 @@ class TMainWindowProbe {
   TPeriodicOrbitProxy*& FOrbitProxy;
   int& FSelectedOrbit;
   bool& FPickPeriodic;
+  TOrbitGenJobs& FOrbitJobs;
   QProgressBar* const ProgressBar1;  // the status bar's
 };
