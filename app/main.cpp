@@ -24,6 +24,7 @@
 #include "RenderCommand.h"
 #include "Startup.h"
 #include "angleWin.h"
+#include "SessionFiles.h"
 #include "mainWin.h"
 
 namespace {
@@ -147,7 +148,7 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     // Hidden until the angle selector command shows it; destroyed with the main window.
     frmMain.SetAngleWindow(new TfrmAngle(&frmMain, &frmMain));
     frmMain.show();
-    if (!options.SessionFile.isEmpty()) frmMain.OpenSessionAtStart(options.SessionFile);
+    if (!options.SessionFile.isEmpty()) frmMain.Sessions().OpenSessionAtStart(options.SessionFile);
     result = application.exec();
   }
   SetErrorReport(nullptr);

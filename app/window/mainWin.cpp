@@ -25,7 +25,9 @@
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
 #include "PeriodicSearch.h"
-#include "PictureWriter.h"
+#include "OrbitInspectorDock.h"
+#include "PictureFiles.h"
+#include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
@@ -111,6 +113,8 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   TessvoldColorDialog1->setObjectName(QStringLiteral("TessvoldColorDialog1"));
 
   CreateStatusBar();
+  FSessions = std::make_unique<TSessionFiles>(static_cast<IWindowServices&>(*this));
+  FPictures = std::make_unique<TPictureFiles>(static_cast<IWindowServices&>(*this));
   CreateActions();
   CreateMenus();
   CreateOrbitDock();
@@ -148,11 +152,9 @@ TfrmMain::~TfrmMain() {
   FJobBoard.OnChange = nullptr;  // the status bar goes with the window
   // The docks hide as the window goes: nothing of the window hears them from here on.
   if (FOrbitDock) FOrbitDock->disconnect(this);
-  if (FInspectorDock) FInspectorDock->disconnect(this);
+  if (FInspector) FInspector->OnDockToggled = nullptr;
   // Pictures handed over are written before the window goes.
-  delete FPictureWriter;
-  FPictureWriter = nullptr;
-  if (FWriteCursor) QApplication::restoreOverrideCursor();
+  FPictures.reset();
   WaitForPointsExport();  // a set being written is written whole
   if (FPointsExport) QApplication::restoreOverrideCursor();
   EndMove.stop();
@@ -216,12 +218,6 @@ void TfrmMain::CreateActions() {
   const QString image = QStringLiteral("Image"), view = QStringLiteral("View"),
                 compute = QStringLiteral("Compute");
 
-  aSave = MakeAction("aSave", image, QStringLiteral("&Save..."));
-  aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  aExportBMP = MakeAction("aExportBMP", image, QStringLiteral("&Export as BMP..."));
-  aExportBMP->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  aCopyPicture = MakeAction("aCopyPicture", image, QStringLiteral("&Copy picture"));
-  aCopyPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   aExit = MakeAction("aExit", image, QStringLiteral("E&xit"));
   aExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
@@ -343,9 +339,6 @@ void TfrmMain::CreateActions() {
       RunGuarded([this, Handler] { (this->*Handler)(); });
     });
   };
-  bind(aSave, &TfrmMain::aSaveExecute);
-  bind(aExportBMP, &TfrmMain::aExportBMPExecute);
-  bind(aCopyPicture, &TfrmMain::aCopyPictureExecute);
   bind(aExit, &TfrmMain::aExitExecute);
   bind(aSymmetry, &TfrmMain::aSymmetryExecute);
   bind(aCentre, &TfrmMain::aCentreExecute);
@@ -392,8 +385,9 @@ void TfrmMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
-  image->addActions({aSave, aExportBMP, aCopyPicture, aExportField, aExportOrbits});
-  CreateSessionActions(image);
+  FPictures->CreateActions(image);
+  image->addActions({aExportField, aExportOrbits});
+  FSessions->CreateActions(image);
   image->addSeparator();
   image->addAction(aExit);
 
@@ -438,6 +432,14 @@ void TfrmMain::CreateMenus() {
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 
+void TfrmMain::CreateOrbitInspector() {
+  FInspector = std::make_unique<TOrbitInspectorDock>(static_cast<IWindowServices&>(*this));
+  FInspector->OnDockToggled = [this] { FDockToggled = true; };
+  // On the View menu, after the line of symmetry.
+  for (QObject* object : aSymmetry->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(object)) FInspector->CreateActions(menu, aSymmetry);
+}
+
 void TfrmMain::CreateStatusBar() {
   StatusBar1 = new TStatusBar(this);
   setStatusBar(StatusBar1);
@@ -454,3 +456,15 @@ void TfrmMain::RunGuarded(const std::function<void()>& Command) {
 }
 
 void TfrmMain::ReportError(const QString& Message) { ShowErrorBox(this, Message); }
+
+void TfrmMain::ShowTimedMessage(const QString& Text) {
+  if (StatusBar1->IsSimple() && StatusBar1->SimpleText() != FTimedMessage) return;
+  FTimedMessage = Text;
+  StatusBar1->SetSimpleText(Text);
+  FTimedMessageTimer.start();
+}
+
+void TfrmMain::RunCommand(const std::function<void()>& Command) {
+  EndPendingClose();
+  RunGuarded(Command);
+}

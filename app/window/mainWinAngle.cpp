@@ -7,7 +7,7 @@
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
-#include "OrbitInspector.h"
+#include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "PeriodicOrbitTable.h"
 #include "mainWin.h"
@@ -69,5 +69,5 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
   AnalysisAngleChanged(WithLargeSet);
   // The inspected orbit's facts at the new angle, from the same start.
-  FInspector->SetAngle(Value);
+  FInspector->AngleChanged(Value);
 }

@@ -17,7 +17,7 @@
 #include "OrbitMessages.h"
 #include "PeriodicOrbitTable.h"
 #include "PeriodicSearch.h"
-#include "OrbitInspector.h"
+#include "OrbitInspectorDock.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"

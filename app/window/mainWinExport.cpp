@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "PictureFiles.h"
 #include "mainWin.h"
 
 namespace {
@@ -63,12 +64,12 @@ void TfrmMain::aExportOrbitsExecute() {
         const bool suggested = base == QLatin1String("orbits") || base == QLatin1String("points");
         dialog.selectFile(suggested ? nameOf(filter) : base + QLatin1Char('.') + suffixOf(filter));
       });
-  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  if (!FPictures->Folder().isEmpty()) dialog.setDirectory(FPictures->Folder());
   dialog.selectFile(nameOf(first));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString fileName = dialog.selectedFiles().first();
   const QString filter = dialog.selectedNameFilter();
-  FPictureFolder = QFileInfo(fileName).absolutePath();
+  FPictures->SetFolder(QFileInfo(fileName).absolutePath());
   // The kind is the filter's; a name typed with the other extension is refused, so that a file
   // never holds another format than its name says.
   if (QFileInfo(fileName).suffix().compare(suffixOf(filter), Qt::CaseInsensitive) != 0)

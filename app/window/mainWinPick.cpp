@@ -7,6 +7,7 @@
 #include "MultiInputBox.h"
 #include "PeriodicOrbitsDialog.h"
 #include "VisualizationControl2D.h"
+#include "OrbitInspectorDock.h"
 #include "mainWin.h"
 
 namespace {
@@ -88,7 +89,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     const TMapPoint start = pickedPoint();
     ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
     FPickedStarts.push_back({start.X, start.Y, kSingleOrbitLength, FOrbitColor});
-    InspectOrbit(start.X, start.Y, kSingleOrbitLength);
+    FInspector->Inspect(start.X, start.Y, kSingleOrbitLength);
     TKvSet merged;
     SetUnion(FOrbits, orbit, merged);
     FOrbits = std::move(merged);
@@ -102,7 +103,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     TKvSet orbit;
     const TMapPoint start = pickedPoint();
     ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
-    InspectOrbit(start.X, start.Y, kSingleOrbitLength);
+    FInspector->Inspect(start.X, start.Y, kSingleOrbitLength);
     FAnimOrbit = std::move(orbit);
     FAnimIndex = 0;
     AnimTimer.start();
