@@ -11,6 +11,10 @@
 
 TOrbitInspectorDock::TOrbitInspectorDock(IWindowServices& Window) : FWindow(Window) {}
 
+TOrbitInspectorDock::~TOrbitInspectorDock() {
+  if (FInspector) FInspector->SetBoard(nullptr);
+}
+
 void TOrbitInspectorDock::CreateActions(QMenu* Menu, QAction* After) {
   QMainWindow& window = FWindow.Window();
   aOrbitInspector = FWindow.MakeAction("aOrbitInspector", QStringLiteral("View"),

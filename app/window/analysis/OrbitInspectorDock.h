@@ -17,6 +17,9 @@ class IWindowServices;
 class TOrbitInspectorDock : public QObject {
  public:
   explicit TOrbitInspectorDock(IWindowServices& Window);
+  // The facts' computation leaves the board (the dock, and the inspector with it, outlive
+  // this object and the board as the window goes).
+  ~TOrbitInspectorDock() override;
 
   // The command, on Menu after After; the dock, hidden, on the window's right.
   void CreateActions(QMenu* Menu, QAction* After);
