@@ -26,6 +26,7 @@
 #include "OrbitMessages.h"
 #include "PeriodicSearch.h"
 #include "OrbitInspectorDock.h"
+#include "OrbitExport.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
@@ -115,6 +116,23 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateStatusBar();
   FSessions = std::make_unique<TSessionFiles>(static_cast<IWindowServices&>(*this));
   FPictures = std::make_unique<TPictureFiles>(static_cast<IWindowServices&>(*this));
+  TOrbitExportSource exportSource;
+  exportSource.PickedOrbits = [this]() -> const std::vector<TPickedOrbit>& {
+    return FPickedOrbits;
+  };
+  exportSource.Streamed = [this] { return FDeepMode; };
+  exportSource.ShownSet = [this]() -> const TKvSet& { return FHaveHighRes ? FHighRes : FLowRes; };
+  exportSource.ShownSetEnds = [this]() -> const std::vector<std::size_t>& {
+    return FHaveHighRes ? FHighResEnds : FLowResEnds;
+  };
+  exportSource.SetStatusText = [this](const QString& Text) { StatusBar1->SetSimpleText(Text); };
+  exportSource.StatusText = [this] {
+    return StatusBar1->IsSimple() ? StatusBar1->SimpleText() : QString();
+  };
+  exportSource.Folder = [this] { return FPictures->Folder(); };
+  exportSource.SetFolder = [this](const QString& Folder) { FPictures->SetFolder(Folder); };
+  FOrbitExport = std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this),
+                                                std::move(exportSource));
   CreateActions();
   CreateMenus();
   CreateOrbitDock();
@@ -155,8 +173,7 @@ TfrmMain::~TfrmMain() {
   if (FInspector) FInspector->OnDockToggled = nullptr;
   // Pictures handed over are written before the window goes.
   FPictures.reset();
-  WaitForPointsExport();  // a set being written is written whole
-  if (FPointsExport) QApplication::restoreOverrideCursor();
+  FOrbitExport.reset();  // a set being written is written whole
   EndMove.stop();
   MemUsage.stop();
   AnimTimer.stop();
@@ -294,7 +311,6 @@ void TfrmMain::CreateActions() {
       MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
   aExportField->setEnabled(false);  // until an indicator map is complete
-  aExportOrbits = MakeAction("aExportOrbits", image, QStringLiteral("Export or&bits..."));
   // Format → Colour orbits by: Random, then each indicator.
   auto* colourBy = new QActionGroup(this);
   colourBy->setExclusive(true);
@@ -366,7 +382,6 @@ void TfrmMain::CreateActions() {
   bind(aGoTo, &TfrmMain::aGoToExecute);
   bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aExportField, &TfrmMain::aExportFieldExecute);
-  bind(aExportOrbits, &TfrmMain::aExportOrbitsExecute);
   bind(aManifolds, &TfrmMain::aManifoldsExecute);
   connect(aUnstableColour, &QAction::triggered, this, [this] {
     EndPendingClose();
@@ -386,7 +401,8 @@ void TfrmMain::CreateMenus() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
   FPictures->CreateActions(image);
-  image->addActions({aExportField, aExportOrbits});
+  image->addAction(aExportField);
+  FOrbitExport->CreateActions(image);
   FSessions->CreateActions(image);
   image->addSeparator();
   image->addAction(aExit);

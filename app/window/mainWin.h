@@ -52,6 +52,7 @@ class TOrbitMessageEvent;
 class TOrbitInspectorDock;
 class TSessionFiles;
 class TPictureFiles;
+class TOrbitExport;
 struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
@@ -206,12 +207,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void aIndicatorMapExecute();
   void aExportFieldExecute();
   void aManifoldsExecute();
-  // ---- Exported orbit points (mainWinExport.cpp) -------------------------------------------
-  // Image → Export orbits: the picked orbits (CSV) or the picture's stored set (.npy or CSV),
-  // chosen in the file dialog.
-  void aExportOrbitsExecute();
-  // A stored set is still being written on the export's thread, or its outcome not yet shown.
-  bool PointsBeingWritten() const { return FPointsExport != nullptr; }
+  // Image → Export orbits (files/OrbitExport.h).
+  TOrbitExport& OrbitExport() { return *FOrbitExport; }
   // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
   // Searches for the symmetric periodic orbits of Search at the current angle on a thread
   // (superseding a running search); the table shows "computing…" until they arrive. The search
@@ -320,7 +317,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
 
   QAction* aIndicatorMap = nullptr;
   QAction* aExportField = nullptr;
-  QAction* aExportOrbits = nullptr;
   QAction* aManifolds = nullptr;
   QAction* aUnstableColour = nullptr;
   QAction* aStableColour = nullptr;
@@ -390,6 +386,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   int FPendingFades = 0;
   std::unique_ptr<TSessionFiles> FSessions;
   std::unique_ptr<TPictureFiles> FPictures;
+  std::unique_ptr<TOrbitExport> FOrbitExport;
   void FadeHighRes();
   // The fades of the detailed picture: those applied to the stored set, or to be applied to
   // the one on its way.
@@ -493,16 +490,4 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   bool FClosePending = false;
   QString FTimedMessage;      // the status bar's timed message, while it is shown
   QTimer FTimedMessageTimer;  // ends the timed message
-
-  // The stored set being written on a thread of its own (mainWinExport.cpp), from a snapshot:
-  // the window's sets change meanwhile as they would without it.
-  struct TPointsExport {
-    std::thread Thread;
-    QString FileName;
-    QString Error;                  // set by the thread before Done: empty when written
-    std::atomic<bool> Done{false};  // the thread has finished
-  };
-  std::unique_ptr<TPointsExport> FPointsExport;
-  void WaitForPointsExport();
-  void PointsExported();
 };
