@@ -22,9 +22,9 @@
 #include "OrbitsCommand.h"
 #include "ProgramOptions.h"
 #include "RenderCommand.h"
+#include "SessionFiles.h"
 #include "Startup.h"
 #include "angleWin.h"
-#include "SessionFiles.h"
 #include "mainWin.h"
 
 namespace {

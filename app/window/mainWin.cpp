@@ -22,11 +22,11 @@
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
+#include "OrbitExport.h"
 #include "OrbitGen.h"
+#include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "PeriodicSearch.h"
-#include "OrbitInspectorDock.h"
-#include "OrbitExport.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
@@ -131,8 +131,8 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   exportSource.Folder = [this] { return FPictures->Folder(); };
   exportSource.SetFolder = [this](const QString& Folder) { FPictures->SetFolder(Folder); };
-  FOrbitExport = std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this),
-                                                std::move(exportSource));
+  FOrbitExport =
+      std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this), std::move(exportSource));
   CreateActions();
   CreateMenus();
   CreateOrbitDock();
@@ -140,8 +140,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateEditActions();
   for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
            &FAnalysis->ColourWorker, &FAnalysis->FieldWorker, &FAnalysis->ManifoldWorker,
-           &FAnalysis->ManifoldImageWorker,
-           FPeriodicSearch})
+           &FAnalysis->ManifoldImageWorker, FPeriodicSearch})
     runner->SetBoard(&FJobBoard);
   FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };

@@ -19,12 +19,12 @@
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "PeriodicOrbitTable.h"
+#include "PictureFiles.h"
 #include "PlotMap.h"
 #include "SceneLayers.h"
 #include "SceneRender.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
-#include "PictureFiles.h"
 #include "mainWin.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "DrawJobs.h"
 #include "HenonMap.h"
 #include "MultiInputBox.h"
+#include "OrbitInspectorDock.h"
 #include "PeriodicOrbitsDialog.h"
 #include "VisualizationControl2D.h"
-#include "OrbitInspectorDock.h"
 #include "mainWin.h"
 
 namespace {

@@ -163,8 +163,7 @@ TEST_F(Inspector, AbortStopsTheFactsBeingComputed) {
   probe().aAbort->trigger();
   EXPECT_FALSE(View().Computing());
   EXPECT_EQ(View().Value(QStringLiteral("Period")).toStdString(), "aborted");
-  EXPECT_EQ(View().Value(QStringLiteral("Start")).toStdString(),
-            "0.10000000000000001, 0");
+  EXPECT_EQ(View().Value(QStringLiteral("Start")).toStdString(), "0.10000000000000001, 0");
   w().MemUsageTimer();
   EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (0)"))) << Panel(0).toStdString();
 }

@@ -135,9 +135,8 @@ class FileCommands : public MainWindow {
   // Files are written beside the window: wait until every picture handed over is written and
   // its outcome reported.
   void WaitForPictures() {
-    ASSERT_TRUE(
-        WaitUntil([this] { return !w().Pictures().PicturesBeingWritten(); },
-                  std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntil([this] { return !w().Pictures().PicturesBeingWritten(); },
+                          std::chrono::seconds(60)));
   }
   // Runs Command, answering the modal boxes it opens: the first message box's text is returned
   // (an empty text when none came).

@@ -159,6 +159,5 @@ void TOrbitExport::PointsExported() {
   if (!done->Error.isEmpty())
     FWindow.ReportError(done->Error);
   else
-    FWindow.ShowTimedMessage(
-        QStringLiteral("Saved %1").arg(QFileInfo(done->FileName).fileName()));
+    FWindow.ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(done->FileName).fileName()));
 }

@@ -125,7 +125,9 @@ void TPictureFiles::WritePictureFile(const QImage& Picture, const QString& FileN
   }
 }
 
-bool TPictureFiles::PicturesBeingWritten() const { return FPictureWriter && FPictureWriter->Busy(); }
+bool TPictureFiles::PicturesBeingWritten() const {
+  return FPictureWriter && FPictureWriter->Busy();
+}
 
 void TPictureFiles::PictureWritten(const QString& FileName, const QString& Error) {
   if (!FPictureWriter->Busy()) {

@@ -95,8 +95,7 @@ void TSessionFiles::aSaveSessionExecute() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString error = SaveSessionFile(SessionFileName(dialog.selectedFiles().first()));
   if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-  FWindow.ShowTimedMessage(
-      QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(FSessionFile)));
+  FWindow.ShowTimedMessage(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(FSessionFile)));
 }
 
 void TSessionFiles::aOpenSessionExecute() {

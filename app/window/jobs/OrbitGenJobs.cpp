@@ -38,9 +38,7 @@ int TOrbitGenJobs::Computing() const {
   return static_cast<int>(std::count_if(FTickets.begin(), FTickets.end(), StillComputing));
 }
 
-int TOrbitGenJobs::Threads() const {
-  return static_cast<int>(OrbitGenRegistry().Alive(FReceiver));
-}
+int TOrbitGenJobs::Threads() const { return static_cast<int>(OrbitGenRegistry().Alive(FReceiver)); }
 
 void TOrbitGenJobs::Stop() {
   RequestAbort();
