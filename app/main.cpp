@@ -24,6 +24,7 @@
 #include "OrbitsCommand.h"
 #include "ProgramOptions.h"
 #include "RenderCommand.h"
+#include "SessionFiles.h"
 #include "Startup.h"
 #include "angleWin.h"
 #include "mainWin.h"
@@ -150,7 +151,7 @@ int RunWindow(int argc, char* argv[], const std::optional<TProgramOptions>& chec
     // Hidden until the angle selector command shows it; destroyed with the main window.
     frmMain.SetAngleWindow(new TfrmAngle(&frmMain, &frmMain));
     frmMain.show();
-    if (!options.SessionFile.isEmpty()) frmMain.OpenSessionAtStart(options.SessionFile);
+    if (!options.SessionFile.isEmpty()) frmMain.Sessions().OpenSessionAtStart(options.SessionFile);
     result = application.exec();
   }
   SetErrorReport(nullptr);

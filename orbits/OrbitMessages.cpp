@@ -51,20 +51,21 @@ TOrbitGenRegistry& OrbitGenRegistry() {
   return *registry;
 }
 
-void StartOrbitGen(QObject* Form, int Length, const QString& Name) {
+TOrbitGenTicket StartOrbitGen(QObject* Form, int Length, const QString& Name) {
   FilterOrbitMessages(Form);
-  OrbitGenRegistry().Start(Form, Length, Name.toStdU16String());
+  return OrbitGenRegistry().Start(Form, Length, Name.toStdU16String());
 }
 
-void StartOrbitGenClipped(QObject* Form, int Length, const QString& Name, TMapPoint TopLeft,
-                          TMapPoint BottomRight) {
+TOrbitGenTicket StartOrbitGenClipped(QObject* Form, int Length, const QString& Name,
+                                     TMapPoint TopLeft, TMapPoint BottomRight) {
   FilterOrbitMessages(Form);
-  OrbitGenRegistry().StartClipped(Form, Length, Name.toStdU16String(), TopLeft, BottomRight);
+  return OrbitGenRegistry().StartClipped(Form, Length, Name.toStdU16String(), TopLeft, BottomRight);
 }
 
-void StartOrbitGenMade(QObject* Form, const QString& Name, const TOrbitGenRegistry::TMake& Make) {
+TOrbitGenTicket StartOrbitGenMade(QObject* Form, const QString& Name,
+                                  const TOrbitGenRegistry::TMake& Make) {
   FilterOrbitMessages(Form);
-  OrbitGenRegistry().StartMade(Form, Name.toStdU16String(), Make);
+  return OrbitGenRegistry().StartMade(Form, Name.toStdU16String(), Make);
 }
 
 void ReleaseOrbitGen(const TOrbitMessageEvent& Message) {

@@ -56,13 +56,14 @@ class TOrbitMessageEvent : public QEvent {
 
 // Start a whole-plane worker, or one clipped to TopLeft = (xmin, ymax), BottomRight =
 // (xmax, ymin), whose messages go to Form, superseding Form's workers of the same name. The
-// caller keeps no reference: the worker comes back with WM_ORBITSCOMPUTED. Call it on Form's
-// thread.
-void StartOrbitGen(QObject* Form, int Length, const QString& Name);
-void StartOrbitGenClipped(QObject* Form, int Length, const QString& Name, TMapPoint TopLeft,
-                          TMapPoint BottomRight);
+// caller keeps no reference: the worker comes back with WM_ORBITSCOMPUTED; its ticket tells its
+// standing (OrbitGenRegistry().Standing). Call it on Form's thread.
+TOrbitGenTicket StartOrbitGen(QObject* Form, int Length, const QString& Name);
+TOrbitGenTicket StartOrbitGenClipped(QObject* Form, int Length, const QString& Name,
+                                     TMapPoint TopLeft, TMapPoint BottomRight);
 // The same for a worker that Make constructs (named Name) from the sink and hooks it is given.
-void StartOrbitGenMade(QObject* Form, const QString& Name, const TOrbitGenRegistry::TMake& Make);
+TOrbitGenTicket StartOrbitGenMade(QObject* Form, const QString& Name,
+                                  const TOrbitGenRegistry::TMake& Make);
 
 // Hands the worker of a WM_ORBITSCOMPUTED message back to the registry, which destroys it. Call
 // it once the set is taken over.

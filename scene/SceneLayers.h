@@ -27,8 +27,8 @@ struct TIndicatorColours {
 };
 
 // The colour of every orbit of the grid by Indicator of its start after Steps steps at angle
-// Alpha, computed on Threads threads (0: one per core); the same whatever their number. Stop
-// (may be null) is asked before each row of the grid; none when it turned true.
+// Alpha (Analysis::GridIndicators on Threads threads, Stop as there) on the indicator's scale
+// of their range.
 std::optional<TIndicatorColours> GridIndicatorColours(Analysis::EIndicator Indicator, double Alpha,
                                                       int Steps, int Threads,
                                                       const std::atomic<bool>* Stop);

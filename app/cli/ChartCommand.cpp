@@ -30,8 +30,8 @@ Analysis::TChartRequest ChartRequestOf(const TProgramOptions& Options) {
   request.Steps = Options.Steps.value_or(kDefaultSteps);
   request.AngleMin = Options.AngleFrom.value_or(0);
   request.AngleMax = Options.AngleTo;
-  request.LineMin = Options.Line[0];
-  request.LineMax = Options.Line[1];
+  request.LineMin = Options.Line->at(0);
+  request.LineMax = Options.Line->at(1);
   request.Width = Options.SizeGiven ? Options.Size.width() : 1000;
   request.Height = Options.SizeGiven ? Options.Size.height() : 500;
   request.Threads = Options.Threads;

@@ -71,9 +71,9 @@ struct TProgramOptions {
   // orbits only (besides --angle, --view and --threads)
   int PeriodMin = 1, PeriodMax = 12;  // --period N or MIN:MAX
   bool Json = false;                  // --format json (else csv)
-  // continue only (besides --period, --format, --view, --threads and -o): --angle FROM:TO is
-  // the range the branches are followed over (AngleFrom, AngleTo), --line S0:S1 the part of the
-  // line of symmetry their points stay in.
+  // continue (besides --period, --format, --view, --threads and -o): --angle FROM:TO is the
+  // range the branches are followed over (AngleFrom, AngleTo), --line S0:S1 the part of the
+  // line of symmetry their points stay in. chart: --line S0:S1 up the chart (always given).
   std::optional<std::array<double, 2>> Line;
   // manifold only: the point (H, or the orbit of period Period near Point), the arc length of
   // each branch (--length) and the branches printed
@@ -86,7 +86,6 @@ struct TProgramOptions {
   // chart: the indicator (in Field, default rotation) over --angle AngleFrom:AngleTo across and
   // --line S0:S1 up, --size (default 1000x500), --steps (default 1000), -o FILE.
   // area: --angle FROM:TO:COUNT (FrameCount angles), --steps, --view, --size as render's.
-  std::array<double, 2> Line{};
 };
 
 struct TProgramArguments {

@@ -22,10 +22,13 @@
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
+#include "OrbitExport.h"
 #include "OrbitGen.h"
+#include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "PeriodicSearch.h"
-#include "PictureWriter.h"
+#include "PictureFiles.h"
+#include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
@@ -111,6 +114,25 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   TessvoldColorDialog1->setObjectName(QStringLiteral("TessvoldColorDialog1"));
 
   CreateStatusBar();
+  FSessions = std::make_unique<TSessionFiles>(static_cast<IWindowServices&>(*this));
+  FPictures = std::make_unique<TPictureFiles>(static_cast<IWindowServices&>(*this));
+  TOrbitExportSource exportSource;
+  exportSource.PickedOrbits = [this]() -> const std::vector<TPickedOrbit>& {
+    return FPickedOrbits;
+  };
+  exportSource.Streamed = [this] { return FDeepMode; };
+  exportSource.ShownSet = [this]() -> const TKvSet& { return FHaveHighRes ? FHighRes : FLowRes; };
+  exportSource.ShownSetEnds = [this]() -> const std::vector<std::size_t>& {
+    return FHaveHighRes ? FHighResEnds : FLowResEnds;
+  };
+  exportSource.SetStatusText = [this](const QString& Text) { StatusBar1->SetSimpleText(Text); };
+  exportSource.StatusText = [this] {
+    return StatusBar1->IsSimple() ? StatusBar1->SimpleText() : QString();
+  };
+  exportSource.Folder = [this] { return FPictures->Folder(); };
+  exportSource.SetFolder = [this](const QString& Folder) { FPictures->SetFolder(Folder); };
+  FOrbitExport =
+      std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this), std::move(exportSource));
   CreateActions();
   CreateMenus();
   CreateOrbitDock();
@@ -118,9 +140,9 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateEditActions();
   for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
            &FAnalysis->ColourWorker, &FAnalysis->FieldWorker, &FAnalysis->ManifoldWorker,
-           &FAnalysis->ManifoldImageWorker,
-           FPeriodicSearch})
+           &FAnalysis->ManifoldImageWorker, FPeriodicSearch})
     runner->SetBoard(&FJobBoard);
+  FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
 
   // Black behind the plot (the plot itself covers the whole area with its background).
@@ -144,15 +166,13 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
 }
 
 TfrmMain::~TfrmMain() {
+  FJobBoard.OnChange = nullptr;  // the status bar goes with the window
   // The docks hide as the window goes: nothing of the window hears them from here on.
   if (FOrbitDock) FOrbitDock->disconnect(this);
-  if (FInspectorDock) FInspectorDock->disconnect(this);
+  if (FInspector) FInspector->OnDockToggled = nullptr;
   // Pictures handed over are written before the window goes.
-  delete FPictureWriter;
-  FPictureWriter = nullptr;
-  if (FWriteCursor) QApplication::restoreOverrideCursor();
-  WaitForPointsExport();  // a set being written is written whole
-  if (FPointsExport) QApplication::restoreOverrideCursor();
+  FPictures.reset();
+  FOrbitExport.reset();  // a set being written is written whole
   EndMove.stop();
   MemUsage.stop();
   AnimTimer.stop();
@@ -185,7 +205,7 @@ void TfrmMain::FormCreate() {
   for (const TDrawJob2D& job : MainPicture::Jobs(true)) VisualizationControl2D1->AddJob(job, 2);
   const MainPicture::TView& view = MainPicture::DefaultView;
   VisualizationControl2D1->SetView(view[0], view[1], view[2], view[3]);
-  StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
+  FOrbitJobs.Start(MainPicture::LowResLength, MainPicture::SmallSet);
   StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
   // The timed message of the status bar ("Saved <file>") goes unless something replaced it.
@@ -214,12 +234,6 @@ void TfrmMain::CreateActions() {
   const QString image = QStringLiteral("Image"), view = QStringLiteral("View"),
                 compute = QStringLiteral("Compute");
 
-  aSave = MakeAction("aSave", image, QStringLiteral("&Save..."));
-  aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  aExportBMP = MakeAction("aExportBMP", image, QStringLiteral("&Export as BMP..."));
-  aExportBMP->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  aCopyPicture = MakeAction("aCopyPicture", image, QStringLiteral("&Copy picture"));
-  aCopyPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   aExit = MakeAction("aExit", image, QStringLiteral("E&xit"));
   aExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
@@ -298,7 +312,6 @@ void TfrmMain::CreateActions() {
       MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
   aExportField->setEnabled(false);  // until an indicator map is complete
-  aExportOrbits = MakeAction("aExportOrbits", image, QStringLiteral("Export or&bits..."));
   // Format → Colour orbits by: Random, then each indicator.
   auto* colourBy = new QActionGroup(this);
   colourBy->setExclusive(true);
@@ -343,9 +356,6 @@ void TfrmMain::CreateActions() {
       RunGuarded([this, Handler] { (this->*Handler)(); });
     });
   };
-  bind(aSave, &TfrmMain::aSaveExecute);
-  bind(aExportBMP, &TfrmMain::aExportBMPExecute);
-  bind(aCopyPicture, &TfrmMain::aCopyPictureExecute);
   bind(aExit, &TfrmMain::aExitExecute);
   bind(aSymmetry, &TfrmMain::aSymmetryExecute);
   bind(aCentre, &TfrmMain::aCentreExecute);
@@ -374,7 +384,6 @@ void TfrmMain::CreateActions() {
   bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aParameterChart, &TfrmMain::aParameterChartExecute);
   bind(aExportField, &TfrmMain::aExportFieldExecute);
-  bind(aExportOrbits, &TfrmMain::aExportOrbitsExecute);
   bind(aManifolds, &TfrmMain::aManifoldsExecute);
   connect(aUnstableColour, &QAction::triggered, this, [this] {
     EndPendingClose();
@@ -393,8 +402,10 @@ void TfrmMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
-  image->addActions({aSave, aExportBMP, aCopyPicture, aExportField, aExportOrbits});
-  CreateSessionActions(image);
+  FPictures->CreateActions(image);
+  image->addAction(aExportField);
+  FOrbitExport->CreateActions(image);
+  FSessions->CreateActions(image);
   image->addSeparator();
   image->addAction(aExit);
 
@@ -441,6 +452,14 @@ void TfrmMain::CreateMenus() {
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});
 }
 
+void TfrmMain::CreateOrbitInspector() {
+  FInspector = std::make_unique<TOrbitInspectorDock>(static_cast<IWindowServices&>(*this));
+  FInspector->OnDockToggled = [this] { FDockToggled = true; };
+  // On the View menu, after the line of symmetry.
+  for (QObject* object : aSymmetry->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(object)) FInspector->CreateActions(menu, aSymmetry);
+}
+
 void TfrmMain::CreateStatusBar() {
   StatusBar1 = new TStatusBar(this);
   setStatusBar(StatusBar1);
@@ -457,3 +476,15 @@ void TfrmMain::RunGuarded(const std::function<void()>& Command) {
 }
 
 void TfrmMain::ReportError(const QString& Message) { ShowErrorBox(this, Message); }
+
+void TfrmMain::ShowTimedMessage(const QString& Text) {
+  if (StatusBar1->IsSimple() && StatusBar1->SimpleText() != FTimedMessage) return;
+  FTimedMessage = Text;
+  StatusBar1->SetSimpleText(Text);
+  FTimedMessageTimer.start();
+}
+
+void TfrmMain::RunCommand(const std::function<void()>& Command) {
+  EndPendingClose();
+  RunGuarded(Command);
+}

@@ -29,10 +29,12 @@
 #include "PointExport.h"
 #include "SceneRender.h"
 #include "JobRunner.h"
+#include "OrbitGenJobs.h"
 #include "SceneDocument.h"
 #include "SessionFile.h"
 #include "StatusBar.h"
 #include "ViewHistory.h"
+#include "WindowServices.h"
 #include "angleWin.h"
 
 class QAction;
@@ -47,7 +49,10 @@ class QProgressBar;
 class QProgressDialog;
 class TDeepView;
 class TOrbitMessageEvent;
-class TOrbitInspector;
+class TOrbitInspectorDock;
+class TSessionFiles;
+class TPictureFiles;
+class TOrbitExport;
 struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
@@ -59,7 +64,7 @@ struct TWindowAnalysis;
 class TVisualizationControl2D;
 class TParameterChartWindow;
 
-class TfrmMain : public QMainWindow, public IAngleTarget {
+class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowServices {
   Q_OBJECT
 
  public:
@@ -107,9 +112,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void aForwardExecute();
   void aFadeExecute();
   void aColorExecute();
-  void aSaveExecute();
-  void aExportBMPExecute();
-  void aCopyPictureExecute();
   void aAboutExecute();
   void aShortcutsExecute();
   // Every command of the window with its menu and shortcuts, in menu order (commands on no
@@ -143,24 +145,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   void SceneEdited(const QString& Name);
   const TSceneDocument& Document() const { return FDocument; }
 
-  // ---- Sessions (mainWinSession.cpp) ------------------------------------------------------
-  void aSaveSessionExecute();
-  void aOpenSessionExecute();
+  // ---- The scene shown (mainWinSession.cpp) ----------------------------------------------
   // What the window shows, as a session.
   TScene CurrentSession() const;
-  // Reads FileName and shows it: on success the window takes the session, its title the file's
-  // name and the recent sessions it first; the refusal otherwise (naming the file and the
-  // field), with nothing of the window changed.
-  QString OpenSessionFile(const QString& FileName);
-  // Writes the current session; the error naming the file, or an empty string.
-  QString SaveSessionFile(const QString& FileName);
   // The window takes Session (checked already) as the commands would set each of its parts.
   void ApplySession(const TScene& Session);
-  // `quadrelle FILE.quadrelle`: opens the session; a refused one is reported on standard
-  // error and in an error box once the window is up, and the window stays as it started.
-  void OpenSessionAtStart(const QString& FileName);
-  // The recent sessions' files, most recent first (kept in the settings).
-  QStringList RecentSessions() const;
+  // Image → Open session, Save session, Recent sessions (files/SessionFiles.h).
+  TSessionFiles& Sessions() { return *FSessions; }
 
   // The angle selector's operations (radians).
   void PreviewAngle(double Value) override;
@@ -220,12 +211,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   TParameterChartWindow* ParameterChartWindow() const { return FChartWindow; }
   void aExportFieldExecute();
   void aManifoldsExecute();
-  // ---- Exported orbit points (mainWinExport.cpp) -------------------------------------------
-  // Image → Export orbits: the picked orbits (CSV) or the picture's stored set (.npy or CSV),
-  // chosen in the file dialog.
-  void aExportOrbitsExecute();
-  // A stored set is still being written on the export's thread, or its outcome not yet shown.
-  bool PointsBeingWritten() const { return FPointsExport != nullptr; }
+  // Image → Export orbits (files/OrbitExport.h).
+  TOrbitExport& OrbitExport() { return *FOrbitExport; }
   // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
   // Searches for the symmetric periodic orbits of Search at the current angle on a thread
   // (superseding a running search); the table shows "computing…" until they arrive. The search
@@ -268,21 +255,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Runs a command; an exception it raises is shown by the standard error report.
   void RunGuarded(const std::function<void()>& Command);
   // The application's standard error report: a modal error box with the message.
-  void ReportError(const QString& Message);
-  // The file-save dialog of Save and Export: "Windows Bitmap (*.bmp)" first and by default,
-  // then "PNG image (*.png)", in the folder last chosen, with SuggestedPictureName. On
-  // confirmation returns true with the chosen file, whose extension gives the format (a name
-  // without one gets the chosen type's); a name of another type is refused (raises).
-  bool ExecuteSaveDialog(QString& FileName);
-  // "henon-<angle>.bmp", the map's angle with four decimals and "." whatever the locale.
-  static QString SuggestedPictureName();
-  // Hands Picture to the picture writer and returns at once; the window shows the busy cursor
-  // until every picture handed over is written. A failure is reported (naming the file and
-  // why) when the writer hands the outcome back, a success by "Saved <file>" on the status bar.
-  void WritePictureFile(const QImage& Picture, const QString& FileName);
-  // A picture handed to WritePictureFile is still being written, or its outcome is not yet
-  // reported.
-  bool PicturesBeingWritten() const;
+  void ReportError(const QString& Message) override;
+  // Image → Save, Export as BMP, Copy picture (files/PictureFiles.h).
+  TPictureFiles& Pictures() { return *FPictures; }
 
  protected:
   void customEvent(QEvent* Event) override;
@@ -296,8 +271,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Every runner of the window's background work (the deep picture, the periodic search, the
   // analysis workers): what computes, Abort. Made before them, gone after them.
   TJobBoard FJobBoard;
+  // The grid's orbit workers of the window, on the board.
+  TOrbitGenJobs FOrbitJobs{this};
   bool FProgressWaiting = false;  // the bar goes once the runners have ended
-  // Something computes: an orbit worker or a runner.
+  // Something computes: anything on the board.
   bool Computing() const;
   // Computations running, for the status bar.
   int ComputingCount() const;
@@ -314,9 +291,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   TTessvoldColorDialog* TessvoldColorDialog1 = nullptr;  // chooses FOrbitColor
 
   // ---- Commands ----------------------------------------------------------------------
-  QAction* aSave = nullptr;
-  QAction* aExportBMP = nullptr;
-  QAction* aCopyPicture = nullptr;
   QAction* aExit = nullptr;
   QAction* aAngleSel = nullptr;
   QAction* aSymmetry = nullptr;
@@ -346,14 +320,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   QAction* aPeriodicOrbits = nullptr;
   QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
-  QAction* aSaveSession = nullptr;
-  QAction* aOpenSession = nullptr;
-  QMenu* FRecentSessionsMenu = nullptr;
 
   QAction* aIndicatorMap = nullptr;
   QAction* aParameterChart = nullptr;
   QAction* aExportField = nullptr;
-  QAction* aExportOrbits = nullptr;
   QAction* aManifolds = nullptr;
   QAction* aUnstableColour = nullptr;
   QAction* aStableColour = nullptr;
@@ -416,31 +386,22 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // Shows Scene (undo, redo) at the plot's size, its view fitted to it when the size differs.
   void ShowScene(TScene Scene);
 
-  // Sessions: the picked orbits' starts (FOrbits holds their points), the fades applied to
-  // the detailed set since it arrived and those to apply to the next one, the folder of the
-  // last session file chosen, and the session file shown.
+  // The scene's picked orbits' starts (FOrbits holds their points), the fades applied to the
+  // detailed set since it arrived and those to apply to the next one.
   std::vector<TSceneOrbit> FPickedStarts;
   int FFades = 0;
   int FPendingFades = 0;
-  QString FSessionFolder;
-  QString FSessionFile;
-  void CreateSessionActions(QMenu* Image);
-  void UpdateRecentSessionsMenu();
-  void AddRecentSession(const QString& FileName);
-  void RemoveRecentSession(const QString& FileName);
-  void SetSessionFile(const QString& FileName);
+  std::unique_ptr<TSessionFiles> FSessions;
+  std::unique_ptr<TPictureFiles> FPictures;
+  std::unique_ptr<TOrbitExport> FOrbitExport;
   void FadeHighRes();
   // The fades of the detailed picture: those applied to the stored set, or to be applied to
   // the one on its way.
   int SceneFades() const { return FHaveHighRes ? FFades : FPendingFades; }
-  // The orbit inspector (mainWinInspector.cpp): View → Orbit inspector shows its dock, which
-  // holds the facts of the orbit of the last pick and follows the angle.
-  QAction* aOrbitInspector = nullptr;
-  QDockWidget* FInspectorDock = nullptr;
-  TOrbitInspector* FInspector = nullptr;
+  // The orbit inspector (analysis/OrbitInspectorDock.h): View → Orbit inspector shows its
+  // dock, which holds the facts of the orbit of the last pick and follows the angle.
+  std::unique_ptr<TOrbitInspectorDock> FInspector;
   void CreateOrbitInspector();
-  // The orbit of Length steps from (X, Y) at the current angle goes to the inspector.
-  void InspectOrbit(double X, double Y, int Length);
 
   // The views shown, each settled one a step: a view drawn while no move is under way.
   TViewHistory FViewHistory;
@@ -513,13 +474,19 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // The window's last worker is gone, or the modal dialog that held a pending close back: a
   // close refused while workers were alive goes on now, unless a modal dialog is open.
   void ResumePendingClose();
-  void PictureWritten(const QString& FileName, const QString& Error);
   // Text in the status bar's single message for a few seconds, unless a pick mode's hint holds
   // the bar (the hint stays, the message is dropped).
-  void ShowTimedMessage(const QString& Text);
+  void ShowTimedMessage(const QString& Text) override;
   // A command of the user other than closing: a pending close is given up.
   void EndPendingClose();
-  QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption);
+  QAction* MakeAction(const char* Name, const QString& Category, const QString& Caption) override;
+  // What the window's families ask of it (WindowServices.h).
+  QMainWindow& Window() override { return *this; }
+  void RunCommand(const std::function<void()>& Command) override;
+  TJobBoard& Board() override { return FJobBoard; }
+  TVisualizationControl2D& Plot() override { return *VisualizationControl2D1; }
+  TScene CurrentScene() const override { return CurrentSession(); }
+  void OpenScene(const TScene& Scene, const QString& StepName) override;
 
   TfrmAngle* FAngleWindow = nullptr;
   TParameterChartWindow* FChartWindow = nullptr;  // its own window, a child of this one
@@ -529,22 +496,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget {
   // A close was refused while workers were alive: close as soon as they are gone, unless the
   // user gives another command first.
   bool FClosePending = false;
-  TPictureWriter* FPictureWriter = nullptr;  // owned; created with the first picture
-  bool FWriteCursor = false;                 // the busy cursor of the picture writer is set
-  QString FPictureFolder;     // the folder of the last picture file chosen; empty: none yet
   QString FTimedMessage;      // the status bar's timed message, while it is shown
   QTimer FTimedMessageTimer;  // ends the timed message
-  QProgressDialog* FExportProgress = nullptr;  // shown from an export's rendering to its file
-
-  // The stored set being written on a thread of its own (mainWinExport.cpp), from a snapshot:
-  // the window's sets change meanwhile as they would without it.
-  struct TPointsExport {
-    std::thread Thread;
-    QString FileName;
-    QString Error;                  // set by the thread before Done: empty when written
-    std::atomic<bool> Done{false};  // the thread has finished
-  };
-  std::unique_ptr<TPointsExport> FPointsExport;
-  void WaitForPointsExport();
-  void PointsExported();
 };

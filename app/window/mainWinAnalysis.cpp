@@ -33,6 +33,8 @@
 #include "PeriodicSearch.h"
 #include "SceneLimits.h"
 #include "VisualizationControl2D.h"
+#include "PictureFiles.h"
+#include "OrbitInspectorDock.h"
 #include "mainWin.h"
 
 namespace {
@@ -130,7 +132,7 @@ void TfrmMain::CreateOrbitDock() {
       new TPlotResizeFilter(this, [this](QSize Old, QSize New) {
         // (A dock being shown resizes the plot before it counts as visible.)
         const bool dockLayout = FDockToggled || !FOrbitDock->isHidden() ||
-                                (FInspectorDock && !FInspectorDock->isHidden());
+                                (FInspector && !FInspector->Dock()->isHidden());
         if (dockLayout && size() == FPlotResizeWindowSize && Old.isValid() && !Old.isEmpty())
           KeepPlotScale(Old, New);
         FPlotResizeWindowSize = size();
@@ -184,7 +186,7 @@ void TfrmMain::ExportPeriodicOrbitsCsv() {
   if (FOrbitTable->Orbits().empty()) throw std::runtime_error("There are no periodic orbits to export.");
   const QString fileName = QFileDialog::getSaveFileName(
       this, QStringLiteral("Export periodic orbits"),
-      QDir(FPictureFolder).filePath(QStringLiteral("periodic-orbits.csv")),
+      QDir(FPictures->Folder()).filePath(QStringLiteral("periodic-orbits.csv")),
       QStringLiteral("CSV file (*.csv)"));
   if (fileName.isEmpty()) return;
   QSaveFile file(fileName);

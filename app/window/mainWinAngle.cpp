@@ -7,7 +7,7 @@
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
-#include "OrbitInspector.h"
+#include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "ParameterChartWindow.h"
 #include "PeriodicOrbitTable.h"
@@ -61,7 +61,7 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   FFades = 0;
   FHaveHighRes = false;
   StatusBar1->SetMap(Value, FHighResLen);
-  StartOrbitGen(this, MainPicture::LowResLength, MainPicture::SmallSet);
+  FOrbitJobs.Start(MainPicture::LowResLength, MainPicture::SmallSet);
   if (WithLargeSet) StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
   // The periodic orbits of the old map go; the search is made again for the new one.
@@ -70,6 +70,6 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
   AnalysisAngleChanged(WithLargeSet);
   // The inspected orbit's facts at the new angle, from the same start.
-  FInspector->SetAngle(Value);
+  FInspector->AngleChanged(Value);
   if (FChartWindow) FChartWindow->SetCurrentAngle(Value);
 }

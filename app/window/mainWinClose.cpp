@@ -59,7 +59,7 @@ void TfrmMain::FormCloseQuery(bool& CanClose) {
   // Up to 100 ms for the workers to stop: the stopped ones are destroyed, and the results
   // already posted are handled (and dropped, aborted) here.
   AwaitOrbitGens(this, kCloseQueryMs);
-  CanClose = OrbitGenCount.load() == 0;
+  CanClose = FOrbitJobs.Threads() == 0;
   if (!CanClose) {
     // Close by itself as soon as the last worker is gone.
     FClosePending = true;

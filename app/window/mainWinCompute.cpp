@@ -17,7 +17,7 @@
 #include "OrbitMessages.h"
 #include "PeriodicOrbitTable.h"
 #include "PeriodicSearch.h"
-#include "OrbitInspector.h"
+#include "OrbitInspectorDock.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
@@ -40,11 +40,16 @@ void TfrmMain::customEvent(QEvent* Event) {
 }
 
 void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
-  // The worker goes back to the registry whatever happens below; the registry destroys it.
+  // The worker goes back to the registry whatever happens below; the registry destroys it, and
+  // the board hears that it computes no more.
   struct TRelease {
     const TOrbitMessageEvent& Message;
-    ~TRelease() { ReleaseOrbitGen(Message); }
-  } release{Message};
+    TOrbitGenJobs& Jobs;
+    ~TRelease() {
+      ReleaseOrbitGen(Message);
+      Jobs.Ended();
+    }
+  } release{Message, FOrbitJobs};
   TKvSet& set = *reinterpret_cast<TKvSet*>(Message.LParam);
   std::vector<std::size_t>& ends = reinterpret_cast<TOrbitGen*>(Message.WParam)->OrbitEnds();
   RunGuarded([&] {
@@ -91,13 +96,13 @@ void TfrmMain::ProgressCheck() {
 
 bool TfrmMain::Computing() const { return ComputingCount() > 0; }
 
-int TfrmMain::ComputingCount() const { return OrbitGenCount.load() + FJobBoard.Running(); }
+int TfrmMain::ComputingCount() const { return FJobBoard.Running(); }
 
 void TfrmMain::StartLargeSet(int length) {
   FDetailedCleared = false;
   ShowProgress();
   StatusBar1->SetMap(GetAngle(), length);
-  StartOrbitGen(this, length, MainPicture::LargeSet);
+  FOrbitJobs.Start(length, MainPicture::LargeSet);
 }
 
 int TfrmMain::LargestFittingLength() const {
@@ -116,7 +121,12 @@ int TfrmMain::LargestFittingLength() const {
       std::min<std::uint64_t>(SceneLimits::MaxOrbitLength, free / (bounded * kBytesPerPoint)));
 }
 
-void TfrmMain::MemUsageTimer() { MemUsageCheck(MemoryUsed()); }
+void TfrmMain::MemUsageTimer() {
+  // A worker that ended without a word to the board (stopped by another window's abort) is
+  // seen here at the latest.
+  ProgressCheck();
+  MemUsageCheck(MemoryUsed());
+}
 
 void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const std::uint64_t mb = Bytes >> 20;
@@ -127,7 +137,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   // open only update the figure.
   const bool computing = Computing();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
-  RequestAbort();
+  FOrbitJobs.Stop();
   AbortDeep();
   AnalysisAbort();
   StatusBar1->SetProgressError();
@@ -184,7 +194,7 @@ void TfrmMain::aZoomExecute() {
   const TVisualizationControl2D& v = *VisualizationControl2D1;
   const TMapPoint topLeft{static_cast<double>(v.XMin), static_cast<double>(v.YMax)};
   const TMapPoint bottomRight{static_cast<double>(v.XMax), static_cast<double>(v.YMin)};
-  StartOrbitGenClipped(this, n, MainPicture::LargeSet, topLeft, bottomRight);
+  FOrbitJobs.StartClipped(n, MainPicture::LargeSet, topLeft, bottomRight);
 }
 
 void TfrmMain::aUnzoomExecute() {
@@ -197,7 +207,7 @@ void TfrmMain::aUnzoomExecute() {
 }
 
 void TfrmMain::aClearExecute() {
-  RequestAbort();
+  FOrbitJobs.Stop();
   LeaveDeep();
   StopIndicatorMap();
   ClearManifolds();
@@ -216,9 +226,10 @@ void TfrmMain::aClearExecute() {
 }
 
 void TfrmMain::aAbortExecute() {
-  RequestAbort();
+  FOrbitJobs.Stop();
   AbortDeep();  // deep mode stays: the last deep picture, if any, is still shown
   AnalysisAbort();
+  FInspector->Abort();
   if (FPeriodicSearch->Running()) {
     FPeriodicSearch->Stop();
     FOrbitTable->SetStatus(QStringLiteral("aborted"));

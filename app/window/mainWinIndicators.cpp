@@ -19,6 +19,7 @@
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "PeriodicOrbitTable.h"
+#include "PictureFiles.h"
 #include "PlotMap.h"
 #include "SceneLayers.h"
 #include "SceneRender.h"
@@ -244,12 +245,12 @@ void TfrmMain::aExportFieldExecute() {
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, npz](const QString& filter) {
     dialog.setDefaultSuffix(filter == npz ? QStringLiteral("npz") : QStringLiteral("npy"));
   });
-  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  if (!FPictures->Folder().isEmpty()) dialog.setDirectory(FPictures->Folder());
   dialog.selectFile(QStringLiteral("%1.npy").arg(
       QString::fromLatin1(Analysis::IndicatorName(a.FieldShown.Indicator))));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString fileName = dialog.selectedFiles().first();
-  FPictureFolder = QFileInfo(fileName).absolutePath();
+  FPictures->SetFolder(QFileInfo(fileName).absolutePath());
   if (!IsFieldFileName(fileName))
     throw std::runtime_error(QStringLiteral("\"%1\" ends in neither .npy nor .npz.")
                                  .arg(QDir::toNativeSeparators(fileName))

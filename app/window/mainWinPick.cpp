@@ -5,6 +5,7 @@
 #include "DrawJobs.h"
 #include "HenonMap.h"
 #include "MultiInputBox.h"
+#include "OrbitInspectorDock.h"
 #include "PeriodicOrbitsDialog.h"
 #include "VisualizationControl2D.h"
 #include "mainWin.h"
@@ -38,7 +39,7 @@ void TfrmMain::AddPickedOrbit(double X, double Y) {
   TKvSet orbit;
   ComputeOrbit(Start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
   FPickedStarts.push_back({Start.X, Start.Y, kSingleOrbitLength, FOrbitColor});
-  InspectOrbit(Start.X, Start.Y, kSingleOrbitLength);
+  FInspector->Inspect(Start.X, Start.Y, kSingleOrbitLength);
   TKvSet merged;
   SetUnion(FOrbits, orbit, merged);
   FOrbits = std::move(merged);
@@ -107,7 +108,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     TKvSet orbit;
     const TMapPoint start = pickedPoint();
     ComputeOrbit(start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
-    InspectOrbit(start.X, start.Y, kSingleOrbitLength);
+    FInspector->Inspect(start.X, start.Y, kSingleOrbitLength);
     FAnimOrbit = std::move(orbit);
     FAnimIndex = 0;
     AnimTimer.start();

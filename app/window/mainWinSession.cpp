@@ -1,46 +1,20 @@
-// The main window's sessions: Image → Save session, Open session and Recent sessions. A
-// session is read and checked whole before the window takes it; the window then takes it as
-// its commands would set each part (angle, view, lengths, colours, overlays).
+// The scene the main window shows: what it shows as a session, and a session (checked already)
+// taken as the window's commands would set each part (angle, view, lengths, colours, overlays).
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QScreen>
-#include <QSettings>
-#include <QTimer>
-#include <cstdio>
-#include <random>
-#include <stdexcept>
 
 #include "DeepView.h"
 #include "HenonMap.h"
 #include "OrbitGen.h"
-#include "OrbitInspector.h"
+#include "OrbitInspectorDock.h"
 #include "PeriodicOrbitTable.h"
-#include "SessionFile.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
 
 namespace {
-
-const QString kSessionFilter = QStringLiteral("Quadrelle session (*.quadrelle)");
-const QString kRecentKey = QStringLiteral("sessions/recent");
-const QString kFolderKey = QStringLiteral("sessions/folder");
-constexpr int kMaxRecent = 8;
-
-// The program's settings (an INI file in the user's configuration folder; tests point
-// QSettings at a folder of their own).
-std::unique_ptr<QSettings> Settings() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                     QStringLiteral("quadrelle"), QStringLiteral("quadrelle"));
-}
-
-QString AbsoluteName(const QString& FileName) { return QFileInfo(FileName).absoluteFilePath(); }
 
 std::uint32_t RgbOf(const QColor& Colour) { return Colour.rgb() & 0xFFFFFFu; }
 
@@ -177,7 +151,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
   if (s.Orbits.empty())
     FInspector->Clear();
   else
-    InspectOrbit(s.Orbits.back().X, s.Orbits.back().Y, s.Orbits.back().Length);
+    FInspector->Inspect(s.Orbits.back().X, s.Orbits.back().Y, s.Orbits.back().Length);
 
   if (s.Periodic) {
     Analysis::TOrbitSearch search;
@@ -208,140 +182,9 @@ void TfrmMain::ApplySession(const TScene& Session) {
   Invalidate();
 }
 
-// ---- Files ---------------------------------------------------------------------------------
+// ---- The one entry point of a new scene ---------------------------------------------------
 
-QString TfrmMain::OpenSessionFile(const QString& FileName) {
-  TScene session;
-  QString error = ReadSessionFile(FileName, session);
-  if (error.isEmpty()) {
-    error = SessionShowRefusal(session);
-    if (!error.isEmpty())
-      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), error);
-  }
-  if (!error.isEmpty()) return error;
-  ApplySession(session);
-  SetSessionFile(FileName);
-  SceneEdited(QStringLiteral("Open session"));
-  return QString();
-}
-
-void TfrmMain::OpenSessionAtStart(const QString& FileName) {
-  const QString error = OpenSessionFile(FileName);
-  if (error.isEmpty()) return;
-  std::fprintf(stderr, "quadrelle: %s\n", error.toLocal8Bit().constData());
-  std::fflush(stderr);
-  QTimer::singleShot(0, this, [this, error] { ReportError(error); });
-}
-
-QString TfrmMain::SaveSessionFile(const QString& FileName) {
-  // A window started without a seed draws its colours anew for each set: from now on they
-  // come from one seed, which the session keeps.
-  if (!OrbitColourSeed()) SetOrbitColourSeed(std::random_device()());
-  const QString error = WriteSessionFile(FileName, CurrentSession());
-  if (error.isEmpty()) SetSessionFile(FileName);
-  return error;
-}
-
-void TfrmMain::SetSessionFile(const QString& FileName) {
-  FSessionFile = AbsoluteName(FileName);
-  FSessionFolder = QFileInfo(FSessionFile).absolutePath();
-  Settings()->setValue(kFolderKey, FSessionFolder);
-  setWindowTitle(QStringLiteral("%1 — %2").arg(QFileInfo(FSessionFile).fileName(),
-                                               QGuiApplication::applicationDisplayName()));
-  AddRecentSession(FSessionFile);
-}
-
-void TfrmMain::aSaveSessionExecute() {
-  QFileDialog dialog(this, QGuiApplication::applicationDisplayName());
-  dialog.setObjectName(QStringLiteral("SaveSessionDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilter(kSessionFilter);
-  dialog.setDefaultSuffix(SessionSuffix);
-  const QString folder =
-      FSessionFolder.isEmpty() ? Settings()->value(kFolderKey).toString() : FSessionFolder;
-  if (!folder.isEmpty()) dialog.setDirectory(folder);
-  if (!FSessionFile.isEmpty()) dialog.selectFile(QFileInfo(FSessionFile).fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString error = SaveSessionFile(SessionFileName(dialog.selectedFiles().first()));
-  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-  ShowTimedMessage(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(FSessionFile)));
-}
-
-void TfrmMain::aOpenSessionExecute() {
-  QFileDialog dialog(this, QGuiApplication::applicationDisplayName());
-  dialog.setObjectName(QStringLiteral("OpenSessionDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilter(kSessionFilter);
-  const QString folder =
-      FSessionFolder.isEmpty() ? Settings()->value(kFolderKey).toString() : FSessionFolder;
-  if (!folder.isEmpty()) dialog.setDirectory(folder);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString error = OpenSessionFile(dialog.selectedFiles().first());
-  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-}
-
-// ---- Recent sessions -----------------------------------------------------------------------
-
-QStringList TfrmMain::RecentSessions() const {
-  return Settings()->value(kRecentKey).toStringList().mid(0, kMaxRecent);
-}
-
-void TfrmMain::AddRecentSession(const QString& FileName) {
-  QStringList recent = RecentSessions();
-  recent.removeAll(FileName);
-  recent.prepend(FileName);
-  Settings()->setValue(kRecentKey, recent.mid(0, kMaxRecent));
-  UpdateRecentSessionsMenu();
-}
-
-void TfrmMain::RemoveRecentSession(const QString& FileName) {
-  QStringList recent = RecentSessions();
-  recent.removeAll(FileName);
-  Settings()->setValue(kRecentKey, recent);
-  UpdateRecentSessionsMenu();
-}
-
-void TfrmMain::UpdateRecentSessionsMenu() {
-  QMenu& menu = *FRecentSessionsMenu;
-  menu.clear();
-  const QStringList recent = RecentSessions();
-  for (int k = 0; k < recent.size(); ++k) {
-    const QString file = recent[k];
-    QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(
-        QDir::toNativeSeparators(file).replace(QLatin1Char('&'), QStringLiteral("&&"))));
-    item->setData(file);
-    connect(item, &QAction::triggered, this, [this, file] {
-      EndPendingClose();
-      RunGuarded([this, file] {
-        const QString error = OpenSessionFile(file);
-        if (error.isEmpty()) return;
-        // A file that no longer opens leaves the list.
-        RemoveRecentSession(file);
-        throw std::runtime_error(error.toStdString());
-      });
-    });
-  }
-  menu.setEnabled(!recent.isEmpty());
-}
-
-void TfrmMain::CreateSessionActions(QMenu* Image) {
-  const QString image = QStringLiteral("Image");
-  aOpenSession = MakeAction("aOpenSession", image, QStringLiteral("&Open session..."));
-  aOpenSession->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  aSaveSession = MakeAction("aSaveSession", image, QStringLiteral("Save sessio&n..."));
-  for (const auto& [action, handler] : {std::pair{aOpenSession, &TfrmMain::aOpenSessionExecute},
-                                        std::pair{aSaveSession, &TfrmMain::aSaveSessionExecute}})
-    connect(action, &QAction::triggered, this, [this, handler = handler] {
-      EndPendingClose();
-      RunGuarded([this, handler] { (this->*handler)(); });
-    });
-  Image->addSeparator();
-  Image->addActions({aOpenSession, aSaveSession});
-  FRecentSessionsMenu = Image->addMenu(QStringLiteral("&Recent sessions"));
-  FRecentSessionsMenu->setObjectName(QStringLiteral("RecentSessions"));
-  UpdateRecentSessionsMenu();
+void TfrmMain::OpenScene(const TScene& Scene, const QString& StepName) {
+  ApplySession(Scene);
+  SceneEdited(StepName);
 }

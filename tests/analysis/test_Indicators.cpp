@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "GridIndicators.h"
 #include "Indicators.h"
+#include "OrbitGrid.h"
 #include "PeriodicOrbits.h"
 
 using namespace Analysis;
@@ -214,4 +217,21 @@ TEST(Indicators, AtTheEllipticPointsOfTheSearch) {
     ++checked;
   }
   EXPECT_GE(checked, 1);  // the 1/5 chain; the others of these periods lie outside the circles
+}
+
+// The grid's values are each start's own: the same on one thread as on several, and none at
+// all once stopped.
+TEST(GridIndicators, AreTheSameOnAnyNumberOfThreadsAndNoneWhenStopped) {
+  const double alpha = 1.3;
+  for (EIndicator indicator : {EIndicator::Fli, EIndicator::Escape}) {
+    const std::optional<std::vector<double>> one = GridIndicators(indicator, alpha, 40, 1, nullptr);
+    const std::optional<std::vector<double>> three =
+        GridIndicators(indicator, alpha, 40, 3, nullptr);
+    ASSERT_TRUE(one && three);
+    ASSERT_EQ(one->size(), std::size_t(TOrbitGrid::Cells));
+    ASSERT_EQ(three->size(), one->size());
+    EXPECT_EQ(std::memcmp(one->data(), three->data(), one->size() * sizeof(double)), 0);
+  }
+  const std::atomic<bool> stop{true};
+  EXPECT_FALSE(GridIndicators(EIndicator::Fli, alpha, 40, 2, &stop));
 }

@@ -152,6 +152,22 @@ TEST_F(Inspector, ANewAngleRecomputesTheFactsFromTheSameStart) {
   EXPECT_EQ(View().Value(QStringLiteral("Start")).toStdString(), "—");
 }
 
+// The facts are one of the window's computations: counted, stopped by Abort, and computed again
+// for the next angle.
+TEST_F(Inspector, AbortStopsTheFactsBeingComputed) {
+  CreateSettled();
+  View().Inspect(GetAngle(), 0.1, 0.0, 2'000'000'000);  // near O: bounded, and long
+  ASSERT_TRUE(View().Computing());
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (1)"))) << Panel(0).toStdString();
+  probe().aAbort->trigger();
+  EXPECT_FALSE(View().Computing());
+  EXPECT_EQ(View().Value(QStringLiteral("Period")).toStdString(), "aborted");
+  EXPECT_EQ(View().Value(QStringLiteral("Start")).toStdString(), "0.10000000000000001, 0");
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (0)"))) << Panel(0).toStdString();
+}
+
 TEST_F(Inspector, CopyAndCtrlCInTheDockPutTheValuesOnTheClipboardAsText) {
   CreateSettled();
   Command().trigger();

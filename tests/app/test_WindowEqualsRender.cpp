@@ -152,7 +152,7 @@ TEST_P(WindowEqualsRender, TheSavedFrameIsTheRenderedPicture) {
   const QString session = dir.filePath(QStringLiteral("scene.quadrelle"));
   ASSERT_EQ(WriteSessionFile(session, scene), QString());
 
-  ASSERT_EQ(w().OpenSessionFile(session), QString());
+  ASSERT_EQ(w().Sessions().OpenSessionFile(session), QString());
   Settle();
   ASSERT_EQ(plot().FrameWidth(), scene.PlotWidth);
   ASSERT_EQ(plot().FrameHeight(), scene.PlotHeight);

@@ -22,6 +22,7 @@
 #include "HenonMap.h"
 #include "MainWindowFixture.h"
 #include "OrbitMessages.h"
+#include "PeriodicSearch.h"
 #include "VisualizationControl2D.h"
 #include "Wait.h"
 #include "mainWin.h"
@@ -811,6 +812,43 @@ class TBlockedWorker {
  private:
   std::shared_ptr<std::atomic<bool>> FBlocked = std::make_shared<std::atomic<bool>>(false);
 };
+
+// The window's computations end one by one: the progress bar, "Done" and the count of the
+// status bar wait for the last of them, whichever kind it is.
+TEST_F(MainWindow, TheStatusBarWaitsForTheLastComputationOfTheWindow) {
+  Create();
+  SettleStartUp();
+  // A detailed set whose worker holds its first message until the gate opens.
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  probe().FOrbitJobs.StartMade(
+      QStringLiteral("large"), [gate](TOrbitSink Sink, TOrbitGenHooks Hooks) {
+        return std::make_unique<TOrbitGen>(
+            [gate, Sink](int Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+              while (!gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              Sink(Msg, WParam, LParam);
+            },
+            100, u"large", std::move(Hooks));
+      });
+  w().ShowProgress();
+  // A periodic search starts and ends meanwhile.
+  Analysis::TOrbitSearch search;
+  search.PeriodMin = 1;
+  search.PeriodMax = 2;
+  w().StartPeriodicSearch(search);
+  ASSERT_TRUE(WaitUntil([&] { return !probe().FPeriodicSearch->Running(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(probe().StatusBar1->ProgressShown());
+  EXPECT_NE(Panel(2), QStringLiteral("Done"));
+  w().MemUsageTimer();
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (1)"))) << Panel(0).toStdString();
+
+  gate->store(true);
+  ASSERT_TRUE(WorkersGone());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(probe().StatusBar1->ProgressShown());
+  EXPECT_EQ(Panel(2), QStringLiteral("Done"));
+  EXPECT_TRUE(Panel(0).endsWith(QStringLiteral(" MB (0)"))) << Panel(0).toStdString();
+}
 
 TEST_F(MainWindow, AClosingThatMustWaitForAWorkerClosesWhenItIsGone) {
   Create();

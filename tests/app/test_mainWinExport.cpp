@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
 #include "MainWindowProbe.h"
+#include "OrbitExport.h"
 #include "OrbitGrid.h"
 #include "PointExport.h"
 #include "VisualizationControl2D.h"
@@ -44,7 +45,7 @@ class ExportOrbits : public MainWindow {
   void Run(const QString& filter, const QString& fileName) {
     AnswerFileDialog(fileName, filter);
     Export()->trigger();
-    EXPECT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !w().OrbitExport().PointsBeingWritten(); }));
   }
   // The same when a message is expected: its text.
   QString RunRefused(const QString& filter, const QString& fileName) {
@@ -135,7 +136,7 @@ TEST_F(ExportOrbits, TheStoredSetIsWrittenWholeEvenWhenClearedMeanwhile) {
   EXPECT_EQ(probe().FFades, 1);
   EXPECT_FALSE(Records(probe().FHighRes.RealVectors, ends) == records);
   probe().aClear->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !w().OrbitExport().PointsBeingWritten(); }));
   const QByteArray npy = FileBytes(Path("set.npy"));
   const qsizetype preamble = qsizetype(PointsNpyPreamble(count).size());
   ASSERT_EQ(npy.left(preamble).toStdString(), PointsNpyPreamble(count));
@@ -164,7 +165,7 @@ TEST_F(ExportOrbits, AnotherTypeGivesTheSuggestedNameItsExtension) {
     static_cast<QDialog*>(dialog)->accept();
   });
   Export()->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return !w().PointsBeingWritten(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !w().OrbitExport().PointsBeingWritten(); }));
   EXPECT_EQ(FileBytes(Path("points.npy")).left(6), QByteArray("\x93NUMPY"));
 }
 

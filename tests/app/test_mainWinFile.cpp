@@ -135,8 +135,8 @@ class FileCommands : public MainWindow {
   // Files are written beside the window: wait until every picture handed over is written and
   // its outcome reported.
   void WaitForPictures() {
-    ASSERT_TRUE(
-        WaitUntil([this] { return !w().PicturesBeingWritten(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntil([this] { return !w().Pictures().PicturesBeingWritten(); },
+                          std::chrono::seconds(60)));
   }
   // Runs Command, answering the modal boxes it opens: the first message box's text is returned
   // (an empty text when none came).
@@ -177,7 +177,7 @@ TEST_F(FileCommands, SaveWritesTheFrameInTheFormatOfTheFilterOrTheExtension) {
     AnswerFileDialog(Path(QString::fromUtf8(c.Typed)), c.Filter, &filters);
     Key(Qt::Key_S, Qt::ControlModifier);
     // The command has handed the picture over and the window answers while it is written.
-    EXPECT_TRUE(w().PicturesBeingWritten()) << c.Name;
+    EXPECT_TRUE(w().Pictures().PicturesBeingWritten()) << c.Name;
     ASSERT_NE(QApplication::overrideCursor(), nullptr) << c.Name;
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor) << c.Name;
     WaitForPictures();
@@ -229,7 +229,7 @@ TEST_F(FileCommands, CancelledDialogsWriteNothing) {
   AnswerInputBox(QStringLiteral("100"));
   AnswerFileDialog(QString());
   probe().aExportBMP->trigger();
-  EXPECT_FALSE(w().PicturesBeingWritten());
+  EXPECT_FALSE(w().Pictures().PicturesBeingWritten());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

@@ -87,7 +87,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
   Settle();
 
   const QString first = Path(QStringLiteral("first.quadrelle"));
-  ASSERT_EQ(w().SaveSessionFile(first), QString());
+  ASSERT_EQ(w().Sessions().SaveSessionFile(first), QString());
   EXPECT_EQ(w().windowTitle(), QStringLiteral("first.quadrelle — Quadrelle"));
   TScene saved;
   ASSERT_EQ(ReadSessionFile(first, saved), QString());
@@ -107,7 +107,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
   Create();
   SettleStartUp();
   const MainPicture::TView startView{plot().XMin, plot().XMax, plot().YMin, plot().YMax};
-  ASSERT_EQ(w().OpenSessionFile(first), QString());
+  ASSERT_EQ(w().Sessions().OpenSessionFile(first), QString());
   Settle();
   EXPECT_EQ(w().windowTitle(), QStringLiteral("first.quadrelle — Quadrelle"));
   EXPECT_EQ(GetAngle(), 1.3);
@@ -125,7 +125,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
                 QString::number(saved.Orbits.back().Y, 'g', 17));
 
   const QString second = Path(QStringLiteral("second.quadrelle"));
-  ASSERT_EQ(w().SaveSessionFile(second), QString());
+  ASSERT_EQ(w().Sessions().SaveSessionFile(second), QString());
   EXPECT_EQ(FileBytes(second), FileBytes(first));
   const TRun renderSecond = Render(second, Path(QStringLiteral("b.png")));
   ASSERT_EQ(renderSecond.Status, 0) << renderSecond.Err.toStdString();
@@ -240,7 +240,7 @@ TEST_F(MainWindowSession, APlotLargerThanTheScreenLeavesTheWindowsSize) {
   const QSize before = w().size();
   const QString file = Path(QStringLiteral("huge.quadrelle"));
   ASSERT_EQ(WriteSessionFile(file, session), QString());
-  ASSERT_EQ(w().OpenSessionFile(file), QString());
+  ASSERT_EQ(w().Sessions().OpenSessionFile(file), QString());
   EXPECT_EQ(w().size(), before);
   EXPECT_EQ(plot().XMin, -0.5L);
   EXPECT_EQ(plot().YMax, 0.25L);
@@ -288,7 +288,7 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
     SCOPED_TRACE(c.Name);
     const QString file = Path(QString::fromLatin1(c.Name) + QStringLiteral(".quadrelle"));
     WriteBytes(file, c.Bytes);
-    const QString error = w().OpenSessionFile(file);
+    const QString error = w().Sessions().OpenSessionFile(file);
     EXPECT_TRUE(error.startsWith(QDir::toNativeSeparators(file) + QStringLiteral(": ")))
         << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.Says))) << error.toStdString();
@@ -305,10 +305,10 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
   QDir(dir.path()).mkdir(QStringLiteral("folder.quadrelle"));
   for (const char* name : {"big.quadrelle", "folder.quadrelle", "absent.quadrelle"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(w().OpenSessionFile(Path(QString::fromLatin1(name))).isEmpty());
+    EXPECT_FALSE(w().Sessions().OpenSessionFile(Path(QString::fromLatin1(name))).isEmpty());
     unchanged();
   }
-  EXPECT_TRUE(w().RecentSessions().isEmpty());  // none of them was opened
+  EXPECT_TRUE(w().Sessions().RecentSessions().isEmpty());  // none of them was opened
 }
 
 TEST_F(MainWindowSession, RecentSessionsKeepTheLastEightAndDropFilesThatNoLongerOpen) {
@@ -317,13 +317,13 @@ TEST_F(MainWindowSession, RecentSessionsKeepTheLastEightAndDropFilesThatNoLonger
   QStringList files;
   for (int k = 0; k < 10; ++k) {
     files << QFileInfo(Path(QStringLiteral("s%1.quadrelle").arg(k))).absoluteFilePath();
-    ASSERT_EQ(w().SaveSessionFile(files.last()), QString());
+    ASSERT_EQ(w().Sessions().SaveSessionFile(files.last()), QString());
   }
   // Opening one again brings it to the front.
-  ASSERT_EQ(w().OpenSessionFile(files[4]), QString());
+  ASSERT_EQ(w().Sessions().OpenSessionFile(files[4]), QString());
   QStringList expected{files[4], files[9], files[8], files[7],
                        files[6], files[5], files[3], files[2]};
-  EXPECT_EQ(w().RecentSessions(), expected);
+  EXPECT_EQ(w().Sessions().RecentSessions(), expected);
   QList<QAction*> items = probe().FRecentSessionsMenu->actions();
   ASSERT_EQ(items.size(), 8);
   EXPECT_EQ(items[0]->data().toString(), files[4]);
@@ -331,7 +331,7 @@ TEST_F(MainWindowSession, RecentSessionsKeepTheLastEightAndDropFilesThatNoLonger
   window.reset();
   Create();
   SettleStartUp();
-  EXPECT_EQ(w().RecentSessions(), expected);
+  EXPECT_EQ(w().Sessions().RecentSessions(), expected);
 
   // A file gone: reported and removed from the list; the window unchanged.
   ASSERT_TRUE(QFile::remove(files[9]));
@@ -341,7 +341,7 @@ TEST_F(MainWindowSession, RecentSessionsKeepTheLastEightAndDropFilesThatNoLonger
   probe().FRecentSessionsMenu->actions()[1]->trigger();
   EXPECT_TRUE(message.contains(QDir::toNativeSeparators(files[9]))) << message.toStdString();
   expected.removeAll(files[9]);
-  EXPECT_EQ(w().RecentSessions(), expected);
+  EXPECT_EQ(w().Sessions().RecentSessions(), expected);
   EXPECT_EQ(probe().FRecentSessionsMenu->actions().size(), 7);
   EXPECT_EQ(w().windowTitle(), title);
 }
@@ -425,7 +425,7 @@ TEST_F(MainWindowSession, SessionGivenAtStartIsOpenedOrReported) {
   session.PlotHeight = 500;
   ASSERT_EQ(WriteSessionFile(Path(QStringLiteral("good.quadrelle")), session), QString());
   Create();
-  w().OpenSessionAtStart(Path(QStringLiteral("good.quadrelle")));
+  w().Sessions().OpenSessionAtStart(Path(QStringLiteral("good.quadrelle")));
   EXPECT_EQ(w().windowTitle(), QStringLiteral("good.quadrelle — Quadrelle"));
   EXPECT_EQ(GetAngle(), 1.25);
   Settle();

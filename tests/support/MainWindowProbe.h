@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "PictureFiles.h"
+#include "SessionFiles.h"
 #include "StatusBar.h"
 #include "WindowAnalysis.h"
 #include "mainWin.h"
@@ -22,9 +24,9 @@ class TMainWindowProbe {
         MemUsage(Window.MemUsage),
         AnimTimer(Window.AnimTimer),
         TessvoldColorDialog1(Window.TessvoldColorDialog1),
-        aSave(Window.aSave),
-        aExportBMP(Window.aExportBMP),
-        aCopyPicture(Window.aCopyPicture),
+        aSave(Window.FPictures->aSave),
+        aExportBMP(Window.FPictures->aExportBMP),
+        aCopyPicture(Window.FPictures->aCopyPicture),
         aExit(Window.aExit),
         aAngleSel(Window.aAngleSel),
         aSymmetry(Window.aSymmetry),
@@ -64,9 +66,9 @@ class TMainWindowProbe {
         aSymmetryCurves(Window.aSymmetryCurves),
         aUndo(Window.aUndo),
         aRedo(Window.aRedo),
-        aSaveSession(Window.aSaveSession),
-        aOpenSession(Window.aOpenSession),
-        FRecentSessionsMenu(Window.FRecentSessionsMenu),
+        aSaveSession(Window.FSessions->aSaveSession),
+        aOpenSession(Window.FSessions->aOpenSession),
+        FRecentSessionsMenu(Window.FSessions->FRecentSessionsMenu),
         FPickedStarts(Window.FPickedStarts),
         FFades(Window.FFades),
         FPendingFades(Window.FPendingFades),
@@ -95,6 +97,7 @@ class TMainWindowProbe {
         FOrbitProxy(Window.FOrbitProxy),
         FSelectedOrbit(Window.FSelectedOrbit),
         FPickPeriodic(Window.FPickPeriodic),
+        FOrbitJobs(Window.FOrbitJobs),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
 
   TVisualizationControl2D*& VisualizationControl2D1;
@@ -176,5 +179,6 @@ class TMainWindowProbe {
   TPeriodicOrbitProxy*& FOrbitProxy;
   int& FSelectedOrbit;
   bool& FPickPeriodic;
+  TOrbitGenJobs& FOrbitJobs;
   QProgressBar* const ProgressBar1;  // the status bar's
 };

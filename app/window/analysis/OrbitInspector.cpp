@@ -125,6 +125,13 @@ void TOrbitInspector::Clear() {
   FCopy->setEnabled(false);
 }
 
+void TOrbitInspector::Abort() {
+  if (!FWorker.Running()) return;
+  FWorker.Stop();
+  for (QLabel* value : FValues)
+    if (value->text() == kComputing) value->setText(QStringLiteral("aborted"));
+}
+
 void TOrbitInspector::SetAngle(double Alpha) {
   if (FHaveOrbit) Inspect(Alpha, FX, FY, FLength);
 }

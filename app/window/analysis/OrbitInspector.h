@@ -39,6 +39,11 @@ class TOrbitInspector : public QWidget {
   void SetAngle(double Alpha);
   // No orbit any more: the values go, the hint is back.
   void Clear();
+  // Abort: the facts being computed are not computed; their rows say "aborted" until the
+  // orbit is inspected again.
+  void Abort();
+  // The board that sees the computation of the facts.
+  void SetBoard(TJobBoard* Board) { FWorker.SetBoard(Board); }
   bool HasOrbit() const { return FHaveOrbit; }
   // The facts are being computed.
   bool Computing() const { return FWorker.Running(); }

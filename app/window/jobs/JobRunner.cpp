@@ -72,24 +72,32 @@ TReaper& Reaper() {
 
 void JoinLater(std::thread Thread) { Reaper().Add(std::move(Thread)); }
 
-// ---- The runner ----------------------------------------------------------------------------
+// ---- Work on a board -----------------------------------------------------------------------
 
-TJobRunner::TJobRunner(TJobBoard* Board, QObject* Parent) : QObject(Parent), FBoard(Board) {
-  Reaper();  // made before any runner, so that it outlives them all
-  if (FBoard) FBoard->Add(this);
-}
+TBoardJob::~TBoardJob() { SetBoard(nullptr); }
 
-TJobRunner::~TJobRunner() {
-  if (FBoard) FBoard->Remove(this);
-  for (auto& job : FJobs) job->Stop = true;
-  for (auto& job : FJobs)
-    if (job->Thread.joinable()) job->Thread.join();
-}
-
-void TJobRunner::SetBoard(TJobBoard* Board) {
+void TBoardJob::SetBoard(TJobBoard* Board) {
   if (FBoard) FBoard->Remove(this);
   FBoard = Board;
   if (FBoard) FBoard->Add(this);
+}
+
+void TBoardJob::Changed() {
+  if (FBoard) FBoard->Changed();
+}
+
+// ---- The runner ----------------------------------------------------------------------------
+
+TJobRunner::TJobRunner(TJobBoard* Board, QObject* Parent) : QObject(Parent) {
+  Reaper();  // made before any runner, so that it outlives them all
+  SetBoard(Board);
+}
+
+TJobRunner::~TJobRunner() {
+  SetBoard(nullptr);  // the board asks nothing of a runner on its way out
+  for (auto& job : FJobs) job->Stop = true;
+  for (auto& job : FJobs)
+    if (job->Thread.joinable()) job->Thread.join();
 }
 
 int TJobRunner::Threads() const { return static_cast<int>(FJobs.size()); }
@@ -98,7 +106,7 @@ void TJobRunner::Stop() {
   if (!FCurrent) return;
   FCurrent->Stop = true;
   FCurrent = nullptr;
-  if (FBoard) FBoard->Changed();
+  Changed();
 }
 
 void TJobRunner::Finished(TJob* Job) {
@@ -108,7 +116,7 @@ void TJobRunner::Finished(TJob* Job) {
     const bool current = FCurrent == Job;
     if (current) FCurrent = nullptr;
     FJobs.erase(it);
-    if (current && FBoard) FBoard->Changed();
+    if (current) Changed();
     return;
   }
 }
@@ -122,7 +130,7 @@ void TJobRunner::Start(TWork Work) {
   TJob* job = owned.get();
   FJobs.push_back(std::move(owned));
   FCurrent = job;
-  if (FBoard) FBoard->Changed();
+  Changed();
   // Everything the thread hands back goes through the event loop to this object, and is
   // dropped there when the job is no longer the current one.
   job->Thread = std::thread([this, job, work = std::move(Work), subject = ErrorSubject] {
@@ -170,20 +178,23 @@ void TJobRunner::Start(TWork Work) {
 // ---- The board -----------------------------------------------------------------------------
 
 int TJobBoard::Running() const {
-  return static_cast<int>(std::count_if(FRunners.begin(), FRunners.end(),
-                                        [](const TJobRunner* r) { return r->Running(); }));
+  int running = 0;
+  for (const TBoardJob* job : FJobs) running += job->Computing();
+  return running;
 }
 
 int TJobBoard::Threads() const {
   int threads = 0;
-  for (const TJobRunner* runner : FRunners) threads += runner->Threads();
+  for (const TBoardJob* job : FJobs) threads += job->Threads();
   return threads;
 }
 
 void TJobBoard::StopAll() {
-  for (TJobRunner* runner : FRunners) runner->Stop();
+  // A job's Stop may tell the board, whose owner may look at the others: a copy is walked.
+  const std::vector<TBoardJob*> jobs = FJobs;
+  for (TBoardJob* job : jobs) job->Stop();
 }
 
-void TJobBoard::Remove(TJobRunner* Runner) {
-  FRunners.erase(std::remove(FRunners.begin(), FRunners.end(), Runner), FRunners.end());
+void TJobBoard::Remove(TBoardJob* Job) {
+  FJobs.erase(std::remove(FJobs.begin(), FJobs.end(), Job), FJobs.end());
 }

@@ -5,7 +5,8 @@
 // reaper, never by the GUI thread; the destructor stops its runner's threads and joins those
 // still running.
 //
-// The board (TJobBoard) sees every runner of a window: what is computing, and Abort for all.
+// The board (TJobBoard) sees every runner of a window, and any other work of it that takes its
+// place there (TBoardJob): what is computing, and Abort for all.
 #pragma once
 
 #include <QObject>
@@ -19,7 +20,32 @@
 
 class TJobBoard;
 
-class TJobRunner : public QObject {
+// One kind of a window's background work as its board sees it.
+class TBoardJob {
+ public:
+  TBoardJob() = default;
+  TBoardJob(const TBoardJob&) = delete;
+  TBoardJob& operator=(const TBoardJob&) = delete;
+  // Leaves the board.
+  virtual ~TBoardJob();
+  // The board that sees this work from now on (none: null).
+  void SetBoard(TJobBoard* Board);
+  // Requests computing now (stopped ones not counted).
+  virtual int Computing() const = 0;
+  // Threads still computing or about to hand over, stopped ones included.
+  virtual int Threads() const = 0;
+  // Stops what computes; nothing it hands over is taken any more.
+  virtual void Stop() = 0;
+
+ protected:
+  // A request started or ended: the board tells its owner.
+  void Changed();
+
+ private:
+  TJobBoard* FBoard = nullptr;
+};
+
+class TJobRunner : public QObject, public TBoardJob {
  public:
   // Runs Call on the GUI thread later, unless the request is no longer the current one by then.
   // Safe from any thread.
@@ -35,10 +61,6 @@ class TJobRunner : public QObject {
 
   explicit TJobRunner(TJobBoard* Board = nullptr, QObject* Parent = nullptr);
   ~TJobRunner() override;
-  // The board that sees this runner from now on (none: null).
-  void SetBoard(TJobBoard* Board);
-  TJobRunner(const TJobRunner&) = delete;
-  TJobRunner& operator=(const TJobRunner&) = delete;
 
   // Called on the GUI thread: the current request's progress, and the message of an exception
   // it raised ("Not enough memory ..." for std::bad_alloc, with ErrorSubject named).
@@ -49,11 +71,12 @@ class TJobRunner : public QObject {
   // Starts Work, stopping the running request first (without waiting for it).
   void Start(TWork Work);
   // Stops the running request, if any; nothing it posts is run any more.
-  void Stop();
+  void Stop() override;
   // A request is being computed (not stopped, not finished).
   bool Running() const { return FCurrent != nullptr; }
+  int Computing() const override { return Running() ? 1 : 0; }
   // Threads still computing or about to hand over, stopped ones included.
-  int Threads() const;
+  int Threads() const override;
 
  private:
   struct TJob {
@@ -64,16 +87,15 @@ class TJobRunner : public QObject {
   // The job's thread has posted its last message: the reaper joins it.
   void Finished(TJob* Job);
 
-  TJobBoard* FBoard;
   std::list<std::unique_ptr<TJob>> FJobs;
   TJob* FCurrent = nullptr;
 };
 
-// The runners of a window together: how many compute, Abort for all, and a call whenever one
-// starts or ends (for the status bar's figures and its progress bar).
+// The work of a window together: how many requests compute, Abort for all, and a call whenever
+// one starts or ends (for the status bar's figures and its progress bar).
 class TJobBoard {
  public:
-  // Runners computing now (stopped ones not counted).
+  // Requests computing now (stopped ones not counted).
   int Running() const;
   // Threads alive, stopped ones included.
   int Threads() const;
@@ -81,13 +103,13 @@ class TJobBoard {
   std::function<void()> OnChange;
 
  private:
-  friend class TJobRunner;
-  void Add(TJobRunner* Runner) { FRunners.push_back(Runner); }
-  void Remove(TJobRunner* Runner);
+  friend class TBoardJob;
+  void Add(TBoardJob* Job) { FJobs.push_back(Job); }
+  void Remove(TBoardJob* Job);
   void Changed() {
     if (OnChange) OnChange();
   }
-  std::vector<TJobRunner*> FRunners;
+  std::vector<TBoardJob*> FJobs;
 };
 
 // Joins Thread on the reaper's own thread once it has ended (at the latest when the program

@@ -1,14 +1,17 @@
-// The main window's export of orbit points: Image → Export orbits writes the picked orbits
-// (CSV) or the picture's stored set (NumPy .npy or CSV) for other programs (PointExport.h).
-// The stored set, up to some hundred million points, is written on a thread of its own while
-// the window answers; the sets it reads change only once it has finished.
+#include "OrbitExport.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
 #include <exception>
 #include <stdexcept>
 
-#include "mainWin.h"
+#include "JobRunner.h"
+#include "WindowServices.h"
 
 namespace {
 
@@ -25,17 +28,33 @@ const char* const kDeepSet =
 
 }  // namespace
 
-void TfrmMain::aExportOrbitsExecute() {
+TOrbitExport::TOrbitExport(IWindowServices& Window, TOrbitExportSource Source)
+    : FWindow(Window), FSource(std::move(Source)) {}
+
+TOrbitExport::~TOrbitExport() {
+  WaitForPointsExport();  // a set being written is written whole
+  if (FPointsExport) QApplication::restoreOverrideCursor();
+}
+
+void TOrbitExport::CreateActions(QMenu* Image) {
+  aExportOrbits = FWindow.MakeAction("aExportOrbits", QStringLiteral("Image"),
+                                     QStringLiteral("Export or&bits..."));
+  connect(aExportOrbits, &QAction::triggered, this,
+          [this] { FWindow.RunCommand([this] { aExportOrbitsExecute(); }); });
+  Image->addAction(aExportOrbits);
+}
+
+void TOrbitExport::aExportOrbitsExecute() {
   // The set on show: the detailed one once it is there, else the quick one.
-  auto shownSet = [this]() -> const TKvSet& { return FHaveHighRes ? FHighRes : FLowRes; };
-  const bool picked = !FPickedOrbits.empty();
-  if (!picked && FDeepMode) throw std::runtime_error(kDeepSet);
+  auto shownSet = [this]() -> const TKvSet& { return FSource.ShownSet(); };
+  const bool picked = !FSource.PickedOrbits().empty();
+  if (!picked && FSource.Streamed()) throw std::runtime_error(kDeepSet);
   if (!picked && shownSet().RealVectors.empty())
     throw std::runtime_error(
         "There are no orbits to export: pick an orbit with Compute → "
         "Specific orbit, or wait for the picture's orbits.");
 
-  QFileDialog dialog(this, QStringLiteral("Export orbits"));
+  QFileDialog dialog(&FWindow.Window(), QStringLiteral("Export orbits"));
   dialog.setObjectName(QStringLiteral("ExportOrbitsDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -63,12 +82,12 @@ void TfrmMain::aExportOrbitsExecute() {
         const bool suggested = base == QLatin1String("orbits") || base == QLatin1String("points");
         dialog.selectFile(suggested ? nameOf(filter) : base + QLatin1Char('.') + suffixOf(filter));
       });
-  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  if (!FSource.Folder().isEmpty()) dialog.setDirectory(FSource.Folder());
   dialog.selectFile(nameOf(first));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString fileName = dialog.selectedFiles().first();
   const QString filter = dialog.selectedNameFilter();
-  FPictureFolder = QFileInfo(fileName).absolutePath();
+  FSource.SetFolder(QFileInfo(fileName).absolutePath());
   // The kind is the filter's; a name typed with the other extension is refused, so that a file
   // never holds another format than its name says.
   if (QFileInfo(fileName).suffix().compare(suffixOf(filter), Qt::CaseInsensitive) != 0)
@@ -79,19 +98,19 @@ void TfrmMain::aExportOrbitsExecute() {
 
   // What was there when the dialog opened may have gone meanwhile.
   if (filter == kPickedFilter) {
-    if (FPickedOrbits.empty()) throw std::runtime_error(kNoPickedOrbits);
+    if (FSource.PickedOrbits().empty()) throw std::runtime_error(kNoPickedOrbits);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-      WritePickedOrbitsCsv(fileName, FPickedOrbits);
+      WritePickedOrbitsCsv(fileName, FSource.PickedOrbits());
     } catch (...) {
       QApplication::restoreOverrideCursor();
       throw;
     }
     QApplication::restoreOverrideCursor();
-    ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
+    FWindow.ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(fileName).fileName()));
     return;
   }
-  if (FDeepMode) throw std::runtime_error(kDeepSet);
+  if (FSource.Streamed()) throw std::runtime_error(kDeepSet);
   const TKvSet& set = shownSet();
   if (set.RealVectors.empty()) throw std::runtime_error(kNoSet);
 
@@ -103,10 +122,9 @@ void TfrmMain::aExportOrbitsExecute() {
   // The thread writes a snapshot of the set and its orbits' ends, so that a set arriving
   // meanwhile (a new angle, a fade) replaces the window's without waiting for the file.
   auto points = std::make_shared<const TKvRealVectorList>(set.RealVectors);
-  auto ends = std::make_shared<const std::vector<std::size_t>>(&set == &FHighRes ? FHighResEnds
-                                                                                 : FLowResEnds);
+  auto ends = std::make_shared<const std::vector<std::size_t>>(FSource.ShownSetEnds());
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  StatusBar1->SetSimpleText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
+  FSource.SetStatusText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
   try {
     state->Thread = std::thread([this, state, points, ends] {
       try {
@@ -120,27 +138,26 @@ void TfrmMain::aExportOrbitsExecute() {
     });
   } catch (...) {  // no thread could be started
     QApplication::restoreOverrideCursor();
-    StatusBar1->SetSimpleText(QString());
+    FSource.SetStatusText(QString());
     throw;
   }
   FPointsExport = std::move(job);
 }
 
-void TfrmMain::WaitForPointsExport() {
+void TOrbitExport::WaitForPointsExport() {
   if (FPointsExport && FPointsExport->Thread.joinable()) FPointsExport->Thread.join();
 }
 
-void TfrmMain::PointsExported() {
+void TOrbitExport::PointsExported() {
   if (!FPointsExport || !FPointsExport->Done) return;
   const std::unique_ptr<TPointsExport> done = std::move(FPointsExport);
   JoinLater(std::move(done->Thread));  // it has ended: joined off the GUI thread
   QApplication::restoreOverrideCursor();
-  if (StatusBar1->IsSimple() &&
-      StatusBar1->SimpleText() ==
-          QStringLiteral("Writing %1...").arg(QFileInfo(done->FileName).fileName()))
-    StatusBar1->SetSimpleText(QString());
+  if (FSource.StatusText() ==
+      QStringLiteral("Writing %1...").arg(QFileInfo(done->FileName).fileName()))
+    FSource.SetStatusText(QString());
   if (!done->Error.isEmpty())
-    ReportError(done->Error);
+    FWindow.ReportError(done->Error);
   else
-    ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(done->FileName).fileName()));
+    FWindow.ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(done->FileName).fileName()));
 }

@@ -1,5 +1,6 @@
-// The main window's file commands: saving the current frame, exporting a rendering of the view
-// at a chosen width and copying the frame to the clipboard.
+#include "PictureFiles.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -8,6 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QWindow>
 #include <cmath>
@@ -21,7 +24,7 @@
 #include "PictureWriter.h"
 #include "Size.h"
 #include "VisualizationControl2D.h"
-#include "mainWin.h"
+#include "WindowServices.h"
 
 namespace {
 
@@ -43,12 +46,38 @@ class TBusyCursor {
 
 }  // namespace
 
-QString TfrmMain::SuggestedPictureName() {
+TPictureFiles::TPictureFiles(IWindowServices& Window) : FWindow(Window) {}
+
+TPictureFiles::~TPictureFiles() {
+  delete FPictureWriter;
+  FPictureWriter = nullptr;
+  if (FWriteCursor) QApplication::restoreOverrideCursor();
+}
+
+void TPictureFiles::CreateActions(QMenu* Image) {
+  const QString image = QStringLiteral("Image");
+  aSave = FWindow.MakeAction("aSave", image, QStringLiteral("&Save..."));
+  aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  aExportBMP = FWindow.MakeAction("aExportBMP", image, QStringLiteral("&Export as BMP..."));
+  aExportBMP->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  aCopyPicture = FWindow.MakeAction("aCopyPicture", image, QStringLiteral("&Copy picture"));
+  aCopyPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  for (const auto& [action, handler] :
+       {std::pair{aSave, &TPictureFiles::aSaveExecute},
+        std::pair{aExportBMP, &TPictureFiles::aExportBMPExecute},
+        std::pair{aCopyPicture, &TPictureFiles::aCopyPictureExecute}})
+    connect(action, &QAction::triggered, this, [this, handler = handler] {
+      FWindow.RunCommand([this, handler] { (this->*handler)(); });
+    });
+  Image->addActions({aSave, aExportBMP, aCopyPicture});
+}
+
+QString TPictureFiles::SuggestedPictureName() {
   return QStringLiteral("henon-%1.bmp").arg(QString::number(GetAngle(), 'f', 4));
 }
 
-bool TfrmMain::ExecuteSaveDialog(QString& FileName) {
-  QFileDialog dialog(this, QGuiApplication::applicationDisplayName());
+bool TPictureFiles::ExecuteSaveDialog(QString& FileName) {
+  QFileDialog dialog(&FWindow.Window(), QGuiApplication::applicationDisplayName());
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -57,7 +86,7 @@ bool TfrmMain::ExecuteSaveDialog(QString& FileName) {
   dialog.setNameFilters({kBmpFilter, kPngFilter});
   dialog.selectNameFilter(kBmpFilter);
   dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  if (!FPictureFolder.isEmpty()) dialog.setDirectory(FPictureFolder);
+  if (!FFolder.isEmpty()) dialog.setDirectory(FFolder);
   dialog.selectFile(SuggestedPictureName());
   // A name without an extension gets the one of the chosen type; a name of the other type
   // written so far (the suggested one, say) takes the chosen type's extension.
@@ -73,7 +102,7 @@ bool TfrmMain::ExecuteSaveDialog(QString& FileName) {
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().first();
-  FPictureFolder = QFileInfo(FileName).absolutePath();
+  FFolder = QFileInfo(FileName).absolutePath();
   // Only what the name says is written: a name of another type is refused before the picture
   // is made.
   const QString error = PictureNameError(FileName);
@@ -81,7 +110,7 @@ bool TfrmMain::ExecuteSaveDialog(QString& FileName) {
   return true;
 }
 
-void TfrmMain::WritePictureFile(const QImage& Picture, const QString& FileName) {
+void TPictureFiles::WritePictureFile(const QImage& Picture, const QString& FileName) {
   if (!FPictureWriter) {
     FPictureWriter = new TPictureWriter;
     FPictureWriter->OnWritten = [this](const QString& Written, const QString& Error) {
@@ -96,9 +125,11 @@ void TfrmMain::WritePictureFile(const QImage& Picture, const QString& FileName) 
   }
 }
 
-bool TfrmMain::PicturesBeingWritten() const { return FPictureWriter && FPictureWriter->Busy(); }
+bool TPictureFiles::PicturesBeingWritten() const {
+  return FPictureWriter && FPictureWriter->Busy();
+}
 
-void TfrmMain::PictureWritten(const QString& FileName, const QString& Error) {
+void TPictureFiles::PictureWritten(const QString& FileName, const QString& Error) {
   if (!FPictureWriter->Busy()) {
     if (FWriteCursor) {
       QApplication::restoreOverrideCursor();
@@ -111,31 +142,24 @@ void TfrmMain::PictureWritten(const QString& FileName, const QString& Error) {
     }
   }
   if (!Error.isEmpty())
-    ReportError(Error);
+    FWindow.ReportError(Error);
   else
-    ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(FileName).fileName()));
+    FWindow.ShowTimedMessage(QStringLiteral("Saved %1").arg(QFileInfo(FileName).fileName()));
 }
 
-void TfrmMain::ShowTimedMessage(const QString& Text) {
-  if (StatusBar1->IsSimple() && StatusBar1->SimpleText() != FTimedMessage) return;
-  FTimedMessage = Text;
-  StatusBar1->SetSimpleText(Text);
-  FTimedMessageTimer.start();
-}
-
-void TfrmMain::aSaveExecute() {
+void TPictureFiles::aSaveExecute() {
   QString fileName;
   if (!ExecuteSaveDialog(fileName)) return;
-  WritePictureFile(VisualizationControl2D1->CopyFrame(), fileName);
+  WritePictureFile(FWindow.Plot().CopyFrame(), fileName);
 }
 
-void TfrmMain::aExportBMPExecute() {
+void TPictureFiles::aExportBMPExecute() {
   int width = 1920;
-  if (!TMultiInputBox::InputInteger(this, QGuiApplication::applicationDisplayName(),
+  if (!TMultiInputBox::InputInteger(&FWindow.Window(), QGuiApplication::applicationDisplayName(),
                                     QStringLiteral("Please enter the width of the bitmap:"), 0,
                                     10000, width))
     return;
-  const TVisualizationControl2D& plot = *VisualizationControl2D1;
+  const TVisualizationControl2D& plot = FWindow.Plot();
   const long double exactHeight =
       std::nearbyint(static_cast<long double>(width) * plot.ViewHeight / plot.ViewWidth);
   const long double bytes = static_cast<long double>(width) * exactHeight * 4;
@@ -170,7 +194,7 @@ void TfrmMain::aExportBMPExecute() {
   // makes it anew when it is gone.
   auto showProgress = [this](const QString& Label) {
     if (!FExportProgress) {
-      FExportProgress = new QProgressDialog(this);
+      FExportProgress = new QProgressDialog(&FWindow.Window());
       FExportProgress->setObjectName(QStringLiteral("ExportProgress"));
       FExportProgress->setWindowTitle(QGuiApplication::applicationDisplayName());
       FExportProgress->setCancelButton(nullptr);
@@ -193,7 +217,7 @@ void TfrmMain::aExportBMPExecute() {
   try {
     const TBusyCursor busy;
     const TKvSize size = MakeSize(width, height);
-    picture = VisualizationControl2D1->RenderToBitmap(QSize(size.Width, size.Height));
+    picture = FWindow.Plot().RenderToBitmap(QSize(size.Width, size.Height));
   } catch (...) {
     if (FExportProgress && !PicturesBeingWritten()) {
       FExportProgress->hide();
@@ -206,8 +230,8 @@ void TfrmMain::aExportBMPExecute() {
   WritePictureFile(picture, fileName);
 }
 
-void TfrmMain::aCopyPictureExecute() {
-  const QImage frame = VisualizationControl2D1->CopyFrame();
+void TPictureFiles::aCopyPictureExecute() {
+  const QImage frame = FWindow.Plot().CopyFrame();
   if (frame.isNull()) throw std::runtime_error("There is no picture to copy.");
   QGuiApplication::clipboard()->setImage(frame);
 }
