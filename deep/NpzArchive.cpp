@@ -6,9 +6,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "NpyHeader.h"
+#include "RegularFile.h"
 #include "TextExcerpt.h"
 
 static_assert(std::endian::native == std::endian::little, "the arrays are written as they lie");
@@ -169,9 +171,16 @@ void TNpzWriter::Finish() {
 
 // ---- Reading ---------------------------------------------------------------------------
 
-TNpzReader::TNpzReader(const std::string& Path, const std::atomic<bool>* Stop)
-    : FFile(std::fopen(Path.c_str(), "rb")), FStop(Stop) {
-  if (FFile == nullptr) Fail("cannot open '" + Path + "': " + std::strerror(errno));
+TNpzReader::TNpzReader(const std::string& Path, const std::atomic<bool>* Stop) : FStop(Stop) {
+  std::string error;
+  std::int64_t fileSize = 0;
+  const int fd = OpenRegularFile(Path, error, fileSize);
+  if (fd < 0) Fail(error);
+  FFile.reset(fdopen(fd, "rb"));
+  if (FFile == nullptr) {
+    ::close(fd);
+    Fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  }
   // The end record lies within the last 22 + 65535 bytes (a comment may follow it).
   if (fseeko(FFile.get(), 0, SEEK_END) != 0) Fail("cannot read the file");
   const off_t size = ftello(FFile.get());

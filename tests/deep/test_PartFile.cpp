@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "DeepRenderer.h"
 #include "DeepTestSupport.h"
@@ -198,6 +201,11 @@ TEST(PartFile, RefusesFilesThatAreNotSoundParts) {
   const std::vector<TCase> cases = {
       {"NotAnArchive", [](const std::string& p) { WriteBytes(p, "index, hits\n"); },
        "not a ZIP archive"},
+      {"Folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+       "a folder, not a file"},
+      {"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file (a FIFO)"},
+      {"Missing", [](const std::string&) {}, "cannot be read (No such file or directory)"},
       {"Truncated", [&](const std::string& p) { WriteBytes(p, bytes.substr(0, bytes.size() / 2)); },
        "not a ZIP archive"},
       {"DamagedIndex",
@@ -277,6 +285,7 @@ TEST(PartFile, RefusesFilesThatAreNotSoundParts) {
   };
   for (const TCase& c : cases) {
     const std::string path = TempPath(c.Name + ".npz");
+    std::filesystem::remove_all(path);
     c.Make(path);
     try {
       ReadDeepPart(path);
