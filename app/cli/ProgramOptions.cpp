@@ -13,6 +13,7 @@
 #include "MainPicture.h"
 #include "PictureFile.h"
 #include "PointExport.h"
+#include "TextExcerpt.h"
 
 namespace {
 
@@ -328,7 +329,10 @@ bool ParseInteger(const QString& text, TInt& value) {
   return error == std::errc() && end == last;
 }
 
-QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
+// An argument as a message quotes it: a short excerpt, control characters escaped.
+QString Quoted(const QString& text) {
+  return QStringLiteral("'%1'").arg(QString::fromStdString(TextExcerpt(text.toStdString())));
+}
 
 constexpr const char* kCommands[] = {"render", "merge", "orbits", "manifold"};
 
