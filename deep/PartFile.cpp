@@ -155,7 +155,9 @@ bool ReadExact(const std::string& Text, T& Value) {
   return r.ec == std::errc() && r.ptr == Text.data() + Text.size();
 }
 
-TDeepParams ParseParams(const std::string& Json) {
+}  // namespace
+
+TDeepParams ParseDeepParams(const std::string& Json) {
   const json object = ParseStrictJson(Json, 32);
   const TParamsReader r(object);
   if (!r.Has("format") || Text(r.Field("format", TKind::String)) != kFormatName)
@@ -203,7 +205,6 @@ TDeepParams ParseParams(const std::string& Json) {
   return p;
 }
 
-}  // namespace
 
 void WriteDeepPart(const std::string& Path, const TDeepPart& Part) {
   const TDeepParams& p = Part.Params;
@@ -236,7 +237,7 @@ TDeepPart ReadDeepPart(const std::string& Path, const std::atomic<bool>* Stop) {
     TNpzReader reader(Path, Stop);
     if (!reader.Has("params.json")) throw std::runtime_error("not a part file (no params.json)");
     TDeepPart part;
-    part.Params = ParseParams(reader.ReadBytes("params.json", 1 << 16));
+    part.Params = ParseDeepParams(reader.ReadBytes("params.json", 1 << 16));
     const TDeepParams& p = part.Params;
     // The size the parameters give must be the arrays' before any buffer is made (the
     // archive's reader has checked that the file holds what its directory says).
