@@ -808,8 +808,12 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     return result;
   }
   if (!parser.parse(Arguments)) {
-    result.Error = parser.errorText().simplified();
-    result.UnknownOption = !parser.unknownOptionNames().isEmpty();
+    // The parser's own text quotes an unknown option whole: it is quoted as an excerpt here.
+    const QStringList unknown = parser.unknownOptionNames();
+    result.Error = unknown.isEmpty()
+                       ? parser.errorText().simplified()
+                       : QStringLiteral("Unknown option %1.").arg(Quoted(unknown.first()));
+    result.UnknownOption = !unknown.isEmpty();
     // The command is still known, so a caller can tell render's errors from the window's.
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
     result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");

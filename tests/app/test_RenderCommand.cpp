@@ -323,6 +323,12 @@ TEST(ProgramOptions, ArgumentsAreQuotedAsShortExcerpts) {
                                          QString(36, QLatin1Char('9')) + QStringLiteral("…' ")))
       << arguments.Error.left(200).toStdString();
   EXPECT_LT(arguments.Error.size(), 200);
+  // An unknown option too, which the parser itself would quote whole.
+  const TProgramArguments unknown = ParseProgramArguments(
+      {QStringLiteral("quadrelle"), QStringLiteral("render"), QStringLiteral("--") + angle});
+  EXPECT_TRUE(unknown.UnknownOption);
+  EXPECT_EQ(unknown.Error, QStringLiteral("Unknown option '\\x1b[2J") +
+                               QString(36, QLatin1Char('9')) + QStringLiteral("…'."));
 }
 
 TEST_F(RenderCommand, PeriodicDrawsTheOrbitsOverThePicture) {
