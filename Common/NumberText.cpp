@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "TextExcerpt.h"
+
 namespace {
 
 [[noreturn]] void NotAReal(const QString& Text) {
   throw ERealConversion(
-      QStringLiteral("'%1' is not a valid floating point value").arg(Text).toStdString());
+      "'" + TextExcerpt(Text.toStdString()) + "' is not a valid floating point value");
 }
 
 // An ASCII number text ("-1.5e-05") with the user's decimal separator in place of the point.

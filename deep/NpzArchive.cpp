@@ -6,7 +6,12 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 #include <stdexcept>
+
+#include "NpyHeader.h"
+#include "RegularFile.h"
+#include "TextExcerpt.h"
 
 static_assert(std::endian::native == std::endian::little, "the arrays are written as they lie");
 
@@ -58,6 +63,9 @@ std::string NpyHeader(const char* Descr, std::size_t Rows, std::size_t Cols) {
 }
 
 [[noreturn]] void Fail(const std::string& What) { throw std::runtime_error(What); }
+
+// A member's name as messages quote it.
+std::string Member(const std::string& Name) { return "member '" + TextExcerpt(Name) + "'"; }
 
 }  // namespace
 
@@ -163,9 +171,16 @@ void TNpzWriter::Finish() {
 
 // ---- Reading ---------------------------------------------------------------------------
 
-TNpzReader::TNpzReader(const std::string& Path, const std::atomic<bool>* Stop)
-    : FFile(std::fopen(Path.c_str(), "rb")), FStop(Stop) {
-  if (FFile == nullptr) Fail("cannot open '" + Path + "': " + std::strerror(errno));
+TNpzReader::TNpzReader(const std::string& Path, const std::atomic<bool>* Stop) : FStop(Stop) {
+  std::string error;
+  std::int64_t fileSize = 0;
+  const int fd = OpenRegularFile(Path, error, fileSize);
+  if (fd < 0) Fail(error);
+  FFile.reset(fdopen(fd, "rb"));
+  if (FFile == nullptr) {
+    ::close(fd);
+    Fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  }
   // The end record lies within the last 22 + 65535 bytes (a comment may follow it).
   if (fseeko(FFile.get(), 0, SEEK_END) != 0) Fail("cannot read the file");
   const off_t size = ftello(FFile.get());
@@ -204,12 +219,18 @@ TNpzReader::TNpzReader(const std::string& Path, const std::atomic<bool>* Stop)
     const std::uint32_t offset = U32At(d + p + 42);
     if (p + kCentralSize + nameSize > directory.size()) Fail("a damaged ZIP directory");
     std::string name(directory, p + kCentralSize, nameSize);
-    if (method != 0) Fail("member '" + name + "' is compressed");
+    if (method != 0) Fail(Member(name) + " is compressed");
     if (packed != unpacked || packed == 0xFFFFFFFFu || offset == 0xFFFFFFFFu)
-      Fail("member '" + name + "' has unusual sizes");
+      Fail(Member(name) + " has unusual sizes");
+    // The member (its local header, its name and its bytes) lies before the directory: a size
+    // the file cannot hold is refused before anything of that size is made.
+    if (std::uint64_t(offset) + kLocalSize + nameSize + unpacked > directoryOffset)
+      Fail(Member(name) + " is larger than the file holds");
+    if (Has(name)) Fail(Member(name) + " is in the archive twice");
     FEntries.push_back({std::move(name), crc, unpacked, offset});
     p += kCentralSize + nameSize + extra + comment;
   }
+  FDataEnd = directoryOffset;
 }
 
 void TNpzReader::Get(void* Data, std::size_t Size) {
@@ -225,62 +246,72 @@ bool TNpzReader::Has(const std::string& Name) const {
 const TNpzReader::TEntry& TNpzReader::Entry(const std::string& Name) const {
   for (const TEntry& e : FEntries)
     if (e.Name == Name) return e;
-  Fail("no member '" + Name + "'");
+  Fail("no " + Member(Name));
 }
 
 void TNpzReader::SeekData(const TEntry& Entry) {
   unsigned char local[kLocalSize];
   if (fseeko(FFile.get(), Entry.Offset, SEEK_SET) != 0) Fail("cannot read the file");
   Get(local, sizeof local);
-  if (U32At(local) != kLocalSignature) Fail("member '" + Entry.Name + "' is damaged");
-  const off_t data =
-      off_t(Entry.Offset) + off_t(kLocalSize) + U16At(local + 26) + U16At(local + 28);
-  if (fseeko(FFile.get(), data, SEEK_SET) != 0) Fail("cannot read the file");
+  if (U32At(local) != kLocalSignature) Fail(Member(Entry.Name) + " is damaged");
+  const std::uint64_t data =
+      std::uint64_t(Entry.Offset) + kLocalSize + U16At(local + 26) + U16At(local + 28);
+  if (data + Entry.Size > FDataEnd) Fail(Member(Entry.Name) + " is larger than the file holds");
+  if (fseeko(FFile.get(), off_t(data), SEEK_SET) != 0) Fail("cannot read the file");
 }
 
 std::string TNpzReader::ReadBytes(const std::string& Name, std::size_t MaxSize) {
   const TEntry& e = Entry(Name);
-  if (e.Size > MaxSize) Fail("member '" + Name + "' is too large");
+  if (e.Size > MaxSize) Fail(Member(Name) + " is too large");
   SeekData(e);
   std::string bytes(e.Size, '\0');
   Get(bytes.data(), bytes.size());
-  if (Crc32(bytes.data(), bytes.size()) != e.Crc) Fail("member '" + Name + "' fails its CRC");
+  if (Crc32(bytes.data(), bytes.size()) != e.Crc) Fail(Member(Name) + " fails its CRC");
   return bytes;
+}
+
+TNpyHeader TNpzReader::ArrayHeader(const TEntry& Entry, std::uint32_t& Crc, std::uint64_t& DataSize) {
+  SeekData(Entry);
+  // The magic, the version and the header's length, then the header.
+  char start[12];
+  const auto notArray = [&](const std::string& Why) -> void {
+    Fail(Member(Entry.Name) + " is not an array (" + Why + ")");
+  };
+  if (Entry.Size < 10) notArray("too short");
+  Get(start, 10);
+  std::size_t prefix = 10;
+  try {
+    if (std::memcmp(start, "\x93NUMPY", 6) == 0 && static_cast<unsigned char>(start[6]) >= 2) {
+      if (Entry.Size < 12) notArray("too short");
+      Get(start + 10, 2);
+      prefix = 12;
+    }
+    const std::size_t length = NpyHeaderLength(std::string_view(start, prefix));
+    if (prefix + length > Entry.Size) notArray("its header is cut");
+    std::string header(length, '\0');
+    Get(header.data(), header.size());
+    Crc = Crc32(header.data(), header.size(), Crc32(start, prefix));
+    DataSize = Entry.Size - prefix - length;
+    return ParseNpyHeader(header);
+  } catch (const ENpyHeader& error) {
+    notArray(error.what());
+  }
+  return {};
 }
 
 void TNpzReader::ReadArray(const std::string& Name, const char* Descr, std::size_t ElementSize,
                            std::size_t Rows, std::size_t Cols, void* Data) {
   const TEntry& e = Entry(Name);
-  SeekData(e);
-  // The magic, the version and the header's length, then the header.
-  unsigned char start[12];
-  if (e.Size < 10) Fail("member '" + Name + "' is not an array");
-  Get(start, 10);
-  if (std::memcmp(start, "\x93NUMPY", 6) != 0) Fail("member '" + Name + "' is not an array");
-  std::size_t prefix = 10, length = U16At(start + 8);
-  if (start[6] >= 2) {  // versions 2 and 3: a 4-byte length
-    if (e.Size < 12) Fail("member '" + Name + "' is not an array");
-    Get(start + 10, 2);
-    prefix = 12;
-    length = U32At(start + 8);
-  }
-  if (length > 65536 || prefix + length > e.Size) Fail("member '" + Name + "' is not an array");
-  std::string header(length, '\0');
-  Get(header.data(), header.size());
-  std::uint32_t crc = Crc32(header.data(), header.size(), Crc32(start, prefix));
-  // The dictionary as NumPy writes it, spaces aside.
-  std::string dict;
-  for (char c : header)
-    if (c != ' ' && c != '\n') dict += c;
-  auto has = [&](const std::string& piece) { return dict.find(piece) != std::string::npos; };
-  if (!has("'descr':'" + std::string(Descr) + "'"))
-    Fail("array '" + Name + "' is not of type " + Descr);
-  if (!has("'fortran_order':False")) Fail("array '" + Name + "' is not in C order");
-  if (!has("'shape':(" + std::to_string(Rows) + "," + std::to_string(Cols) + ")"))
-    Fail("array '" + Name + "' is not of shape (" + std::to_string(Rows) + ", " +
-         std::to_string(Cols) + ")");
+  std::uint32_t crc = 0;
+  std::uint64_t dataSize = 0;
+  const TNpyHeader header = ArrayHeader(e, crc, dataSize);
+  const std::string array = "array '" + TextExcerpt(Name) + "'";
+  if (header.Descr != Descr) Fail(array + " is not of type " + Descr);
+  if (header.FortranOrder) Fail(array + " is not in C order");
+  if (header.Shape != std::vector<std::uint64_t>{Rows, Cols})
+    Fail(array + " is not of shape (" + std::to_string(Rows) + ", " + std::to_string(Cols) + ")");
   const std::size_t bytes = Rows * Cols * ElementSize;
-  if (prefix + length + bytes != e.Size) Fail("array '" + Name + "' has the wrong size");
+  if (bytes != dataSize) Fail(array + " has the wrong size");
   constexpr std::size_t kPiece = std::size_t(4) << 20;
   auto* data = static_cast<unsigned char*>(Data);
   for (std::size_t done = 0; done < bytes; done += kPiece) {
@@ -289,5 +320,5 @@ void TNpzReader::ReadArray(const std::string& Name, const char* Descr, std::size
     Get(data + done, piece);
     crc = Crc32(data + done, piece, crc);
   }
-  if (crc != e.Crc) Fail("member '" + Name + "' fails its CRC");
+  if (crc != e.Crc) Fail(Member(Name) + " fails its CRC");
 }

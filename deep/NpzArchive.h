@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "NpyHeader.h"
+
 // An open file, closed when it goes.
 struct TFileCloser {
   void operator()(std::FILE* File) const { std::fclose(File); }
@@ -63,7 +65,8 @@ class EReadStopped : public std::runtime_error {
 };
 
 // Reads the members of an archive. Failures (not an archive, a compressed or damaged member, a
-// CRC that does not match, an array of another type or shape) throw std::runtime_error. With
+// member larger than the file holds, a name given twice, a CRC that does not match, an array of
+// another type or shape) throw std::runtime_error. With
 // a Stop flag, an array is read (and its CRC summed) a few MiB at a time, and a set flag ends
 // the read with EReadStopped before the next piece.
 class TNpzReader {
@@ -91,9 +94,13 @@ class TNpzReader {
   const TEntry& Entry(const std::string& Name) const;
   // Positions the file at the member's data.
   void SeekData(const TEntry& Entry);
+  // Reads the .npy header at the start of the member: the header, the CRC of the bytes read
+  // and the size of the data after them.
+  TNpyHeader ArrayHeader(const TEntry& Entry, std::uint32_t& Crc, std::uint64_t& DataSize);
   void Get(void* Data, std::size_t Size);
 
   TFileHandle FFile;
   std::vector<TEntry> FEntries;
+  std::uint64_t FDataEnd = 0;  // where the members end: the directory's offset
   const std::atomic<bool>* FStop;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "NpzArchive.h"
 #include "OrbitGrid.h"
 #include "StrictJson.h"
+#include "TextExcerpt.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ class TParamsReader {
   }
 
   [[noreturn]] static void Bad(const std::string& Name, const char* What) {
-    throw std::runtime_error("parameter " + Quoted(Name) + " " + What);
+    throw std::runtime_error("parameter \"" + TextExcerpt(Name) + "\" " + What);
   }
 
  private:
@@ -153,7 +155,9 @@ bool ReadExact(const std::string& Text, T& Value) {
   return r.ec == std::errc() && r.ptr == Text.data() + Text.size();
 }
 
-TDeepParams ParseParams(const std::string& Json) {
+}  // namespace
+
+TDeepParams ParseDeepParams(const std::string& Json) {
   const json object = ParseStrictJson(Json, 32);
   const TParamsReader r(object);
   if (!r.Has("format") || Text(r.Field("format", TKind::String)) != kFormatName)
@@ -174,8 +178,12 @@ TDeepParams ParseParams(const std::string& Json) {
   const json& view = r.Field("view", TKind::Array);
   if (view.size() != 4) r.Bad("view", "not of four values");
   for (std::size_t k = 0; k < 4; ++k)
-    if (!view[k].is_string() || !ReadExact(Text(view[k]), p.View[k]))
-      r.Bad("view", "not of four numbers");
+    if (!view[k].is_string() || !ReadExact(Text(view[k]), p.View[k]) || !std::isfinite(p.View[k]))
+      r.Bad("view", "not of four finite numbers");
+  if (!(p.View[0] < p.View[1]) || !(p.View[2] < p.View[3]))
+    r.Bad("view", "not a rectangle (XMIN < XMAX, YMIN < YMAX)");
+  if (!std::isfinite(p.View[1] - p.View[0]) || !std::isfinite(p.View[3] - p.View[2]))
+    r.Bad("view", "too large");
   if (!r.Has("clip")) r.Bad("clip", "missing");
   const json& clip = object.at("clip");
   if (!clip.is_null()) {
@@ -185,6 +193,8 @@ TDeepParams ParseParams(const std::string& Json) {
       if (!clip[k].is_number()) r.Bad("clip", "not of four numbers");
       c[k] = JsonDouble(clip[k]);
     }
+    if (!(c[0] <= c[2]) || !(c[3] <= c[1]))
+      r.Bad("clip", "not a rectangle (xmin <= xmax, ymin <= ymax)");
     p.Clip = TDeepClip{{c[0], c[1]}, {c[2], c[3]}};
   }
   p.Width = static_cast<int>(r.Integer("width", 0, INT32_MAX));
@@ -195,7 +205,6 @@ TDeepParams ParseParams(const std::string& Json) {
   return p;
 }
 
-}  // namespace
 
 void WriteDeepPart(const std::string& Path, const TDeepPart& Part) {
   const TDeepParams& p = Part.Params;
@@ -228,11 +237,15 @@ TDeepPart ReadDeepPart(const std::string& Path, const std::atomic<bool>* Stop) {
     TNpzReader reader(Path, Stop);
     if (!reader.Has("params.json")) throw std::runtime_error("not a part file (no params.json)");
     TDeepPart part;
-    part.Params = ParseParams(reader.ReadBytes("params.json", 1 << 16));
+    part.Params = ParseDeepParams(reader.ReadBytes("params.json", 1 << 16));
     const TDeepParams& p = part.Params;
-    // The size the parameters give must be the index array's before any buffer is made.
-    if (std::uint64_t(p.Width) * std::uint64_t(p.Height) * 4 > reader.Size("index.npy"))
+    // The size the parameters give must be the arrays' before any buffer is made (the
+    // archive's reader has checked that the file holds what its directory says).
+    const std::uint64_t bytes = std::uint64_t(p.Width) * std::uint64_t(p.Height) * 4;
+    if (bytes > reader.Size("index.npy"))
       throw std::runtime_error("index.npy is smaller than the picture");
+    if (p.Shading && bytes > reader.Size("hits.npy"))
+      throw std::runtime_error("hits.npy is smaller than the picture");
     part.Buffers = MakeIndexBuffers(p.Width, p.Height, p.Shading);
     const std::size_t rows = static_cast<std::size_t>(p.Height),
                       cols = static_cast<std::size_t>(p.Width);

@@ -28,6 +28,10 @@ inline constexpr int DeepPartFormatVersion = 1;
 // replaces Path only when whole. std::runtime_error with a message on failure.
 void WriteDeepPart(const std::string& Path, const TDeepPart& Part);
 
+// The parameters of a part file from their JSON text (params.json). std::runtime_error naming
+// what is wrong.
+TDeepParams ParseDeepParams(const std::string& Json);
+
 // Reads a part file (Complete). std::runtime_error whose message names Path and what is wrong:
 // not a part file, another format version, a damaged member, parameters out of range, an
 // array of the wrong type or shape, an orbit index out of range. With a Stop flag, a set flag

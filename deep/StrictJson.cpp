@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "TextExcerpt.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -22,6 +24,14 @@ std::string Description(std::string Message) {
   if (Message.starts_with("parse error")) {
     const std::size_t end = Message.find(": ");
     if (end != std::string::npos) Message.erase(0, end + 2);
+  }
+  // The text last read may be the rest of the input: an excerpt of it.
+  const std::string lastRead = "; last read: '";
+  const std::size_t read = Message.find(lastRead);
+  if (read != std::string::npos && Message.ends_with("'")) {
+    const std::size_t from = read + lastRead.size();
+    Message = Message.substr(0, from) +
+              TextExcerpt(std::string_view(Message).substr(from, Message.size() - from - 1)) + "'";
   }
   return Message;
 }
@@ -43,14 +53,14 @@ class TStrictBuilder final : public nlohmann::json_sax<json> {
     double value = 0;
     const std::from_chars_result r = std::from_chars(Text.data(), Text.data() + Text.size(), value);
     if (r.ec != std::errc() || r.ptr != Text.data() + Text.size())
-      Fail("number underflow parsing '" + Text + "'");
+      Fail("number underflow parsing '" + TextExcerpt(Text) + "'");
     return Put(value);
   }
   bool string(string_t& Value) override { return Put(std::move(Value)); }
   bool binary(binary_t&) override { return false; }  // never in JSON text
   bool start_object(std::size_t) override { return Open(json::object()); }
   bool key(string_t& Name) override {
-    if (FOpen.back()->contains(Name)) Fail("duplicate key " + json(Name).dump());
+    if (FOpen.back()->contains(Name)) Fail("duplicate key \"" + TextExcerpt(Name) + "\"");
     FKey = std::move(Name);
     return true;
   }

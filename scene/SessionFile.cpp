@@ -10,9 +10,16 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
+#include <unistd.h>
+
+#include "ManifoldChoice.h"
 #include "PeriodicOrbits.h"
+#include "RegularFile.h"
 #include "SceneLimits.h"
+#include "StrictJson.h"
+#include "TextExcerpt.h"
 
 namespace {
 
@@ -24,6 +31,11 @@ const QString kFormat = QStringLiteral("quadrelle-session");
 struct ERefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Text of the file as a message quotes it: a short excerpt, control characters escaped.
+QString Excerpt(const QString& Text) {
+  return QString::fromStdString(TextExcerpt(Text.toStdString()));
+}
 
 [[noreturn]] void Refuse(const QString& Field, const QString& What) {
   throw ERefused(QStringLiteral("%1: %2").arg(Field, What).toStdString());
@@ -129,7 +141,8 @@ class TReader {
       ok = digit >= 0;
       rgb = rgb * 16 + std::uint32_t(digit);
     }
-    if (!ok) Refuse(Field(Name), QStringLiteral("'%1' is not a colour #rrggbb").arg(text));
+    if (!ok)
+      Refuse(Field(Name), QStringLiteral("'%1' is not a colour #rrggbb").arg(Excerpt(text)));
     return rgb;
   }
 
@@ -139,7 +152,8 @@ class TReader {
         Analysis::IndicatorFromName(text.toStdString());
     if (!indicator)
       Refuse(Field(Name),
-             QStringLiteral("'%1' is not fli, megno, digits, rotation or escape").arg(text));
+             QStringLiteral("'%1' is not fli, megno, digits, rotation or escape")
+                 .arg(Excerpt(text)));
     return *indicator;
   }
 
@@ -165,7 +179,7 @@ class TReader {
       const QString text = view.String(edge);
       if (!TextToExtended(text, edges[std::size_t(k)]))
         Refuse(view.Field(edge),
-               QStringLiteral("'%1' is not a finite number written with '.'").arg(text));
+               QStringLiteral("'%1' is not a finite number written with '.'").arg(Excerpt(text)));
     }
     if (!(edges[0] < edges[1]))
       Refuse(view.Field(QStringLiteral("xmin")), QStringLiteral("must be less than xmax"));
@@ -179,7 +193,8 @@ class TReader {
 
   // Every field has been read: any other is unknown.
   void End() const {
-    if (!FObject.isEmpty()) Refuse(Field(FObject.begin().key()), QStringLiteral("unknown field"));
+    if (!FObject.isEmpty())
+      Refuse(Field(Excerpt(FObject.begin().key())), QStringLiteral("unknown field"));
   }
 
  private:
@@ -444,6 +459,12 @@ QString SessionFromJson(const QByteArray& Json, TScene& Session) {
         .arg(error.errorString())
         .arg(error.offset);
   if (!document.isObject()) return QStringLiteral("not a session: the JSON is not an object");
+  // Qt's parser keeps the last of a key given twice: the strict reading refuses it, naming it.
+  try {
+    ParseStrictJson(std::string_view(Json.constData(), std::size_t(Json.size())), 64);
+  } catch (const std::exception& refusal) {
+    return QString::fromStdString(refusal.what());
+  }
   try {
     Session = ReadSession(document.object());
   } catch (const ERefused& refusal) {
@@ -454,17 +475,25 @@ QString SessionFromJson(const QByteArray& Json, TScene& Session) {
 
 QString ReadSessionFile(const QString& FileName, TScene& Session) {
   const QString name = QDir::toNativeSeparators(FileName);
-  const QFileInfo info(FileName);
-  if (info.isDir()) return QStringLiteral("%1: a folder, not a session file").arg(name);
-  QFile file(FileName);
-  if (!file.open(QIODevice::ReadOnly))
+  // Only a regular file: a FIFO or a device could block the read or never end.
+  std::string why;
+  std::int64_t size = 0;
+  const int fd = OpenRegularFile(QFile::encodeName(FileName).toStdString(), why, size);
+  if (fd < 0) {
+    if (why == "a folder, not a file") why = "a folder, not a session file";
+    return QStringLiteral("%1: %2").arg(name, QString::fromStdString(why));
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     return QStringLiteral("%1: cannot be read (%2)").arg(name, file.errorString());
-  if (file.size() > SceneLimits::MaxSessionFileBytes)
+  }
+  if (size > SceneLimits::MaxSessionFileBytes)
     return QStringLiteral("%1: %2 bytes, too large for a session (at most %3)")
         .arg(name)
-        .arg(file.size())
+        .arg(size)
         .arg(SceneLimits::MaxSessionFileBytes);
-  // A file that is not a regular one may not know its size: read one byte past the limit.
+  // The file may grow while it is read: one byte past the limit tells.
   const QByteArray bytes = file.read(SceneLimits::MaxSessionFileBytes + 1);
   if (bytes.size() > SceneLimits::MaxSessionFileBytes)
     return QStringLiteral("%1: too large for a session (at most %2 bytes)")
@@ -497,5 +526,13 @@ QString SessionShowRefusal(const TScene& Session) {
       !Analysis::HIsHyperbolic(Analysis::TMap(Session.Angle)))
     return QStringLiteral("manifolds.point: H is not a hyperbolic point at the angle %1")
         .arg(Session.Angle, 0, 'g', 17);
+  // The orbit of a point is found at the session's angle as `quadrelle manifold` finds it.
+  if (Session.Manifolds && !Session.Manifolds->OfH) {
+    const TSceneManifolds& m = *Session.Manifolds;
+    Analysis::TPeriodicOrbit orbit;
+    std::string why;
+    if (!ChooseManifoldOrbit(Analysis::TMap(Session.Angle), false, m.X, m.Y, m.Period, orbit, why))
+      return QStringLiteral("manifolds.point: %1").arg(QString::fromStdString(why));
+  }
   return QString();
 }

@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libg
           pkg-config libpng-dev desktop-file-utils appstream dpkg-dev groff-base
           python3-numpy python3-pandas parallel nlohmann-json3-dev zlib1g-dev
           pybind11-dev python3-dev python3-pytest python3-matplotlib python3-nbconvert
-          python3-ipykernel python3-pil libdeflate-dev pngcheck)
+          python3-ipykernel python3-pil libdeflate-dev pngcheck
+          clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,9 @@
 # Builds Quadrelle from nothing and runs the whole test suite three times:
 #   1. the release build (all tests, including the real-window smoke test under Xvfb),
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (all tests),
-#   3. ThreadSanitizer (the worker tests, in a build that links no Qt).
+#   3. ThreadSanitizer (the worker tests, in a build that links no Qt),
+#   4. the fuzz targets of the readers of outside data, each for a short while (clang and
+#      libFuzzer under AddressSanitizer + UndefinedBehaviorSanitizer; scripts/fuzz.sh).
 # Installs the Debian packages it needs first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,4 +33,6 @@ mkdir -p build
 run_suite "release" build/release -DQUADRELLE_BENCH=OFF -DQUADRELLE_WERROR=ON
 run_suite "address+undefined sanitizers" build/asan -DQUADRELLE_SANITIZE=address -DQUADRELLE_BENCH=OFF -DQUADRELLE_WERROR=ON
 run_suite "thread sanitizer" build/tsan -DQUADRELLE_SANITIZE=thread -DQUADRELLE_BENCH=OFF -DQUADRELLE_WERROR=ON
+echo "==== fuzzing (${QUADRELLE_FUZZ_SECONDS:-20} s a target) ===="
+bash scripts/fuzz.sh all "${QUADRELLE_FUZZ_SECONDS:-20}"
 echo "All test suites passed."

@@ -15,6 +15,7 @@
 #include "MainPicture.h"
 #include "PictureFile.h"
 #include "PointExport.h"
+#include "TextExcerpt.h"
 
 namespace {
 
@@ -440,7 +441,10 @@ bool ParseInteger(const QString& text, TInt& value) {
   return error == std::errc() && end == last;
 }
 
-QString Quoted(const QString& text) { return QStringLiteral("'%1'").arg(text); }
+// An argument as a message quotes it: a short excerpt, control characters escaped.
+QString Quoted(const QString& text) {
+  return QStringLiteral("'%1'").arg(QString::fromStdString(TextExcerpt(text.toStdString())));
+}
 
 constexpr const char* kCommands[] = {"render", "merge",    "orbits", "manifold",
                                      "continue", "chart", "area"};
@@ -1163,8 +1167,12 @@ TProgramArguments ParseProgramArguments(const QStringList& Arguments) {
     return result;
   }
   if (!parser.parse(Arguments)) {
-    result.Error = parser.errorText().simplified();
-    result.UnknownOption = !parser.unknownOptionNames().isEmpty();
+    // The parser's own text quotes an unknown option whole: it is quoted as an excerpt here.
+    const QStringList unknown = parser.unknownOptionNames();
+    result.Error = unknown.isEmpty()
+                       ? parser.errorText().simplified()
+                       : QStringLiteral("Unknown option %1.").arg(Quoted(unknown.first()));
+    result.UnknownOption = !unknown.isEmpty();
     // The command is still known, so a caller can tell render's errors from the window's.
     result.Options.Render = parser.positionalArguments().value(0) == QLatin1String("render");
     result.Options.Merge = parser.positionalArguments().value(0) == QLatin1String("merge");

@@ -383,15 +383,18 @@ int RunRender(const TProgramOptions& Options) {
   std::optional<TScene> session;
   if (!Options.SessionFile.isEmpty()) {
     session.emplace();
-    QString error = ReadSessionFile(Options.SessionFile, *session);
-    if (error.isEmpty()) {
-      error = SessionShowRefusal(*session);
-      if (!error.isEmpty())
-        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Options.SessionFile), error);
-    }
+    const QString error = ReadSessionFile(Options.SessionFile, *session);
     if (!error.isEmpty()) {
       PrintError(error);
       return 1;
+    }
+    // A session the file allows but that cannot be shown (manifolds of a point without a
+    // hyperbolic orbit) is refused as `quadrelle manifold` refuses the point.
+    const QString refusal = SessionShowRefusal(*session);
+    if (!refusal.isEmpty()) {
+      PrintError(
+          QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Options.SessionFile), refusal));
+      return 2;
     }
   }
   TScene scene;

@@ -78,6 +78,14 @@ TEST(NumberText, RefusesWhatIsNotAFiniteNumberWithTheConversionMessage) {
       EXPECT_EQ(QString::fromStdString(e.what()),
                 QStringLiteral("'%1' is not a valid floating point value").arg(t));
     }
+  }  // A long text is quoted as a short excerpt, its control characters escaped.
+  try {
+    TextToReal(QStringLiteral("\n") + QString(100000, QLatin1Char('7')) + QStringLiteral("x"));
+    ADD_FAILURE() << "accepted";
+  } catch (const ERealConversion& e) {
+    EXPECT_EQ(QString::fromStdString(e.what()),
+              QStringLiteral("'\\n%1…' is not a valid floating point value")
+                  .arg(QString(39, QLatin1Char('7'))));
   }
 }
 

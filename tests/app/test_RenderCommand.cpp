@@ -17,6 +17,7 @@
 #include "HenonMap.h"
 #include "MainPicture.h"
 #include "MainWindowProbe.h"
+#include "ProgramOptions.h"
 #include "OrbitGen.h"
 #include "PeriodicOverlay.h"
 #include "PlotMap.h"
@@ -313,6 +314,23 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
 
 // --periodic draws the orbits' markers at their points: O filled, H hollow, in the colour of
 // period 1; without it the same pixels stay black (no orbits of the grid, no axes).
+// An argument of any length is quoted as a short excerpt, its control characters escaped.
+TEST(ProgramOptions, ArgumentsAreQuotedAsShortExcerpts) {
+  const QString angle = QStringLiteral("\x1b[2J") + QString(1 << 20, QLatin1Char('9'));
+  const TProgramArguments arguments = ParseProgramArguments(
+      {QStringLiteral("quadrelle"), QStringLiteral("render"), QStringLiteral("--angle"), angle});
+  EXPECT_TRUE(arguments.Error.startsWith(QStringLiteral("--angle: '\\x1b[2J") +
+                                         QString(36, QLatin1Char('9')) + QStringLiteral("…' ")))
+      << arguments.Error.left(200).toStdString();
+  EXPECT_LT(arguments.Error.size(), 200);
+  // An unknown option too, which the parser itself would quote whole.
+  const TProgramArguments unknown = ParseProgramArguments(
+      {QStringLiteral("quadrelle"), QStringLiteral("render"), QStringLiteral("--") + angle});
+  EXPECT_TRUE(unknown.UnknownOption);
+  EXPECT_EQ(unknown.Error, QStringLiteral("Unknown option '\\x1b[2J") +
+                               QString(36, QLatin1Char('9')) + QStringLiteral("…'."));
+}
+
 TEST_F(RenderCommand, PeriodicDrawsTheOrbitsOverThePicture) {
   const double alpha = 1.0, t = std::tan(alpha / 2);
   const QStringList common = {"render",    "--angle", "1",       "--length", "0",

@@ -12,6 +12,8 @@
 #include <functional>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "SessionFile.h"
 
 namespace {
@@ -198,6 +200,51 @@ TEST(Session, DamagedFilesAreRefusedNamingTheField) {
   }
 }
 
+// What Qt's parser would take silently (a key given twice keeps the last) is refused naming the
+// key, and whatever the file holds, a refusal quotes at most a short escaped excerpt of it.
+TEST(Session, HostileFilesAreRefusedWithOneShortLine) {
+  const QByteArray json = SessionToJson(FullSession());
+  auto edited = [&](const char* from, const QByteArray& to) {
+    QByteArray bytes = json;
+    EXPECT_TRUE(bytes.contains(from)) << from;
+    return bytes.replace(from, to);
+  };
+  const QByteArray longKey(3 << 20, 'k');
+  const struct {
+    const char* Name;
+    QByteArray Json;
+    QString Refusal;
+  } cases[] = {
+      {"a key twice", edited("\"length\": 777", "\"length\": 5, \"length\": 777"),
+       QStringLiteral("JSON: duplicate key \"length\"")},
+      {"a key twice within the view", edited("\"xmin\"", "\"xmin\": \"0\", \"xmin\""),
+       QStringLiteral("JSON: duplicate key \"xmin\"")},
+      {"3 MB unknown key within deep", edited("\"length\"", "\"" + longKey + "\": 1, \"length\""),
+       QStringLiteral("deep.") + QString(40, QLatin1Char('k')) + QStringLiteral("…: unknown field")},
+      {"3 MB colour", edited("\"#563412\"", "\"\\n" + longKey + "\""),
+       QStringLiteral("orbitColour: '\\n") + QString(39, QLatin1Char('k')) +
+           QStringLiteral("…' is not a colour #rrggbb")},
+      {"3 MB view edge", Damaged([&](QJsonObject& root) {
+         SetField(root, QStringLiteral("view.ymin"), QString::fromLatin1("\t" + longKey));
+       }),
+       QStringLiteral("view.ymin: '\\t") + QString(39, QLatin1Char('k')) +
+           QStringLiteral("…' is not a finite number written with '.'")},
+  };
+  for (const auto& c : cases) {
+    TScene session = FullSession();
+    EXPECT_EQ(SessionFromJson(c.Json, session), c.Refusal) << c.Name;
+    EXPECT_TRUE(session == FullSession()) << c.Name;
+  }
+
+  // Manifolds of a point where no hyperbolic orbit is found are refused before anything is
+  // drawn, as `quadrelle manifold` refuses the point.
+  TScene far = FullSession();
+  far.Manifolds = TSceneManifolds{false, 50, 50, 3, 10, true, true};
+  EXPECT_TRUE(SessionShowRefusal(far).startsWith(
+      QStringLiteral("manifolds.point: no orbit of period 3 found near (50, 50)")))
+      << SessionShowRefusal(far).toStdString();
+}
+
 // Orbits found by Newton's method and colour-by steps need version 2; a scene without them is
 // written as version 1, as every file before them was.
 TEST(Session, Version2HoldsNewtonOrbitsAndColourBySteps) {
@@ -263,9 +310,14 @@ TEST(Session, FilesAreWrittenWholeAndReadWithinLimits) {
   QFile::setPermissions(locked, QFileDevice::Permissions());
   const bool unreadable = !QFile(locked).open(QIODevice::ReadOnly);  // root reads anything
   QDir(dir.path()).mkdir(QStringLiteral("folder.quadrelle"));
+  // A FIFO would block the read until something writes to it: refused as it is opened.
+  const QString fifo = dir.filePath(QStringLiteral("fifo.quadrelle"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   std::vector<TCase> cases = {
       {"too large", big, "too large"},
-      {"a folder", dir.filePath(QStringLiteral("folder.quadrelle")), "folder"},
+      {"a folder", dir.filePath(QStringLiteral("folder.quadrelle")), "a folder, not a session file"},
+      {"a FIFO", fifo, ": not a regular file (a FIFO)"},
+      {"a device", QStringLiteral("/dev/zero"), ": not a regular file (a character device)"},
       {"missing", dir.filePath(QStringLiteral("gone.quadrelle")), "cannot be read"},
   };
   if (unreadable) cases.push_back({"unreadable", locked, "cannot be read"});

@@ -261,10 +261,13 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
     const char* Name;
     const char* Says;
     QByteArray Bytes;
+    int Status = 1;  // of render: 1 for a file refused, 2 for a scene that cannot be shown
   };
   TScene noH = good;
   noH.Angle = 0;  // H is O at α = 0: no hyperbolic point
   noH.Manifolds = TSceneManifolds{};
+  TScene noOrbit = good;  // no orbit of period 3 is found from far out
+  noOrbit.Manifolds = TSceneManifolds{false, 50, 50, 3, 10, true, true};
   const TCase cases[] = {
       {"bad JSON", "not a JSON file", json.left(json.size() / 2)},
       {"unknown version", "version: ", edited("\"version\": 1", "\"version\": 7")},
@@ -273,7 +276,10 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
       {"NaN as a string", "view.xmin: ", edited("\"xmin\": \"", "\"xmin\": \"NaN")},
       {"huge number", "angle: ", edited("\"angle\": 1", "\"angle\": 1e300")},
       {"out of range", "plot.width: ", edited("\"width\": ", "\"width\": -")},
-      {"manifolds of H where there is none", "manifolds.point: ", SessionToJson(noH)},
+      {"manifolds of H where there is none", "manifolds.point: ", SessionToJson(noH), 2},
+      {"manifolds of a point without an orbit", "manifolds.point: no orbit of period 3",
+       SessionToJson(noOrbit), 2},
+      {"a key given twice", "JSON: duplicate key \"seed\"", edited("\"seed\"", "\"seed\": 1, \"seed\"")},
   };
   const QString title = w().windowTitle();
   const TScene before = w().CurrentSession();
@@ -296,7 +302,7 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
     // render refuses it alike, writing nothing.
     const QString out = Path(QStringLiteral("refused.png"));
     const TRun run = Render(file, out);
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Status, c.Status);
     EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Says))) << run.Err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
   }

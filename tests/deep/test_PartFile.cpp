@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "DeepRenderer.h"
 #include "DeepTestSupport.h"
@@ -198,6 +201,11 @@ TEST(PartFile, RefusesFilesThatAreNotSoundParts) {
   const std::vector<TCase> cases = {
       {"NotAnArchive", [](const std::string& p) { WriteBytes(p, "index, hits\n"); },
        "not a ZIP archive"},
+      {"Folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+       "a folder, not a file"},
+      {"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file (a FIFO)"},
+      {"Missing", [](const std::string&) {}, "cannot be read (No such file or directory)"},
       {"Truncated", [&](const std::string& p) { WriteBytes(p, bytes.substr(0, bytes.size() / 2)); },
        "not a ZIP archive"},
       {"DamagedIndex",
@@ -243,6 +251,30 @@ TEST(PartFile, RefusesFilesThatAreNotSoundParts) {
          writer.Finish();
        },
        "no member 'hits.npy'"},
+      {"HugePictureInAFewBytes",
+       [&](const std::string& p) {
+         // A few hundred bytes whose parameters and directory say 65535 x 16383 pixels: refused
+         // before its buffers (4 GiB) are made.
+         std::string json = TNpzReader(good).ReadBytes("params.json", 1 << 16);
+         Replace(json, "\"width\": 90", "\"width\": 65535");
+         Replace(json, "\"height\": 70", "\"height\": 16383");
+         Replace(json, "\"shading\": true", "\"shading\": false");
+         {
+           const std::int32_t one = 0;
+           TNpzWriter writer(p);
+           writer.AddBytes("params.json", json);
+           writer.AddArray("index.npy", "<i4", 4, 1, 1, &one);
+           writer.Finish();
+         }
+         std::string archive = FileBytes(p);
+         const std::size_t central = archive.rfind("PK\x01\x02");
+         ASSERT_EQ(archive.compare(central + 46, 9, "index.npy"), 0);
+         const std::uint32_t size = 65535u * 16383u * 4u + 128u;
+         for (std::size_t field : {central + 20, central + 24})
+           for (int b = 0; b < 4; ++b) archive[field + b] = static_cast<char>(size >> (8 * b));
+         WriteBytes(p, archive);
+       },
+       "member 'index.npy' is larger than the file holds"},
       {"IndexBeyondTheGrid",
        [&](const std::string& p) {
          TDeepPart part = ReadDeepPart(good);
@@ -253,6 +285,7 @@ TEST(PartFile, RefusesFilesThatAreNotSoundParts) {
   };
   for (const TCase& c : cases) {
     const std::string path = TempPath(c.Name + ".npz");
+    std::filesystem::remove_all(path);
     c.Make(path);
     try {
       ReadDeepPart(path);
@@ -326,7 +359,25 @@ TEST(PartFile, RefusesHostileParametersWithOneLine) {
       {"NumberForBool", replace("true", "1"), "parameter \"shading\" of the wrong kind"},
       {"NumberForString", replace("\"3ff541205bc01a37\"", "3"),
        "parameter \"angle_bits\" of the wrong kind"},
-      {"NumbersForView", replace("\"-0.8\"", "-0.8"), "parameter \"view\" not of four numbers"},
+      {"NumbersForView", replace("\"-0.8\"", "-0.8"),
+       "parameter \"view\" not of four finite numbers"},
+      {"NaNInView", replace("\"-0.8\"", "\"nan\""), "parameter \"view\" not of four finite numbers"},
+      {"InfinityInView", replace("\"-0.8\"", "\"-inf\""),
+       "parameter \"view\" not of four finite numbers"},
+      {"ReversedView", replace("\"-0.8\"", "\"0.5\""),
+       "parameter \"view\" not a rectangle (XMIN < XMAX, YMIN < YMAX)"},
+      {"EmptyView", replace("\"-0.8\"", "\"0.23333333333333333333\""),
+       "parameter \"view\" not a rectangle (XMIN < XMAX, YMIN < YMAX)"},
+      {"ViewTooWide",
+       [](std::string& j) {
+         Replace(j, "\"-0.8\"", "\"-1e4932\"");
+         Replace(j, "\"0.23333333333333333333\"", "\"1e4932\"");
+       },
+       "parameter \"view\" too large"},
+      {"ReversedClip", replace("-0.6,", "0.7,"),
+       "parameter \"clip\" not a rectangle (xmin <= xmax, ymin <= ymax)"},
+      {"LongUnknownKey", replace("\"width\"", "\"" + std::string(30000, 'k') + "\": 1, \"width\""),
+       "parameter \"" + std::string(40, 'k') + "…\" unknown"},
       {"ThreeClipValues", replace("-0.6, ", ""), "parameter \"clip\" not of four values"},
       {"StringsForClip", replace("-0.6", "\"-0.6\""), "parameter \"clip\" not of four numbers"},
       {"Missing", replace("  \"seed\": 4000000000,\n", ""), "parameter \"seed\" missing"},
@@ -356,6 +407,7 @@ TEST(PartFile, RefusesHostileParametersWithOneLine) {
       EXPECT_TRUE(message.find('\n') == std::string::npos &&
                   Matches(message, "'" + path + "': " + c.Message))
           << c.Name << ": " << message;
+      EXPECT_LT(message.size(), path.size() + 200) << c.Name;  // a short excerpt of the input
     }
   }
 }

@@ -1,0 +1,6 @@
+#include "FuzzTarget.h"
+
+std::vector<TFuzzTarget>& FuzzTargets() {
+  static std::vector<TFuzzTarget> targets;
+  return targets;
+}
