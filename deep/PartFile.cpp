@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -197,7 +199,7 @@ TDeepParams ParseParams(const std::string& Json) {
 
 }  // namespace
 
-void WriteDeepPart(const std::string& Path, const TDeepPart& Part) {
+void WriteDeepPart(const std::string& Path, const TDeepPart& Part, const std::atomic<bool>* Stop) {
   const TDeepParams& p = Part.Params;
   const TIndexBuffers& b = Part.Buffers;
   if (!Part.Complete)
@@ -206,20 +208,24 @@ void WriteDeepPart(const std::string& Path, const TDeepPart& Part) {
     throw std::invalid_argument("the buffers do not fit the parameters");
   const std::string temporary = Path + ".part-tmp";
   try {
-    TNpzWriter writer(temporary);
+    TNpzWriter writer(temporary, Stop);
     const std::size_t rows = static_cast<std::size_t>(p.Height),
                       cols = static_cast<std::size_t>(p.Width);
     writer.AddBytes("params.json", ParamsJson(p));
     writer.AddArray("index.npy", "<i4", 4, rows, cols, b.Index.data());
     if (p.Shading) writer.AddArray("hits.npy", "<u4", 4, rows, cols, b.Hits.data());
     writer.Finish();
+  } catch (const EWriteStopped&) {
+    std::remove(temporary.c_str());
+    throw;
   } catch (const std::exception& error) {
     std::remove(temporary.c_str());
     throw std::runtime_error("'" + Path + "': " + error.what());
   }
   if (std::rename(temporary.c_str(), Path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
     std::remove(temporary.c_str());
-    throw std::runtime_error("'" + Path + "': cannot replace the file");
+    throw std::runtime_error("'" + Path + "': cannot replace the file: " + reason);
   }
 }
 

@@ -94,6 +94,17 @@ struct TSceneRunOptions {
 
 enum class TSceneStatus { Done, Stopped };
 
+// Why Scene is not computed: the one line naming the limit of SceneLimits its work or memory
+// would pass (the plot's pixels, the picked orbits' points), checked before anything is
+// allocated; empty when it is within them.
+QString SceneWorkRefusal(const TScene& Scene);
+
+// The threads that draw a detailed picture of Width x Height (Shading: with a hit count): the
+// Requested number (0: one per core), at most one per core (more only share the cores and
+// each takes a picture's buffers) and at most as many as SceneLimits::MaxThreadBufferBytes
+// holds buffers for; at least one.
+int DetailedThreads(int Requested, int Width, int Height, bool Shading);
+
 // Computes Scene's results: the detailed picture or the indicator map, the orbits' colours
 // (faded, or by an indicator), the picked orbits, the periodic orbits (the search and those
 // found by Newton's method), the manifolds at the gap the window settles on for the scene's

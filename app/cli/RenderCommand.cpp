@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "FieldFile.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "NpzArchive.h"
 #include "PartFile.h"
 #include "PictureFile.h"
 #include "PointExport.h"
@@ -183,9 +185,10 @@ QString WriteSweepAngles(const TProgramOptions& options) {
   for (int frame = 0; frame < options.FrameCount; ++frame)
     text += std::to_string(frame) + ',' + DoubleText(FrameAngle(options, frame)) + '\n';
   QSaveFile file(fileName);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-    return PictureWriteError(fileName, file.errorString());
+    return PictureWriteError(fileName, FileFailureReason(file, errno));
   return QString();
 }
 
@@ -210,10 +213,12 @@ int RenderSweep(const TProgramOptions& options, const TScene& first,
     frames.push_back(frame);
   const int count = int(frames.size());
   const bool fields = first.IndicatorMap.has_value();
+  // Each thread computes a frame of its own, in buffers of its own.
   const int threads =
       fields ? 1
-             : std::clamp(options.Threads > 0 ? options.Threads : CoreCount(), 1,
-                          std::max(count, 1));
+             : std::clamp(DetailedThreads(options.Threads, first.PlotWidth, first.PlotHeight,
+                                          first.DensityShading),
+                          1, std::max(count, 1));
 
   QElapsedTimer clock;
   clock.start();
@@ -347,25 +352,44 @@ int RenderScene(const TProgramOptions& Options, const TScene& Scene) {
     if (status == TSceneStatus::Stopped) return Stopped(field ? "field" : "file");
     if (Options.Sharded) {
       try {
-        WriteDeepPart(QFile::encodeName(Options.Output).toStdString(), *results.Detailed);
+        WriteDeepPart(QFile::encodeName(Options.Output).toStdString(), *results.Detailed, &stop);
+      } catch (const EWriteStopped&) {
+        return Stopped();
       } catch (const std::exception& error) {
         PrintError(QString::fromLocal8Bit(error.what()));
         return 1;
       }
       return 0;
     }
-    const QString error = WriteFrame(Scene, results, Options.Axes, FrameFileName(Options.Output, 0));
-    if (!error.isEmpty()) {
-      PrintError(error);
+    const QString output = FrameFileName(Options.Output, 0);
+    if (Options.Points.isEmpty()) {
+      const QString error = WriteFrame(Scene, results, Options.Axes, output);
+      if (!error.isEmpty()) {
+        PrintError(error);
+        return 1;
+      }
+      return 0;
+    }
+    // The picture and the points: the picture is written once every point is, just before
+    // the points file takes its place, so that a stop or a failure leaves both as they were.
+    const QImage picture = DrawScene(Scene, results, Options.Axes);
+    if (picture.isNull()) {
+      PrintError(NoMemory(Scene));
       return 1;
     }
-    if (!Options.Points.isEmpty()) {
-      TDeepParams params = results.Detailed->Params;
-      const std::vector<TColor> colours = std::move(results.DetailedColours);
-      results = TSceneResults{};  // the buffers go before the points are computed
+    TDeepParams params = results.Detailed->Params;
+    const std::vector<TColor> colours = std::move(results.DetailedColours);
+    results = TSceneResults{};  // the buffers go before the points are computed
+    try {
       if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
-                          colours.empty() ? nullptr : &colours))
+                          colours.empty() ? nullptr : &colours,
+                          [&] { return SavePicture(picture, output); }))
         return Stopped();
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      PrintError(QString::fromLocal8Bit(error.what()));
+      return 1;
     }
     return 0;
   } catch (const std::bad_alloc&) {
@@ -398,6 +422,11 @@ int RunRender(const TProgramOptions& Options) {
   const QString conflict = SceneFromOptions(Options, session ? &*session : nullptr, scene);
   if (!conflict.isEmpty()) {
     PrintError(conflict);
+    return 2;
+  }
+  const QString refusal = SceneWorkRefusal(scene);
+  if (!refusal.isEmpty()) {
+    PrintError(refusal);
     return 2;
   }
   return RenderScene(Options, scene);
