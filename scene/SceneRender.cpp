@@ -229,7 +229,8 @@ TSceneFrame SceneFrame(const TScene& Scene, const TSceneResults& Results) {
   return frame;
 }
 
-QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes) {
+QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes,
+                 const std::atomic<bool>* Stop) {
   const TScene& s = Scene;
   QImage picture(s.PlotWidth, s.PlotHeight, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
@@ -238,6 +239,7 @@ QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes) {
   items.XAxis = DefaultAxisStyle2D();
   items.YAxis = DefaultAxisStyle2D();
   items.FramedAxes = s.FramedAxes;
+  items.Stop = Stop;
   items.DrawJobs = MainPicture::Jobs(Axes);
   if (s.SymmetryLine) items.DrawJobs.push_back(SymmetryLineJob(s.Angle));
   TKvSet* picked = const_cast<TKvSet*>(&Results.Picked);  // the painter only reads it

@@ -115,8 +115,9 @@ TSceneStatus ComputeScene(const TScene& Scene, TSceneResults& Results,
 
 // Draws Scene's frame from Results into Picture (Format_RGB32 of the scene's plot size; a null
 // image when the memory cannot be had): every layer as the window's plot draws it, the axes
-// when Axes.
-QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes);
+// when Axes. Once Stop turns true the drawing is cut short and the picture is not to be used.
+QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes,
+                 const std::atomic<bool>* Stop = nullptr);
 
 // The frame data of Results.
 TSceneFrame SceneFrame(const TScene& Scene, const TSceneResults& Results);

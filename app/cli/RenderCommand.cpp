@@ -156,9 +156,10 @@ class TFieldProgress {
 };
 
 // Writes the frame of Scene and its Results to Path: the field's values (.npy, .npz) or the
-// picture; the error, or an empty string.
-QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
-                   const QString& path) {
+// picture; the error, or an empty string; none when Stop turned true while the picture was
+// drawn (then nothing is written).
+std::optional<QString> WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
+                                  const QString& path, const std::atomic<bool>* stop) {
   if (results.Field && IsFieldValuesFile(path)) {
     try {
       TFieldFacts facts;
@@ -172,8 +173,9 @@ QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
     }
     return QString();
   }
-  const QImage picture = DrawScene(scene, results, axes);
+  const QImage picture = DrawScene(scene, results, axes, stop);
   if (picture.isNull()) return NoMemory(scene);
+  if (stop->load()) return std::nullopt;
   return SavePicture(picture, path);
 }
 
@@ -241,8 +243,11 @@ int RenderSweep(const TProgramOptions& options, const TScene& first,
       QString error;
       try {
         if (ComputeScene(scene, results, run) == TSceneStatus::Stopped) break;
-        error = WriteFrame(scene, results, options.Axes,
-                           FrameFileName(options.Output, frames[std::size_t(k)]));
+        const std::optional<QString> written =
+            WriteFrame(scene, results, options.Axes,
+                       FrameFileName(options.Output, frames[std::size_t(k)]), &quit);
+        if (!written) break;
+        error = *written;
       } catch (const std::bad_alloc&) {
         error = NoMemory(scene);
       } catch (const std::exception& failure) {
@@ -363,20 +368,22 @@ int RenderScene(const TProgramOptions& Options, const TScene& Scene) {
     }
     const QString output = FrameFileName(Options.Output, 0);
     if (Options.Points.isEmpty()) {
-      const QString error = WriteFrame(Scene, results, Options.Axes, output);
-      if (!error.isEmpty()) {
-        PrintError(error);
+      const std::optional<QString> error = WriteFrame(Scene, results, Options.Axes, output, &stop);
+      if (!error) return Stopped(field ? "field" : "file");
+      if (!error->isEmpty()) {
+        PrintError(*error);
         return 1;
       }
       return 0;
     }
     // The picture and the points: the picture is written once every point is, just before
     // the points file takes its place, so that a stop or a failure leaves both as they were.
-    const QImage picture = DrawScene(Scene, results, Options.Axes);
+    const QImage picture = DrawScene(Scene, results, Options.Axes, &stop);
     if (picture.isNull()) {
       PrintError(NoMemory(Scene));
       return 1;
     }
+    if (stop.load()) return Stopped();
     TDeepParams params = results.Detailed->Params;
     const std::vector<TColor> colours = std::move(results.DetailedColours);
     results = TSceneResults{};  // the buffers go before the points are computed

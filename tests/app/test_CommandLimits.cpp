@@ -134,6 +134,20 @@ TEST_F(CommandLimits, WorkBeyondALimitIsRefusedAtOnceWithOneLine) {
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_EQ(Files(dir.path()), "many.quadrelle");
   }
+  // Parts that make a picture too wide for PNG: merge refuses it before drawing.
+  const QString wide = Path(QStringLiteral("wide.npz"));
+  ASSERT_EQ(RunProgram({QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("0/1"),
+                        QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--length"),
+                        QStringLiteral("1"), QStringLiteral("--size"),
+                        QStringLiteral("1000001x1"), QStringLiteral("-o"), wide})
+                .Status,
+            0);
+  const TProgramRun merged = RunProgram({QStringLiteral("merge"), wide, QStringLiteral("-o"), out});
+  EXPECT_EQ(merged.Status, 2);
+  EXPECT_EQ(merged.Err.count(QLatin1Char('\n')), 1) << merged.Err.toStdString();
+  EXPECT_TRUE(merged.Err.contains(QString::number(SceneLimits::MaxPngSide)))
+      << merged.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
 }
 
 // The picked orbits' set is their union as SetUnion merges them one by one (the set's first
@@ -245,6 +259,11 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
        {QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("1/2"),
         QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--length"), long_,
         QStringLiteral("--size"), QStringLiteral("320x200"), QStringLiteral("-o"), newPart}},
+      // Its axes' labels are measured all along the height.
+      {"render, a tall picture",
+       {QStringLiteral("render"), QStringLiteral("--length"), QStringLiteral("1"),
+        QStringLiteral("--size"), QStringLiteral("1x16777216"), QStringLiteral("-o"),
+        Path(QStringLiteral("out.bmp"))}},
       {"merge", {QStringLiteral("merge"), part, part, QStringLiteral("-o"), out}},
       {"orbits",
        {QStringLiteral("orbits"), QStringLiteral("--period"),
