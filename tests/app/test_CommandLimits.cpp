@@ -211,6 +211,42 @@ TEST(RenderThreads, AreCappedByTheCoresAndTheBufferBudget) {
 #endif
 }
 
+// A full disk is told as such ("No space left on device", the system's reason), whichever
+// file fails, and a render whose points do not fit leaves its picture unwritten too. Needs a
+// small tmpfs, mounted where the test may (as root); skipped elsewhere.
+TEST_F(CommandLimits, AFullDiskIsToldAsSuch) {
+  const QString full = Path(QStringLiteral("full"));
+  ASSERT_TRUE(QDir().mkdir(full));
+  if (QProcess::execute(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=64k"), QStringLiteral("tmpfs"), full}) != 0)
+    GTEST_SKIP() << "no tmpfs could be mounted";
+  const QStringList small = {QStringLiteral("render"), QStringLiteral("--length"),
+                             QStringLiteral("100"), QStringLiteral("--size"),
+                             QStringLiteral("640x480")};
+  const QString picture = Path(QStringLiteral("picture.png"));
+  const QStringList cases[] = {
+      small + QStringList{QStringLiteral("-o"), full + QStringLiteral("/a.png")},
+      small + QStringList{QStringLiteral("-o"), full + QStringLiteral("/a.bmp")},
+      small + QStringList{QStringLiteral("--shard"), QStringLiteral("0/1"),
+                          QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"),
+                          full + QStringLiteral("/a.npz")},
+      small + QStringList{QStringLiteral("--points"), full + QStringLiteral("/p.npy"),
+                          QStringLiteral("-o"), picture},
+  };
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+    const TProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("No space left on device")))
+        << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
+    EXPECT_EQ(Files(full), "");
+  }
+  EXPECT_FALSE(QFile::exists(picture));
+  QProcess::execute(QStringLiteral("umount"), {full});
+}
+
 // Every long command stopped by SIGINT about half a second in ends within moments with status
 // 130, leaves no temporary file, and leaves the files it was to write as they were (a picture
 // and its points alike; a part whose write was under way).
