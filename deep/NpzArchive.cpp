@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little, "the arrays are written as they lie");
 
@@ -83,6 +84,11 @@ constexpr std::size_t kWritePiece = std::size_t(8) << 20;
 TNpzWriter::TNpzWriter(const std::string& Path, const std::atomic<bool>* Stop)
     : FFile(std::fopen(Path.c_str(), "wb")), FStop(Stop) {
   if (FFile == nullptr) Fail("cannot create '" + Path + "': " + std::strerror(errno));
+}
+
+TNpzWriter::TNpzWriter(TFileHandle File, const std::atomic<bool>* Stop)
+    : FFile(std::move(File)), FStop(Stop) {
+  if (FFile == nullptr) Fail("no file to write");
 }
 
 void TNpzWriter::CheckStop() const {

@@ -36,6 +36,8 @@ class EWriteStopped : public std::runtime_error {
 class TNpzWriter {
  public:
   explicit TNpzWriter(const std::string& Path, const std::atomic<bool>* Stop = nullptr);
+  // Writes into File, an open file (closed by Finish, or when the writer goes).
+  explicit TNpzWriter(TFileHandle File, const std::atomic<bool>* Stop = nullptr);
   TNpzWriter(const TNpzWriter&) = delete;
   TNpzWriter& operator=(const TNpzWriter&) = delete;
 
