@@ -3,9 +3,8 @@
 // the detailed set, each pixel in the colour of the highest orbit reaching it.
 #pragma once
 
-#include <atomic>
-
 #include <QImage>
+#include <atomic>
 
 #include "DeepPart.h"
 

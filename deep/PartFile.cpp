@@ -216,8 +216,8 @@ void WriteDeepPart(const std::string& Path, const TDeepPart& Part, const std::at
   const std::string temporary = Path + ".part-tmp";
   const std::string::size_type slash = Path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string(".")
-                                : slash == 0                ? std::string("/")
-                                                            : Path.substr(0, slash);
+                                : slash == 0               ? std::string("/")
+                                                           : Path.substr(0, slash);
   int unnamed = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   // A second descriptor of the unnamed file outlives the writer's, which Finish closes.
   int kept = unnamed >= 0 ? fcntl(unnamed, F_DUPFD_CLOEXEC, 0) : -1;

@@ -1,9 +1,9 @@
 #include "NpyFile.h"
 
 #include <QSaveFile>
-#include <cerrno>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 

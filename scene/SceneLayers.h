@@ -62,7 +62,6 @@ void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
 std::optional<TKvSet> PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits,
                                       const std::atomic<bool>* Stop = nullptr);
 
-
 // The symmetric periodic orbits of Search's periods in its window at Map's angle; none when
 // Stop turned true.
 std::optional<std::vector<Analysis::TPeriodicOrbit>> SearchPeriodicOrbits(

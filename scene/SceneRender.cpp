@@ -117,8 +117,8 @@ QString SceneWorkRefusal(const TScene& Scene) {
 int DetailedThreads(int Requested, int Width, int Height, bool Shading) {
   const int cores = CoreCount();
   int threads = std::clamp(Requested > 0 ? Requested : cores, 1, cores);
-  const std::uint64_t buffer = std::uint64_t(std::max(Width, 0)) * std::uint64_t(std::max(Height, 0)) *
-                               (Shading ? 8u : 4u);
+  const std::uint64_t buffer =
+      std::uint64_t(std::max(Width, 0)) * std::uint64_t(std::max(Height, 0)) * (Shading ? 8u : 4u);
   if (buffer > 0)
     threads = int(std::clamp<std::uint64_t>(SceneLimits::MaxThreadBufferBytes / buffer, 1,
                                             std::uint64_t(threads)));

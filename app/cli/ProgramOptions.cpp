@@ -793,8 +793,9 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
              Quoted(options.Output));
   if (!values && PictureFormatOf(options.Output) == "PNG" &&
       std::max(options.Size.width(), options.Size.height()) > SceneLimits::MaxPngSide)
-    return QStringLiteral("--size: %1x%2 has a side above %3 pixels, the most a PNG file holds "
-                          "for its readers (write .bmp instead)")
+    return QStringLiteral(
+               "--size: %1x%2 has a side above %3 pixels, the most a PNG file holds "
+               "for its readers (write .bmp instead)")
         .arg(options.Size.width())
         .arg(options.Size.height())
         .arg(SceneLimits::MaxPngSide);

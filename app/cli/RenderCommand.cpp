@@ -216,11 +216,10 @@ int RenderSweep(const TProgramOptions& options, const TScene& first,
   const int count = int(frames.size());
   const bool fields = first.IndicatorMap.has_value();
   // Each thread computes a frame of its own, in buffers of its own.
-  const int threads =
-      fields ? 1
-             : std::clamp(DetailedThreads(options.Threads, first.PlotWidth, first.PlotHeight,
-                                          first.DensityShading),
-                          1, std::max(count, 1));
+  const int threads = fields ? 1
+                             : std::clamp(DetailedThreads(options.Threads, first.PlotWidth,
+                                                          first.PlotHeight, first.DensityShading),
+                                          1, std::max(count, 1));
 
   QElapsedTimer clock;
   clock.start();

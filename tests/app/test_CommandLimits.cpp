@@ -68,9 +68,9 @@ class CommandLimits : public ::testing::Test {
 // gigabytes before it was checked; a picture too wide for PNG was rendered and then failed.)
 TEST_F(CommandLimits, WorkBeyondALimitIsRefusedAtOnceWithOneLine) {
   const QString out = Path(QStringLiteral("out.png"));
-  const QString manyPicked = Session(PickedSession(SceneLimits::MaxPickedOrbits,
-                                                   SceneLimits::MaxOrbitLength),
-                                     QStringLiteral("many.quadrelle"));
+  const QString manyPicked =
+      Session(PickedSession(SceneLimits::MaxPickedOrbits, SceneLimits::MaxOrbitLength),
+              QStringLiteral("many.quadrelle"));
   struct TCase {
     QStringList Arguments;
     QString Named;  // the limit the line names
@@ -138,8 +138,8 @@ TEST_F(CommandLimits, WorkBeyondALimitIsRefusedAtOnceWithOneLine) {
   const QString wide = Path(QStringLiteral("wide.npz"));
   ASSERT_EQ(RunProgram({QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("0/1"),
                         QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--length"),
-                        QStringLiteral("1"), QStringLiteral("--size"),
-                        QStringLiteral("1000001x1"), QStringLiteral("-o"), wide})
+                        QStringLiteral("1"), QStringLiteral("--size"), QStringLiteral("1000001x1"),
+                        QStringLiteral("-o"), wide})
                 .Status,
             0);
   const TProgramRun merged = RunProgram({QStringLiteral("merge"), wide, QStringLiteral("-o"), out});
@@ -156,10 +156,10 @@ TEST_F(CommandLimits, WorkBeyondALimitIsRefusedAtOnceWithOneLine) {
 TEST(PickedOrbits, SetIsTheUnionOfTheOrbitsInOneBuffer) {
   SetAngle(1.3);
   std::vector<TSceneOrbit> orbits = PickedSession(6, 700).Orbits;
-  orbits.push_back(orbits[0]);                      // again, in another colour
+  orbits.push_back(orbits[0]);  // again, in another colour
   orbits.back().Colour = 0xABCDEF;
-  orbits.push_back(orbits[1]);                      // again, the same
-  orbits.push_back({5, 5, 100, 7});                 // escapes at once: no points
+  orbits.push_back(orbits[1]);       // again, the same
+  orbits.push_back({5, 5, 100, 7});  // escapes at once: no points
   TKvSet expected;
   for (const TSceneOrbit& start : orbits) {
     TKvSet orbit, merged;
@@ -257,10 +257,10 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
   const QString session = Session(picked, QStringLiteral("picked.quadrelle"));
   // A part for merge, large enough that reading and drawing it take a while.
   const QString part = Path(QStringLiteral("part.npz"));
-  ASSERT_EQ(RunProgram({QStringLiteral("render"), QStringLiteral("--shard"),
-                        QStringLiteral("0/1"), QStringLiteral("--seed"), QStringLiteral("3"),
-                        QStringLiteral("--length"), QStringLiteral("1"), QStringLiteral("--size"),
-                        QStringLiteral("6000x6000"), QStringLiteral("-o"), part})
+  ASSERT_EQ(RunProgram({QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("0/1"),
+                        QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--length"),
+                        QStringLiteral("1"), QStringLiteral("--size"), QStringLiteral("6000x6000"),
+                        QStringLiteral("-o"), part})
                 .Status,
             0);
   const QString out = Path(QStringLiteral("out.png"));
@@ -285,8 +285,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
         QStringLiteral("--size"), QStringLiteral("320x200"), QStringLiteral("-o"),
         Path(QStringLiteral("field.npy"))}},
       {"render, a session with picked orbits",
-       {QStringLiteral("render"), QStringLiteral("--session"), session, QStringLiteral("-o"),
-        out}},
+       {QStringLiteral("render"), QStringLiteral("--session"), session, QStringLiteral("-o"), out}},
       {"render, a picture and its points",
        {QStringLiteral("render"), QStringLiteral("--size"), QStringLiteral("64x64"),
         QStringLiteral("--length"), QStringLiteral("3000"), QStringLiteral("--points"), points,
@@ -338,8 +337,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130) << process.readAllStandardError().toStdString();
     // A sweep's frames written before the stop are whole and stay, with the list of angles.
-    for (const QString& name :
-         QDir(dir.path()).entryList({QStringLiteral("frame-*")}, QDir::Files))
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("frame-*")}, QDir::Files))
       QFile::remove(dir.filePath(name));
     EXPECT_EQ(Files(dir.path()), before);
     for (const QString& path : {out, points, newPart})
