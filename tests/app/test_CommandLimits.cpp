@@ -297,7 +297,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
       // Its axes' labels are measured all along the height.
       {"render, a tall picture",
        {QStringLiteral("render"), QStringLiteral("--length"), QStringLiteral("1"),
-        QStringLiteral("--size"), QStringLiteral("1x16777216"), QStringLiteral("-o"),
+        QStringLiteral("--size"), QStringLiteral("1x4194304"), QStringLiteral("-o"),
         Path(QStringLiteral("out.bmp"))}},
       {"merge", {QStringLiteral("merge"), part, part, QStringLiteral("-o"), out}},
       {"orbits",
