@@ -442,8 +442,7 @@ bool SetContainsPixmap(const TKvSet& S, const TKvPM& Item) {
                      [&](const TKvPM& p) { return SamePixmapValue(p, Item); });
 }
 
-// The duplicate search is linear; these guards keep merging large lists linear too.
-static constexpr std::size_t kUniqueGuard = 1000;
+static constexpr std::size_t kUniqueGuard = SetUniqueGuard;
 
 void SetAddReal(TKvSet& S, TKvR Item) {
   if (SetUniqueElements && S.Reals.size() < kUniqueGuard && SetContainsReal(S, Item)) return;

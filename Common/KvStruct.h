@@ -165,6 +165,9 @@ using PKvSet = TKvSet*;
 // Process-wide switches; both on and never changed by this program.
 extern bool FuzzyCompare;
 extern bool SetUniqueElements;
+// The SetAdd functions look for a duplicate only while the set holds fewer elements of the
+// kind than this: the search is linear, and the guard keeps merging large lists linear too.
+inline constexpr std::size_t SetUniqueGuard = 1000;
 
 // Construction.
 TKvRArray RealVector2(TKvR X, TKvR Y);

@@ -35,7 +35,7 @@ void DrawDeepOverlay(const QImage& Overlay, QImage& Frame) {
   }
 }
 
-QImage DeepBackground(const TDeepParams& Params, bool Axes) {
+QImage DeepBackground(const TDeepParams& Params, bool Axes, const std::atomic<bool>* Stop) {
   const TDeepParams& p = Params;
   QImage picture(p.Width, p.Height, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
@@ -44,6 +44,7 @@ QImage DeepBackground(const TDeepParams& Params, bool Axes) {
     TPlotItems items;
     items.XAxis = DefaultAxisStyle2D();
     items.YAxis = DefaultAxisStyle2D();
+    items.Stop = Stop;
     TDrawJob2D axes{};
     axes.Name = QStringLiteral("Coordinate axes");
     axes.Kind = diAxes;
@@ -56,8 +57,9 @@ QImage DeepBackground(const TDeepParams& Params, bool Axes) {
   return picture;
 }
 
-QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours) {
-  QImage picture = DeepBackground(Part.Params, Axes);
+QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours,
+                   const std::atomic<bool>* Stop) {
+  QImage picture = DeepBackground(Part.Params, Axes, Stop);
   if (!picture.isNull()) ComposeDeepPart(Part, picture, Colours);
   return picture;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <atomic>
 
 #include "DeepPart.h"
 
@@ -26,8 +27,11 @@ void DrawDeepOverlay(const QImage& Overlay, QImage& Frame);
 // What the picture of Params shows below its orbits (Format_RGB32): black, the default
 // coordinate axes when Axes (drawn by the plot's painter; needs a GUI application object). The
 // same for every frame of a sweep. A null image when the memory for it cannot be had.
-QImage DeepBackground(const TDeepParams& Params, bool Axes);
+// Once Stop turns true the axes are cut short and the picture is not to be used.
+QImage DeepBackground(const TDeepParams& Params, bool Axes,
+                      const std::atomic<bool>* Stop = nullptr);
 
 // The whole picture of the part (Format_RGB32): DeepBackground, then ComposeDeepPart. A null
 // image when the memory for it cannot be had.
-QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours = nullptr);
+QImage DeepPicture(const TDeepPart& Part, bool Axes, const std::vector<TColor>* Colours = nullptr,
+                   const std::atomic<bool>* Stop = nullptr);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <unistd.h>
 #include <stdexcept>
+#include <utility>
 
 #include "NpyHeader.h"
 #include "RegularFile.h"
@@ -85,13 +86,32 @@ std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
 
 // ---- Writing ---------------------------------------------------------------------------
 
-TNpzWriter::TNpzWriter(const std::string& Path) : FFile(std::fopen(Path.c_str(), "wb")) {
+// The piece written or summed between looks at the stop flag.
+constexpr std::size_t kWritePiece = std::size_t(8) << 20;
+
+TNpzWriter::TNpzWriter(const std::string& Path, const std::atomic<bool>* Stop)
+    : FFile(std::fopen(Path.c_str(), "wb")), FStop(Stop) {
   if (FFile == nullptr) Fail("cannot create '" + Path + "': " + std::strerror(errno));
 }
 
+TNpzWriter::TNpzWriter(TFileHandle File, const std::atomic<bool>* Stop)
+    : FFile(std::move(File)), FStop(Stop) {
+  if (FFile == nullptr) Fail("no file to write");
+}
+
+void TNpzWriter::CheckStop() const {
+  if (FStop && FStop->load(std::memory_order_relaxed)) throw EWriteStopped();
+}
+
 void TNpzWriter::Put(const void* Data, std::size_t Size) {
-  if (Size > 0 && std::fwrite(Data, 1, Size, FFile.get()) != Size)
-    Fail(std::string("cannot write: ") + std::strerror(errno));
+  const char* bytes = static_cast<const char*>(Data);
+  for (std::size_t done = 0; done < Size;) {
+    CheckStop();
+    const std::size_t piece = std::min(kWritePiece, Size - done);
+    if (std::fwrite(bytes + done, 1, piece, FFile.get()) != piece)
+      Fail(std::string("cannot write: ") + std::strerror(errno));
+    done += piece;
+  }
   FOffset += Size;
 }
 
@@ -126,7 +146,13 @@ void TNpzWriter::AddArray(const std::string& Name, const char* Descr, std::size_
                           std::size_t Rows, std::size_t Cols, const void* Data) {
   const std::string header = NpyHeader(Descr, Rows, Cols);
   const std::size_t bytes = Rows * Cols * ElementSize;
-  const std::uint32_t crc = Crc32(Data, bytes, Crc32(header.data(), header.size()));
+  std::uint32_t crc = Crc32(header.data(), header.size());
+  for (std::size_t done = 0; done < bytes;) {
+    CheckStop();
+    const std::size_t piece = std::min(kWritePiece, bytes - done);
+    crc = Crc32(static_cast<const char*>(Data) + done, piece, crc);
+    done += piece;
+  }
   AddMember(Name, crc, header.size() + bytes,
             {header, std::string_view(static_cast<const char*>(Data), bytes)});
 }
@@ -166,6 +192,7 @@ void TNpzWriter::Finish() {
   end.U16(0);  // comment
   Put(central.Bytes().data(), central.Bytes().size());
   Put(end.Bytes().data(), end.Bytes().size());
+  CheckStop();
   if (std::fclose(FFile.release()) != 0) Fail(std::string("cannot write: ") + std::strerror(errno));
 }
 

@@ -26,10 +26,20 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 // continued from Crc (0 for a new sum).
 std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc = 0);
 
-// Writes an archive member by member. Failures throw std::runtime_error.
+// A write given up because it was asked to stop.
+class EWriteStopped : public std::runtime_error {
+ public:
+  EWriteStopped() : std::runtime_error("stopped while writing") {}
+};
+
+// Writes an archive member by member. Failures throw std::runtime_error. With a Stop flag,
+// the data is summed and written a few MiB at a time, and a set flag ends the write with
+// EWriteStopped before the next piece.
 class TNpzWriter {
  public:
-  explicit TNpzWriter(const std::string& Path);
+  explicit TNpzWriter(const std::string& Path, const std::atomic<bool>* Stop = nullptr);
+  // Writes into File, an open file (closed by Finish, or when the writer goes).
+  explicit TNpzWriter(TFileHandle File, const std::atomic<bool>* Stop = nullptr);
   TNpzWriter(const TNpzWriter&) = delete;
   TNpzWriter& operator=(const TNpzWriter&) = delete;
 
@@ -53,9 +63,12 @@ class TNpzWriter {
                  const std::vector<std::string_view>& Pieces);
   void Put(const void* Data, std::size_t Size);
 
+  void CheckStop() const;
+
   TFileHandle FFile;
   std::uint64_t FOffset = 0;
   std::vector<TEntry> FEntries;
+  const std::atomic<bool>* FStop;
 };
 
 // A read given up because it was asked to stop.

@@ -1,11 +1,17 @@
 #include "PartFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -206,29 +212,71 @@ TDeepParams ParseDeepParams(const std::string& Json) {
 }
 
 
-void WriteDeepPart(const std::string& Path, const TDeepPart& Part) {
+void WriteDeepPart(const std::string& Path, const TDeepPart& Part, const std::atomic<bool>* Stop) {
   const TDeepParams& p = Part.Params;
   const TIndexBuffers& b = Part.Buffers;
   if (!Part.Complete)
     throw std::runtime_error("'" + Path + "': the render was stopped: no part to write");
   if (b.Width != p.Width || b.Height != p.Height || b.CountsHits != p.Shading)
     throw std::invalid_argument("the buffers do not fit the parameters");
+  // The part is written into a file without a name in the target's directory, so that
+  // nothing is left behind whatever ends the program; it gets a name only once whole. Where
+  // such files are not had, a temporary file beside the target is written instead.
   const std::string temporary = Path + ".part-tmp";
+  const std::string::size_type slash = Path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string(".")
+                                : slash == 0               ? std::string("/")
+                                                           : Path.substr(0, slash);
+  int unnamed = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // A second descriptor of the unnamed file outlives the writer's, which Finish closes.
+  int kept = unnamed >= 0 ? fcntl(unnamed, F_DUPFD_CLOEXEC, 0) : -1;
+  if (unnamed >= 0 && kept < 0) {
+    close(unnamed);
+    unnamed = -1;
+  }
+  struct TCloser {
+    int& Fd;
+    ~TCloser() {
+      if (Fd >= 0) close(Fd);
+    }
+  } closeKept{kept};
   try {
-    TNpzWriter writer(temporary);
+    std::optional<TNpzWriter> writer;
+    if (unnamed >= 0) {
+      TFileHandle file(fdopen(unnamed, "wb"));
+      if (file == nullptr) {
+        close(unnamed);
+        throw std::runtime_error(std::string("cannot write: ") + std::strerror(errno));
+      }
+      writer.emplace(std::move(file), Stop);
+    } else {
+      writer.emplace(temporary, Stop);
+    }
     const std::size_t rows = static_cast<std::size_t>(p.Height),
                       cols = static_cast<std::size_t>(p.Width);
-    writer.AddBytes("params.json", ParamsJson(p));
-    writer.AddArray("index.npy", "<i4", 4, rows, cols, b.Index.data());
-    if (p.Shading) writer.AddArray("hits.npy", "<u4", 4, rows, cols, b.Hits.data());
-    writer.Finish();
+    writer->AddBytes("params.json", ParamsJson(p));
+    writer->AddArray("index.npy", "<i4", 4, rows, cols, b.Index.data());
+    if (p.Shading) writer->AddArray("hits.npy", "<u4", 4, rows, cols, b.Hits.data());
+    writer->Finish();
+    if (kept >= 0) {
+      // The whole file gets its temporary name (an old one of a program that was killed is
+      // replaced), then takes the target's place.
+      std::remove(temporary.c_str());
+      const std::string self = "/proc/self/fd/" + std::to_string(kept);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        throw std::runtime_error(std::string("cannot name the file: ") + std::strerror(errno));
+    }
+  } catch (const EWriteStopped&) {
+    if (kept < 0) std::remove(temporary.c_str());
+    throw;
   } catch (const std::exception& error) {
-    std::remove(temporary.c_str());
+    if (kept < 0) std::remove(temporary.c_str());
     throw std::runtime_error("'" + Path + "': " + error.what());
   }
   if (std::rename(temporary.c_str(), Path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
     std::remove(temporary.c_str());
-    throw std::runtime_error("'" + Path + "': cannot replace the file");
+    throw std::runtime_error("'" + Path + "': cannot replace the file: " + reason);
   }
 }
 

@@ -25,8 +25,11 @@
 inline constexpr int DeepPartFormatVersion = 1;
 
 // Writes Part (which must be Complete) to Path, through a temporary file beside it that
-// replaces Path only when whole. std::runtime_error with a message on failure.
-void WriteDeepPart(const std::string& Path, const TDeepPart& Part);
+// replaces Path only when whole. std::runtime_error with a message on failure; EWriteStopped
+// when Stop turned true (a few MiB at a time are written between looks), the temporary file
+// removed and Path untouched.
+void WriteDeepPart(const std::string& Path, const TDeepPart& Part,
+                   const std::atomic<bool>* Stop = nullptr);
 
 // The parameters of a part file from their JSON text (params.json). std::runtime_error naming
 // what is wrong.

@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -33,15 +34,18 @@ std::string NpyPreamble(const std::string& Descr, const std::string& Shape,
 
 void WriteNpyFloat32(const QString& FileName, int Rows, int Cols, const float* Values) {
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, file.errorString());
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, FileFailureReason(file, errno));
   const std::string preamble =
       NpyPreamble("'<f4'", "(" + std::to_string(Rows) + ", " + std::to_string(Cols) + ")");
   const qint64 bytes = qint64(Rows) * qint64(Cols) * qint64(sizeof(float));
+  errno = 0;
   if (file.write(preamble.data(), qint64(preamble.size())) != qint64(preamble.size()) ||
       file.write(reinterpret_cast<const char*>(Values), bytes) != bytes) {
-    const QString reason = file.errorString();
+    const QString reason = FileFailureReason(file, errno);
     file.cancelWriting();
     WriteFailed(FileName, reason);
   }
-  if (!file.commit()) WriteFailed(FileName, file.errorString());
+  errno = 0;
+  if (!file.commit()) WriteFailed(FileName, FileFailureReason(file, errno));
 }

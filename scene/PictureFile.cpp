@@ -10,7 +10,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -113,6 +115,11 @@ QString PictureWriteError(const QString& FileName, const QString& Reason) {
       .arg(QDir::toNativeSeparators(FileName), Reason);
 }
 
+QString FileFailureReason(const QFileDevice& File, int Errno) {
+  if (Errno != 0) return QString::fromLocal8Bit(std::strerror(Errno));
+  return File.errorString();
+}
+
 QByteArray PictureFileBytes(const QImage& Picture, const QByteArray& Format) {
   if (Format == "PNG" && Picture.format() == QImage::Format_RGB32) return OpaquePng(Picture);
   QByteArray bytes;
@@ -135,15 +142,18 @@ void WritePicture(const QImage& Picture, const QString& FileName) {
   if (Picture.isNull() || Picture.width() <= 0 || Picture.height() <= 0)
     WriteFailed(FileName, QStringLiteral("the picture is empty (no pixels)."));
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, file.errorString());
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, FileFailureReason(file, errno));
   if (PictureFormatOf(FileName) == "PNG" && Picture.format() == QImage::Format_RGB32) {
     const QByteArray png = OpaquePng(Picture);
+    errno = 0;
     if (file.write(png) != png.size()) {
-      const QString reason = file.errorString();
+      const QString reason = FileFailureReason(file, errno);
       file.cancelWriting();
       WriteFailed(FileName, reason);
     }
-    if (!file.commit()) WriteFailed(FileName, file.errorString());
+    errno = 0;
+    if (!file.commit()) WriteFailed(FileName, FileFailureReason(file, errno));
     return;
   }
   QImageWriter writer(&file, PictureFormatOf(FileName));
@@ -151,11 +161,13 @@ void WritePicture(const QImage& Picture, const QString& FileName) {
   // and a scatter of points, so the file grows by about a tenth while the encoding, which was
   // more than half of a render's time, takes half as long.
   if (PictureFormatOf(FileName) == "PNG") writer.setQuality(kPngQuality);
+  errno = 0;
   if (!writer.write(Picture)) {
-    const QString reason =
-        file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    const QString reason = file.error() != QFileDevice::NoError ? FileFailureReason(file, errno)
+                                                                : writer.errorString();
     file.cancelWriting();
     WriteFailed(FileName, reason);
   }
-  if (!file.commit()) WriteFailed(FileName, file.errorString());
+  errno = 0;
+  if (!file.commit()) WriteFailed(FileName, FileFailureReason(file, errno));
 }

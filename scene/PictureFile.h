@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 class QImage;
@@ -17,6 +18,9 @@ QByteArray PictureFormatOf(const QString& FileName);
 
 // The failure of writing FileName: "Cannot write the file "<name>": <reason>".
 QString PictureWriteError(const QString& FileName, const QString& Reason);
+// Why an open, write or commit of File failed: the system's message for Errno (errno taken just
+// after the failure, such as "No space left on device"), or File's own reason without one.
+QString FileFailureReason(const QFileDevice& File, int Errno);
 
 // Empty when PictureFormatOf has a format for FileName; else the refusal WritePicture raises
 // for it (a caller checks the name before it makes the picture).

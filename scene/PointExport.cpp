@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -34,7 +35,8 @@ void AppendNumber(std::string& out, T value, int digits) {
 class TPointFileWriter::TFile {
  public:
   explicit TFile(const QString& fileName) : FName(fileName), FFile(fileName) {
-    if (!FFile.open(QIODevice::WriteOnly)) Fail(FFile.errorString());
+    errno = 0;
+    if (!FFile.open(QIODevice::WriteOnly)) Fail(FileFailureReason(FFile, errno));
     FBuffer.reserve(kFlushBytes + 4096);
   }
   std::string& Buffer() { return FBuffer; }
@@ -46,21 +48,25 @@ class TPointFileWriter::TFile {
   void Overwrite(const std::string& bytes) {
     Flush();
     const qint64 end = FFile.pos();
-    if (!FFile.seek(0)) Fail(FFile.errorString());
+    errno = 0;
+    if (!FFile.seek(0)) Fail(FileFailureReason(FFile, errno));
     FBuffer = bytes;
     Flush();
-    if (!FFile.seek(end)) Fail(FFile.errorString());
+    errno = 0;
+    if (!FFile.seek(end)) Fail(FileFailureReason(FFile, errno));
   }
   void Commit() {
     Flush();
-    if (!FFile.commit()) Fail(FFile.errorString());
+    errno = 0;
+    if (!FFile.commit()) Fail(FileFailureReason(FFile, errno));
   }
 
  private:
   void Flush() {
     if (FBuffer.empty()) return;
+    errno = 0;
     if (FFile.write(FBuffer.data(), qint64(FBuffer.size())) != qint64(FBuffer.size())) {
-      const QString reason = FFile.errorString();
+      const QString reason = FileFailureReason(FFile, errno);
       FFile.cancelWriting();
       Fail(reason);
     }

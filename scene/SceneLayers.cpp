@@ -17,6 +17,8 @@
 #include "PlotItems.h"
 #include "PlotMap.h"
 #include "PlotPainter.h"
+#include "SceneLimits.h"
+#include "Workers.h"
 
 std::optional<TIndicatorColours> GridIndicatorColours(Analysis::EIndicator Indicator, double Alpha,
                                                       int Steps, int Threads,
@@ -107,15 +109,30 @@ void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
   painter.drawImage(*where, Image);
 }
 
-TKvSet PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits) {
+std::optional<TKvSet> PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits,
+                                      const std::atomic<bool>* Stop) {
+  // One buffer sized once for every point; each orbit is appended to it as SetUnion would
+  // merge it (the set's first points are kept unique, as there), without copying the set.
+  std::size_t total = 0;
+  for (const TSceneOrbit& start : Orbits) total += std::size_t(std::max(start.Length, 0));
   TKvSet points;
+  TKvRealVectorList& list = points.RealVectors;
+  list.reserve(total);
+  TKvSet orbit;
   for (const TSceneOrbit& start : Orbits) {
-    TKvSet orbit;
+    if (Stop && Stop->load(std::memory_order_relaxed)) return std::nullopt;
     ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
-    TKvSet merged;
-    SetUnion(points, orbit, merged);
-    points = std::move(merged);
+    const TKvRealVectorList& computed = orbit.RealVectors;
+    const TKvRealVectorList::Record* records = computed.Records();
+    for (std::size_t k = 0; k < computed.size(); ++k) {
+      const TKvRealVectorList::Record& r = records[k];
+      if (list.size() < SetUniqueGuard || !TKvRealVectorList::IsCompactRecord(r))
+        SetAddRealArray(points, computed.Get(k));
+      else
+        list.PushPoint(r.v[0], r.v[1], r.v[2]);
+    }
   }
+  list.shrink_to_fit();
   return points;
 }
 
@@ -146,6 +163,10 @@ std::optional<Analysis::TPeriodicOrbit> ManifoldOrbit(const Analysis::TMap& Map,
 
 double ManifoldBranchCount(const TSceneManifolds& Manifolds) {
   return 2.0 * Manifolds.Period * ((Manifolds.Unstable ? 1 : 0) + (Manifolds.Stable ? 1 : 0));
+}
+
+long ManifoldBranchShare(double Branches) {
+  return long(SceneLimits::MaxManifoldPoints / std::max(1.0, Branches)) + 1000;
 }
 
 double ManifoldGap(const TSceneManifolds& Manifolds, const std::array<TKvR, 4>& View,

@@ -56,8 +56,11 @@ void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
                      const std::array<TKvR, 4>& View);
 
 // The union of the picked orbits' points, each computed at the process-wide angle from its
-// start, in its length and colour, as the window's "orbit" job draws them.
-TKvSet PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits);
+// start, in its length and colour, as the window's "orbit" job draws them (the same points as
+// merging them one by one with SetUnion, in time linear in the points); none when Stop turned
+// true.
+std::optional<TKvSet> PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits,
+                                      const std::atomic<bool>* Stop = nullptr);
 
 // The symmetric periodic orbits of Search's periods in its window at Map's angle; none when
 // Stop turned true.
@@ -78,6 +81,9 @@ double ManifoldGap(const TSceneManifolds& Manifolds, const std::array<TKvR, 4>& 
                    int PlotWidth, double MaxPoints);
 // The branches Manifolds grows: two per point of the orbit and kind.
 double ManifoldBranchCount(const TSceneManifolds& Manifolds);
+// The points one of Branches branches may hold: its share of SceneLimits::MaxManifoldPoints
+// (and a few more, so that a coarse curve is not cut just short of its end).
+long ManifoldBranchShare(double Branches);
 // The manifolds of Manifolds grown at Map's angle with MaxGap, all branches together holding at
 // most about MaxPoints points; a result that is not Ok (with its reason) where the orbit is not
 // found or not hyperbolic; none when Stop turned true.

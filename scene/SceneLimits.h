@@ -45,8 +45,19 @@ inline constexpr int MaxAreaAngles = 100000;
 inline constexpr int MaxPlotSide = 16384;
 // The largest picture the program makes: 1 GiB of 32-bit pixels.
 inline constexpr std::uint64_t MaxPictureBytes = std::uint64_t(1) << 30;
+// A side of a PNG file written: PNG's readers (libpng's default limit) refuse wider or taller
+// pictures, so none is written.
+inline constexpr int MaxPngSide = 1000000;
+// The memory the per-thread pixel buffers of one render may take together; the threads drawing
+// a picture are as many as the cores at most, and fewer where their buffers would pass this.
+inline constexpr std::uint64_t MaxThreadBufferBytes = std::uint64_t(1) << 30;
 // Picked orbits and orbits found by Newton's method a scene holds.
 inline constexpr int MaxPickedOrbits = 1000;
+// The points of all picked orbits together (their lengths summed): they are kept, 24 bytes
+// each, so this is about 240 MB. The window picks orbits of 5000 points: its sessions stay
+// far below.
+inline constexpr std::int64_t MaxPickedPoints = 10000000;
+inline constexpr std::int64_t PickedPointBytes = 24;
 inline constexpr int MaxNewtonOrbits = 1000;
 // A session file is a few KiB; larger files are refused before they are parsed.
 inline constexpr std::int64_t MaxSessionFileBytes = 4 * 1024 * 1024;

@@ -1,7 +1,9 @@
 #include "SceneRender.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -14,6 +16,8 @@
 #include "PlotItems.h"
 #include "PlotPainter.h"
 #include "SceneLayers.h"
+#include "SceneLimits.h"
+#include "Workers.h"
 
 bool PaintSceneJob(const TSceneFrame& Scene, const QString& JobName, QImage& Frame,
                    const TPlotMap& Map) {
@@ -66,7 +70,8 @@ Analysis::TFieldRequest SceneFieldRequest(const TScene& Scene, int Threads) {
   request.XMax = s.View[1];
   request.YMin = s.View[2];
   request.YMax = s.View[3];
-  request.Threads = Threads;
+  // More threads than cores would only share them.
+  request.Threads = std::clamp(Threads > 0 ? Threads : CoreCount(), 1, CoreCount());
   return request;
 }
 
@@ -84,6 +89,40 @@ TDeepParams SceneDeepParams(const TScene& Scene) {
     params.Clip = TDeepClip{{double(s.View[0]), double(s.View[3])},
                             {double(s.View[1]), double(s.View[2])}};
   return params;
+}
+
+QString SceneWorkRefusal(const TScene& Scene) {
+  const TScene& s = Scene;
+  using namespace SceneLimits;
+  if (s.PlotWidth < 1 || s.PlotHeight < 1)
+    return QStringLiteral("the picture %1x%2 has no pixels").arg(s.PlotWidth).arg(s.PlotHeight);
+  const std::uint64_t pixels = std::uint64_t(s.PlotWidth) * std::uint64_t(s.PlotHeight);
+  if (pixels * 4 > MaxPictureBytes)
+    return QStringLiteral("the picture %1x%2 is above the limit of %3 MiB of 32-bit pixels")
+        .arg(s.PlotWidth)
+        .arg(s.PlotHeight)
+        .arg(MaxPictureBytes >> 20);
+  std::int64_t picked = 0;
+  for (const TSceneOrbit& orbit : s.Orbits) picked += std::max(orbit.Length, 0);
+  if (picked > MaxPickedPoints)
+    return QStringLiteral(
+               "the picked orbits hold %1 points (%2 MB), above the limit of %3 points (%4 MB)")
+        .arg(picked)
+        .arg(picked * PickedPointBytes / 1000000)
+        .arg(MaxPickedPoints)
+        .arg(MaxPickedPoints * PickedPointBytes / 1000000);
+  return QString();
+}
+
+int DetailedThreads(int Requested, int Width, int Height, bool Shading) {
+  const int cores = CoreCount();
+  int threads = std::clamp(Requested > 0 ? Requested : cores, 1, cores);
+  const std::uint64_t buffer =
+      std::uint64_t(std::max(Width, 0)) * std::uint64_t(std::max(Height, 0)) * (Shading ? 8u : 4u);
+  if (buffer > 0)
+    threads = int(std::clamp<std::uint64_t>(SceneLimits::MaxThreadBufferBytes / buffer, 1,
+                                            std::uint64_t(threads)));
+  return threads;
 }
 
 namespace {
@@ -119,7 +158,7 @@ TSceneStatus ComputeScene(const TScene& Scene, TSceneResults& Results,
     params.Shard = Options.Shard;
     params.Shards = Options.Shards;
     TDeepRunOptions run;
-    run.Threads = Options.Threads;
+    run.Threads = DetailedThreads(Options.Threads, params.Width, params.Height, params.Shading);
     run.Stop = Options.Stop;
     run.Progress = Options.Progress;
     run.OwnAngle = Options.OwnAngle;
@@ -139,8 +178,9 @@ TSceneStatus ComputeScene(const TScene& Scene, TSceneResults& Results,
     }
   }
 
-  r.Picked = PickedOrbitsSet(s.Orbits);
-  if (Stopped(Options)) return TSceneStatus::Stopped;
+  std::optional<TKvSet> picked = PickedOrbitsSet(s.Orbits, Options.Stop);
+  if (!picked || Stopped(Options)) return TSceneStatus::Stopped;
+  r.Picked = std::move(*picked);
 
   if (s.Periodic) {
     std::optional<std::vector<Analysis::TPeriodicOrbit>> found =
@@ -189,7 +229,8 @@ TSceneFrame SceneFrame(const TScene& Scene, const TSceneResults& Results) {
   return frame;
 }
 
-QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes) {
+QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes,
+                 const std::atomic<bool>* Stop) {
   const TScene& s = Scene;
   QImage picture(s.PlotWidth, s.PlotHeight, QImage::Format_RGB32);
   if (picture.isNull()) return picture;
@@ -198,6 +239,7 @@ QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes) {
   items.XAxis = DefaultAxisStyle2D();
   items.YAxis = DefaultAxisStyle2D();
   items.FramedAxes = s.FramedAxes;
+  items.Stop = Stop;
   items.DrawJobs = MainPicture::Jobs(Axes);
   if (s.SymmetryLine) items.DrawJobs.push_back(SymmetryLineJob(s.Angle));
   TKvSet* picked = const_cast<TKvSet*>(&Results.Picked);  // the painter only reads it

@@ -94,6 +94,17 @@ struct TSceneRunOptions {
 
 enum class TSceneStatus { Done, Stopped };
 
+// Why Scene is not computed: the one line naming the limit of SceneLimits its work or memory
+// would pass (the plot's pixels, the picked orbits' points), checked before anything is
+// allocated; empty when it is within them.
+QString SceneWorkRefusal(const TScene& Scene);
+
+// The threads that draw a detailed picture of Width x Height (Shading: with a hit count): the
+// Requested number (0: one per core), at most one per core (more only share the cores and
+// each takes a picture's buffers) and at most as many as SceneLimits::MaxThreadBufferBytes
+// holds buffers for; at least one.
+int DetailedThreads(int Requested, int Width, int Height, bool Shading);
+
 // Computes Scene's results: the detailed picture or the indicator map, the orbits' colours
 // (faded, or by an indicator), the picked orbits, the periodic orbits (the search and those
 // found by Newton's method), the manifolds at the gap the window settles on for the scene's
@@ -104,8 +115,9 @@ TSceneStatus ComputeScene(const TScene& Scene, TSceneResults& Results,
 
 // Draws Scene's frame from Results into Picture (Format_RGB32 of the scene's plot size; a null
 // image when the memory cannot be had): every layer as the window's plot draws it, the axes
-// when Axes.
-QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes);
+// when Axes. Once Stop turns true the drawing is cut short and the picture is not to be used.
+QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes,
+                 const std::atomic<bool>* Stop = nullptr);
 
 // The frame data of Results.
 TSceneFrame SceneFrame(const TScene& Scene, const TSceneResults& Results);

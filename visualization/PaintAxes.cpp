@@ -198,6 +198,10 @@ void TPlotPainter::PaintAxis(bool vertical) {
     FCanvas.LineTo(b.x(), b.y());
   };
   long long steps = 0;
+  // A visit that finds the stop flag set wants no pixel: the walk ends.
+  const std::atomic<bool>* stop = FItems->Stop;
+  auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+  constexpr long long kNoMore = std::numeric_limits<long long>::max();
 
   FCanvas.PenColor = axis.Color;
   FCanvas.PenWidth = map.ScaledLength(axis.PenWidth);
@@ -216,6 +220,7 @@ void TPlotPainter::PaintAxis(bool vertical) {
     if (hasPixels)
       steps += WalkAxis(from, to, axis.TickSpacing, firstPixel, forward, worldAt,
                         [&](TKvR, long long p) {
+                          if (stopped()) return kNoMore;
                           const int along = int(otherStart(p, 1));
                           line(along, across, along, SaturatingAdd(across, tickLength));
                           return p + 1;
@@ -233,6 +238,7 @@ void TPlotPainter::PaintAxis(bool vertical) {
       steps += WalkAxis(
           from, to, axis.LabelSpacing, firstPixel - kLabelReach, forward, worldAt,
           [&](TKvR t, long long p) {
+            if (stopped()) return kNoMore;
             const QString text = AxisLabelText(t, labelDecimals);
             const QSize size = FCanvas.TextExtent(text);
             const long long extent = vertical ? size.height() : size.width();

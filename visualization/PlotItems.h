@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 #include "ColorModels.h"
@@ -35,4 +36,8 @@ struct TPlotItems {
   TPaintJobHook OnPaintJob;       // unassigned: every job painted as usual
   PKvSet PointSetRef = nullptr;   // last pointer handed over by OnPointSetRequest
   PKvPixmap PixmapRef = nullptr;  // last pointer handed over by OnPixelMatrixRequest
+  // Once this turns true the painting ends early: no further job is begun and the axes' ticks
+  // and labels (whose work grows with the frame's side) are left unfinished. The picture is
+  // then not to be used.
+  const std::atomic<bool>* Stop = nullptr;
 };

@@ -44,6 +44,7 @@ void TPlotPainter::Paint(QImage& Image, const TPlotMap& Map, TPlotItems& Items) 
   FCanvas.FillRect(0, 0, Map.Width(), Map.Height());
   const std::size_t count = Items.DrawJobs.size();
   for (std::size_t i = 0; i < count && i < Items.DrawJobs.size(); ++i) {
+    if (Items.Stop && Items.Stop->load(std::memory_order_relaxed)) break;
     const TDrawJob2D job = Items.DrawJobs[i];
     Dispatch(job);
   }

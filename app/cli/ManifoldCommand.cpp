@@ -9,6 +9,8 @@
 #include "Manifolds.h"
 #include "PeriodicOrbits.h"
 #include "RenderCommand.h"
+#include "SceneLayers.h"
+#include "SceneLimits.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ int RunManifold(const TProgramOptions& Options) {
   request.Unstable = Options.UnstableBranches;
   request.Stable = Options.StableBranches;
   request.Threads = Options.Threads;
+  // All branches together hold SceneLimits::MaxManifoldPoints points at most, as the window's:
+  // each branch stops growing at its share (truncated: shorter than the arc asked for).
+  const int kinds = (request.Unstable ? 1 : 0) + (request.Stable ? 1 : 0);
+  request.Params.MaxPoints = ManifoldBranchShare(2 * orbit.Period * kinds);
   const Analysis::TManifoldResult result = Analysis::GrowManifolds(map, orbit, request, &stop);
   if (result.Cancelled || stop.load()) {
     std::fprintf(stderr, "quadrelle: stopped; nothing was printed\n");
@@ -44,7 +50,9 @@ int RunManifold(const TProgramOptions& Options) {
 
   std::string out = "branch,index,x,y\n";
   char row[160];
+  bool truncated = false;
   for (const Analysis::TManifoldBranch& branch : result.Branches) {
+    truncated = truncated || branch.Truncated;
     std::string name = Analysis::ManifoldKindName(branch.Kind);
     name += branch.Side > 0 ? '+' : '-';
     if (orbit.Period > 1) name += "/" + std::to_string(branch.OrbitPoint);
@@ -56,11 +64,21 @@ int RunManifold(const TProgramOptions& Options) {
         std::snprintf(row, sizeof row, "%s,%zu,%.17g,%.17g\n", name.c_str(), k, p.X, p.Y);
       out += row;
       if (out.size() > (1u << 20)) {
+        if (stop.load()) {
+          std::fflush(stdout);
+          std::fprintf(stderr, "quadrelle: stopped; the rows are cut short\n");
+          return StoppedStatus;
+        }
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
       }
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
+  if (truncated)
+    std::fprintf(stderr,
+                 "quadrelle: the branches stopped at their share of the limit of %.0f points; "
+                 "some are shorter than the arc asked for\n",
+                 SceneLimits::MaxManifoldPoints);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
@@ -11,6 +13,7 @@
 #include "PartMerge.h"
 #include "PictureFile.h"
 #include "RenderCommand.h"
+#include "SceneLimits.h"
 
 namespace {
 
@@ -50,7 +53,26 @@ int RunMerge(const TProgramOptions& Options) {
     PrintError(QString::fromLocal8Bit(error.what()));
     return kRefused;
   }
-  const QImage picture = DeepPicture(whole, Options.Axes);
+  // The picture the parts make must fit the limits and the output's format.
+  const TDeepParams& p = whole.Params;
+  if (std::uint64_t(p.Width) * std::uint64_t(p.Height) * 4 > SceneLimits::MaxPictureBytes) {
+    PrintError(QStringLiteral("the parts make a %1x%2 picture, above the limit of %3 MiB of "
+                              "32-bit pixels")
+                   .arg(p.Width)
+                   .arg(p.Height)
+                   .arg(SceneLimits::MaxPictureBytes >> 20));
+    return kRefused;
+  }
+  if (PictureFormatOf(Options.Output) == "PNG" &&
+      std::max(p.Width, p.Height) > SceneLimits::MaxPngSide) {
+    PrintError(QStringLiteral("the parts make a %1x%2 picture, with a side above %3 pixels, the "
+                              "most a PNG file holds for its readers (write .bmp instead)")
+                   .arg(p.Width)
+                   .arg(p.Height)
+                   .arg(SceneLimits::MaxPngSide));
+    return kRefused;
+  }
+  const QImage picture = DeepPicture(whole, Options.Axes, nullptr, &stop);
   if (picture.isNull()) {
     PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
                    .arg(whole.Params.Width)

@@ -44,9 +44,8 @@ void AddOptions(QCommandLineParser& parser) {
       "symmetric periodic orbits over a range of angles; `chart` charts an indicator over the "
       "angle and the line of symmetry; `area` prints the area of the starts that stay bounded at "
       "a list of angles.\n"
-      "Ctrl+C (SIGINT) or SIGTERM stops render, merge and chart cleanly: no file is left behind "
-      "and "
-      "the exit status is 130."));
+      "Ctrl+C (SIGINT) or SIGTERM stops every command cleanly: no file is left behind, the "
+      "files it was to write stay as they were, and the exit status is 130."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addPositionalArgument(
       QStringLiteral("command"),
@@ -222,6 +221,12 @@ QList<QCommandLineOption> CommandOptions(const QString& command) {
   const QString angle =
       QStringLiteral("The map's angle α in radians (default π/2 = 1.5707963267948966).");
   const QString threads = QStringLiteral("Threads computing (default: one per core), 1 to 1024.");
+  const QString renderThreads =
+      QStringLiteral(
+          "Threads computing (default: one per core), 1 to 1024. At most one per core is used, "
+          "and a picture is drawn on fewer where their buffers (WxH x 4 bytes each, x 8 with "
+          "--shade density) would pass %1 MiB together.")
+          .arg(SceneLimits::MaxThreadBufferBytes >> 20);
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help."));
   auto option = [](const char* name, const QString& text, const char* value = nullptr) {
@@ -336,8 +341,11 @@ QList<QCommandLineOption> CommandOptions(const QString& command) {
                    "n"),
             option("length",
                    QStringLiteral("The arc length of each branch in map coordinates, above 0 "
-                                  "and at most %1 (default 10).")
-                       .arg(kMaxArc),
+                                  "and at most %1 (default 10). The branches together hold at "
+                                  "most %2 points: each stops at its share, shorter than ARC "
+                                  "then, and a line on standard error says so.")
+                       .arg(kMaxArc)
+                       .arg(SceneLimits::MaxManifoldPoints, 0, 'f', 0),
                    "ARC"),
             option("branch", QStringLiteral("The branches printed (default both)."),
                    "stable|unstable|both"),
@@ -364,12 +372,17 @@ QList<QCommandLineOption> CommandOptions(const QString& command) {
              "n"),
       option("seed", QStringLiteral("Seed of the orbit colours, 0 to 4294967295 (default: drawn)."),
              "n"),
-      option("threads", threads, "n"),
+      option("threads", renderThreads, "n"),
       option("view",
              QStringLiteral("The rectangle shown, in map coordinates (default -1.5,1.5,-1.5,1.5 "
                             "widened to the picture's shape)."),
              "XMIN,XMAX,YMIN,YMAX"),
-      option("size", QStringLiteral("The picture's size in pixels (default 1920x1080)."), "WxH"),
+      option("size",
+             QStringLiteral("The picture's size in pixels (default 1920x1080), at most %1 MiB "
+                            "of 32-bit pixels; a side of a .png at most %2.")
+                 .arg(SceneLimits::MaxPictureBytes >> 20)
+                 .arg(SceneLimits::MaxPngSide),
+             "WxH"),
       option("axes", QStringLiteral("Draw the coordinate axes (the default).")),
       option("no-axes", QStringLiteral("Leave the coordinate axes out.")),
       option("shade",
@@ -1140,6 +1153,14 @@ QString ReadOptions(const QCommandLineParser& parser, TProgramOptions& options) 
         .arg(options.Field ? QStringLiteral(".npy, .npz, ") + PictureFileTypes()
                            : PictureFileTypes(),
              Quoted(options.Output));
+  if (!values && PictureFormatOf(options.Output) == "PNG" &&
+      std::max(options.Size.width(), options.Size.height()) > SceneLimits::MaxPngSide)
+    return QStringLiteral(
+               "--size: %1x%2 has a side above %3 pixels, the most a PNG file holds "
+               "for its readers (write .bmp instead)")
+        .arg(options.Size.width())
+        .arg(options.Size.height())
+        .arg(SceneLimits::MaxPngSide);
   const qsizetype directives = options.Output.count(kFrameDirective);
   const qsizetype percents = options.Output.count(QLatin1Char('%'));
   if (directives > 1 || percents != directives)

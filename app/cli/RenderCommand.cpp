@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "FieldFile.h"
 #include "HenonMap.h"
 #include "MainPicture.h"
+#include "NpzArchive.h"
 #include "PartFile.h"
 #include "PictureFile.h"
 #include "PointExport.h"
@@ -154,9 +156,10 @@ class TFieldProgress {
 };
 
 // Writes the frame of Scene and its Results to Path: the field's values (.npy, .npz) or the
-// picture; the error, or an empty string.
-QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
-                   const QString& path) {
+// picture; the error, or an empty string; none when Stop turned true while the picture was
+// drawn (then nothing is written).
+std::optional<QString> WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
+                                  const QString& path, const std::atomic<bool>* stop) {
   if (results.Field && IsFieldValuesFile(path)) {
     try {
       TFieldFacts facts;
@@ -170,8 +173,9 @@ QString WriteFrame(const TScene& scene, const TSceneResults& results, bool axes,
     }
     return QString();
   }
-  const QImage picture = DrawScene(scene, results, axes);
+  const QImage picture = DrawScene(scene, results, axes, stop);
   if (picture.isNull()) return NoMemory(scene);
+  if (stop->load()) return std::nullopt;
   return SavePicture(picture, path);
 }
 
@@ -183,9 +187,10 @@ QString WriteSweepAngles(const TProgramOptions& options) {
   for (int frame = 0; frame < options.FrameCount; ++frame)
     text += std::to_string(frame) + ',' + DoubleText(FrameAngle(options, frame)) + '\n';
   QSaveFile file(fileName);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-    return PictureWriteError(fileName, file.errorString());
+    return PictureWriteError(fileName, FileFailureReason(file, errno));
   return QString();
 }
 
@@ -210,10 +215,11 @@ int RenderSweep(const TProgramOptions& options, const TScene& first,
     frames.push_back(frame);
   const int count = int(frames.size());
   const bool fields = first.IndicatorMap.has_value();
-  const int threads =
-      fields ? 1
-             : std::clamp(options.Threads > 0 ? options.Threads : CoreCount(), 1,
-                          std::max(count, 1));
+  // Each thread computes a frame of its own, in buffers of its own.
+  const int threads = fields ? 1
+                             : std::clamp(DetailedThreads(options.Threads, first.PlotWidth,
+                                                          first.PlotHeight, first.DensityShading),
+                                          1, std::max(count, 1));
 
   QElapsedTimer clock;
   clock.start();
@@ -236,8 +242,11 @@ int RenderSweep(const TProgramOptions& options, const TScene& first,
       QString error;
       try {
         if (ComputeScene(scene, results, run) == TSceneStatus::Stopped) break;
-        error = WriteFrame(scene, results, options.Axes,
-                           FrameFileName(options.Output, frames[std::size_t(k)]));
+        const std::optional<QString> written =
+            WriteFrame(scene, results, options.Axes,
+                       FrameFileName(options.Output, frames[std::size_t(k)]), &quit);
+        if (!written) break;
+        error = *written;
       } catch (const std::bad_alloc&) {
         error = NoMemory(scene);
       } catch (const std::exception& failure) {
@@ -347,25 +356,46 @@ int RenderScene(const TProgramOptions& Options, const TScene& Scene) {
     if (status == TSceneStatus::Stopped) return Stopped(field ? "field" : "file");
     if (Options.Sharded) {
       try {
-        WriteDeepPart(QFile::encodeName(Options.Output).toStdString(), *results.Detailed);
+        WriteDeepPart(QFile::encodeName(Options.Output).toStdString(), *results.Detailed, &stop);
+      } catch (const EWriteStopped&) {
+        return Stopped();
       } catch (const std::exception& error) {
         PrintError(QString::fromLocal8Bit(error.what()));
         return 1;
       }
       return 0;
     }
-    const QString error = WriteFrame(Scene, results, Options.Axes, FrameFileName(Options.Output, 0));
-    if (!error.isEmpty()) {
-      PrintError(error);
+    const QString output = FrameFileName(Options.Output, 0);
+    if (Options.Points.isEmpty()) {
+      const std::optional<QString> error = WriteFrame(Scene, results, Options.Axes, output, &stop);
+      if (!error) return Stopped(field ? "field" : "file");
+      if (!error->isEmpty()) {
+        PrintError(*error);
+        return 1;
+      }
+      return 0;
+    }
+    // The picture and the points: the picture is written once every point is, just before
+    // the points file takes its place, so that a stop or a failure leaves both as they were.
+    const QImage picture = DrawScene(Scene, results, Options.Axes, &stop);
+    if (picture.isNull()) {
+      PrintError(NoMemory(Scene));
       return 1;
     }
-    if (!Options.Points.isEmpty()) {
-      TDeepParams params = results.Detailed->Params;
-      const std::vector<TColor> colours = std::move(results.DetailedColours);
-      results = TSceneResults{};  // the buffers go before the points are computed
+    if (stop.load()) return Stopped();
+    TDeepParams params = results.Detailed->Params;
+    const std::vector<TColor> colours = std::move(results.DetailedColours);
+    results = TSceneResults{};  // the buffers go before the points are computed
+    try {
       if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
-                          colours.empty() ? nullptr : &colours))
+                          colours.empty() ? nullptr : &colours,
+                          [&] { return SavePicture(picture, output); }))
         return Stopped();
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      PrintError(QString::fromLocal8Bit(error.what()));
+      return 1;
     }
     return 0;
   } catch (const std::bad_alloc&) {
@@ -401,6 +431,11 @@ int RunRender(const TProgramOptions& Options) {
   const QString conflict = SceneFromOptions(Options, session ? &*session : nullptr, scene);
   if (!conflict.isEmpty()) {
     PrintError(conflict);
+    return 2;
+  }
+  const QString refusal = SceneWorkRefusal(scene);
+  if (!refusal.isEmpty()) {
+    PrintError(refusal);
     return 2;
   }
   return RenderScene(Options, scene);

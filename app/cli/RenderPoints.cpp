@@ -18,7 +18,8 @@ constexpr std::uint64_t kBytesPerPoint = sizeof(TKvRealVectorList::Record);
 }  // namespace
 
 bool WriteSetPoints(const QString& FileName, const TDeepParams& Params, int Threads,
-                    const std::atomic<bool>* Stop, const std::vector<TColor>* Colours) {
+                    const std::atomic<bool>* Stop, const std::vector<TColor>* Colours,
+                    const std::function<QString()>& BeforeCommit) {
   const std::vector<TColor> colours = Colours ? *Colours : DeepColours(Params);
   if (colours.size() != std::size_t(TOrbitGrid::Cells))
     throw std::invalid_argument("one colour per orbit of the grid is needed");
@@ -27,7 +28,8 @@ bool WriteSetPoints(const QString& FileName, const TDeepParams& Params, int Thre
     clip[0] = Params.Clip->TopLeft;
     clip[1] = Params.Clip->BottomRight;
   }
-  const int threads = Threads > 0 ? Threads : CoreCount();
+  // More threads than cores would only share them.
+  const int threads = std::clamp(Threads > 0 ? Threads : CoreCount(), 1, CoreCount());
   // Orbits per thread and group: as many as the memory allows, from one to a row.
   const std::uint64_t orbitBytes =
       std::max<std::uint64_t>(1, std::uint64_t(Params.Length)) * kBytesPerPoint;
@@ -58,6 +60,10 @@ bool WriteSetPoints(const QString& FileName, const TDeepParams& Params, int Thre
     }
   }
   if (Stop && Stop->load()) return false;
+  if (BeforeCommit) {
+    const QString error = BeforeCommit();
+    if (!error.isEmpty()) throw std::runtime_error(error.toLocal8Bit().toStdString());
+  }
   writer.Commit();
   return true;
 }

@@ -87,6 +87,24 @@ TEST(PartFile, AStopEndsTheReadOfALargePart) {
   EXPECT_TRUE(ReadDeepPart(path, &stop).Buffers == part.Buffers);
 }
 
+// A stop asked while a part is written ends the write (a few MiB at a time) with
+// EWriteStopped: the file there before stays as it was, and no temporary file is left.
+TEST(PartFile, AStopEndsTheWriteAndLeavesTheFileAsItWas) {
+  TDeepPart part;
+  part.Params = DeepParams(kHalfPi, 1, 2400, 2000);  // 19 MB of index, a few pieces
+  part.Buffers = MakeIndexBuffers(2400, 2000, false);
+  part.Complete = true;
+  const std::string path = TempPath("stopped-write.npz");
+  WriteBytes(path, "as it was");
+  std::atomic<bool> stop{true};
+  EXPECT_THROW(WriteDeepPart(path, part, &stop), EWriteStopped);
+  EXPECT_EQ(FileBytes(path), "as it was");
+  EXPECT_FALSE(std::ifstream(path + ".part-tmp").good());
+  stop = false;
+  WriteDeepPart(path, part, &stop);
+  EXPECT_TRUE(ReadDeepPart(path).Buffers == part.Buffers);
+}
+
 // The first Python 3 that has NumPy, or an empty string.
 std::string PythonWithNumpy() {
   for (const char* python : {"python3", "/usr/bin/python3"}) {
