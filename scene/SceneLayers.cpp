@@ -122,18 +122,23 @@ std::optional<TKvSet> PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits,
   for (const TSceneOrbit& start : Orbits) {
     if (Stop && Stop->load(std::memory_order_relaxed)) return std::nullopt;
     ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
-    const TKvRealVectorList& computed = orbit.RealVectors;
-    const TKvRealVectorList::Record* records = computed.Records();
-    for (std::size_t k = 0; k < computed.size(); ++k) {
-      const TKvRealVectorList::Record& r = records[k];
-      if (list.size() < SetUniqueGuard || !TKvRealVectorList::IsCompactRecord(r))
-        SetAddRealArray(points, computed.Get(k));
-      else
-        list.PushPoint(r.v[0], r.v[1], r.v[2]);
-    }
+    AppendPickedOrbit(points, orbit);
   }
   list.shrink_to_fit();
   return points;
+}
+
+void AppendPickedOrbit(TKvSet& Set, const TKvSet& Orbit) {
+  TKvRealVectorList& list = Set.RealVectors;
+  const TKvRealVectorList& computed = Orbit.RealVectors;
+  const TKvRealVectorList::Record* records = computed.Records();
+  for (std::size_t k = 0; k < computed.size(); ++k) {
+    const TKvRealVectorList::Record& r = records[k];
+    if (list.size() < SetUniqueGuard || !TKvRealVectorList::IsCompactRecord(r))
+      SetAddRealArray(Set, computed.Get(k));
+    else
+      list.PushPoint(r.v[0], r.v[1], r.v[2]);
+  }
 }
 
 std::optional<std::vector<Analysis::TPeriodicOrbit>> SearchPeriodicOrbits(

@@ -61,6 +61,9 @@ void PaintFieldLayer(QImage& Frame, const TPlotMap& Map, const QImage& Image,
 // true.
 std::optional<TKvSet> PickedOrbitsSet(const std::vector<TSceneOrbit>& Orbits,
                                       const std::atomic<bool>* Stop = nullptr);
+// Orbit's points appended to the picked orbits' Set as SetUnion(Set, Orbit) would merge them,
+// without copying Set: one pick after another costs time linear in the points.
+void AppendPickedOrbit(TKvSet& Set, const TKvSet& Orbit);
 
 // The symmetric periodic orbits of Search's periods in its window at Map's angle; none when
 // Stop turned true.

@@ -102,8 +102,13 @@ QString SceneWorkRefusal(const TScene& Scene) {
         .arg(s.PlotWidth)
         .arg(s.PlotHeight)
         .arg(MaxPictureBytes >> 20);
+  return PickedOrbitsRefusal(Scene);
+}
+
+QString PickedOrbitsRefusal(const TScene& Scene) {
+  using namespace SceneLimits;
   std::int64_t picked = 0;
-  for (const TSceneOrbit& orbit : s.Orbits) picked += std::max(orbit.Length, 0);
+  for (const TSceneOrbit& orbit : Scene.Orbits) picked += std::max(orbit.Length, 0);
   if (picked > MaxPickedPoints)
     return QStringLiteral(
                "the picked orbits hold %1 points (%2 MB), above the limit of %3 points (%4 MB)")

@@ -98,6 +98,9 @@ enum class TSceneStatus { Done, Stopped };
 // would pass (the plot's pixels, the picked orbits' points), checked before anything is
 // allocated; empty when it is within them.
 QString SceneWorkRefusal(const TScene& Scene);
+// Why the window cannot take Scene's picked orbits (their points above the limit of picked
+// points); empty when it can. Part of SceneWorkRefusal.
+QString PickedOrbitsRefusal(const TScene& Scene);
 
 // The threads that draw a detailed picture of Width x Height (Shading: with a hit count): the
 // Requested number (0: one per core), at most one per core (more only share the cores and

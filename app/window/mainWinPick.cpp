@@ -8,6 +8,7 @@
 #include "OrbitInspectorDock.h"
 #include "PeriodicOrbitsDialog.h"
 #include "VisualizationControl2D.h"
+#include "SceneLayers.h"
 #include "mainWin.h"
 
 namespace {
@@ -40,9 +41,7 @@ void TfrmMain::AddPickedOrbit(double X, double Y) {
   ComputeOrbit(Start, kSingleOrbitLength, static_cast<int>(FOrbitColor), orbit);
   FPickedStarts.push_back({Start.X, Start.Y, kSingleOrbitLength, FOrbitColor});
   FInspector->Inspect(Start.X, Start.Y, kSingleOrbitLength);
-  TKvSet merged;
-  SetUnion(FOrbits, orbit, merged);
-  FOrbits = std::move(merged);
+  AppendPickedOrbit(FOrbits, orbit);
   FPickedOrbits.push_back({Start, std::move(orbit)});
   VisualizationControl2D1->Redraw();
   VisualizationControl2D1->Present();

@@ -12,6 +12,7 @@
 #include "PeriodicOrbitTable.h"
 #include "VisualizationControl2D.h"
 #include "WindowAnalysis.h"
+#include "SceneLayers.h"
 #include "mainWin.h"
 
 namespace {
@@ -141,9 +142,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
   for (const TSceneOrbit& start : s.Orbits) {
     TKvSet orbit;
     ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
-    TKvSet merged;
-    SetUnion(FOrbits, orbit, merged);
-    FOrbits = std::move(merged);
+    AppendPickedOrbit(FOrbits, orbit);
     FPickedOrbits.push_back({TMapPoint{start.X, start.Y}, std::move(orbit)});
   }
   FPickedStarts = s.Orbits;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "OrbitGen.h"
+#include "SceneRender.h"
 #include "SessionFile.h"
 #include "WindowServices.h"
 
@@ -45,6 +46,7 @@ QString TSessionFiles::OpenSessionFile(const QString& FileName) {
   QString error = ReadSessionFile(FileName, session);
   if (error.isEmpty()) {
     error = SessionShowRefusal(session);
+    if (error.isEmpty()) error = PickedOrbitsRefusal(session);
     if (!error.isEmpty())
       error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), error);
   }
