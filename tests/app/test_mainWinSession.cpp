@@ -268,6 +268,9 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
   noH.Manifolds = TSceneManifolds{};
   TScene noOrbit = good;  // no orbit of period 3 is found from far out
   noOrbit.Manifolds = TSceneManifolds{false, 50, 50, 3, 10, true, true};
+  TScene tooManyPoints = good;  // one orbit's points above the limit of picked points
+  tooManyPoints.Orbits.assign(SceneLimits::MaxPickedPoints / SceneLimits::MaxOrbitLength + 1,
+                              TSceneOrbit{0.1, 0.1, SceneLimits::MaxOrbitLength, 255});
   const TCase cases[] = {
       {"bad JSON", "not a JSON file", json.left(json.size() / 2)},
       {"unknown version", "version: ", edited("\"version\": 1", "\"version\": 7")},
@@ -280,6 +283,7 @@ TEST_F(MainWindowSession, DamagedSessionsAreRefusedAndChangeNothing) {
       {"manifolds of a point without an orbit", "manifolds.point: no orbit of period 3",
        SessionToJson(noOrbit), 2},
       {"a key given twice", "JSON: duplicate key \"seed\"", edited("\"seed\"", "\"seed\": 1, \"seed\"")},
+      {"picked orbits above the limit", "the picked orbits hold", SessionToJson(tooManyPoints), 2},
   };
   const QString title = w().windowTitle();
   const TScene before = w().CurrentSession();
