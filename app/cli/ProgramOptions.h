@@ -86,7 +86,7 @@ struct TProgramOptions {
   // chart: the indicator (in Field, default rotation) over --angle AngleFrom:AngleTo across and
   // --line S0:S1 up, --size (default 1000x500), --steps (default 1000), -o FILE.
   // area: --angle FROM:TO:COUNT (FrameCount angles), --steps, --view, --size as render's.
-  std::array<double, 2> Line{};
+  // (chart's --line is Line above, always set for chart.)
 };
 
 struct TProgramArguments {
