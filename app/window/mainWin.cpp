@@ -24,6 +24,7 @@
 #include "NumberText.h"
 #include "OrbitGen.h"
 #include "OrbitMessages.h"
+#include "ParameterChartWindow.h"
 #include "PeriodicSearch.h"
 #include "PictureWriter.h"
 #include "TessvoldColorDialog.h"
@@ -162,6 +163,8 @@ TfrmMain::~TfrmMain() {
   FAnalysis.reset();       // stops and joins the overlays' threads
   delete FPeriodicSearch;  // stops and joins its threads
   FPeriodicSearch = nullptr;
+  delete FChartWindow;  // its runners leave the board before the board goes
+  FChartWindow = nullptr;
   if (FAngleWindow) {
     FAngleWindow->OnVisibilityChange = nullptr;
     delete FAngleWindow;

@@ -99,6 +99,7 @@ void TJobRunner::Stop() {
   FCurrent->Stop = true;
   FCurrent = nullptr;
   if (FBoard) FBoard->Changed();
+  if (OnStopped) OnStopped();
 }
 
 void TJobRunner::Finished(TJob* Job) {
