@@ -41,6 +41,11 @@ TEST(ParameterChartWindow, ShowsTheEnginesChartOfItsViewAndReportsClicks) {
                         expected.Values.size() * sizeof(float)),
             0);
 
+  // A click ends a move of the view that did not move it: the chart stays.
+  plot.OnEndMove(&plot);
+  EXPECT_TRUE(window.Complete());
+  EXPECT_FALSE(window.Computing());
+
   // The angle line follows.
   window.SetCurrentAngle(1.25);
   bool line = false;

@@ -277,6 +277,15 @@ void TParameterChartWindow::Recompute() {
   request.LineMax = double(plot.YMax);
   request.Width = plot.FrameWidth();
   request.Height = plot.FrameHeight();
+  // A click ends a "move" that did not move: the chart shown or under way stays.
+  const auto same = [&](const Analysis::TChartRequest& other) {
+    return other.Indicator == request.Indicator && other.Steps == request.Steps &&
+           other.AngleMin == request.AngleMin && other.AngleMax == request.AngleMax &&
+           other.LineMin == request.LineMin && other.LineMax == request.LineMax &&
+           other.Width == request.Width && other.Height == request.Height;
+  };
+  if (same(FStartedRequest) && (FRunner.Running() || (FComplete && same(FShownRequest)))) return;
+  FStartedRequest = request;
   FComplete = false;
   FState->setText(QStringLiteral("computing…"));
   FRunner.Start([this, request](const TJobRunner::TContext& context) {

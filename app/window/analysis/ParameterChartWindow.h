@@ -115,6 +115,7 @@ class TParameterChartWindow : public QWidget {
   QString FPeriodsText = QStringLiteral("1:12");
   double FAlpha = 0;
   Analysis::TChartRequest FShownRequest;
+  Analysis::TChartRequest FStartedRequest;  // the request computed last (or under way)
   std::optional<Analysis::TField> FChart;
   QImage FImage;
   ColourMaps::TColourScale FScale;
