@@ -30,8 +30,9 @@ Analysis::TChartRequest ChartRequestOf(const TProgramOptions& Options) {
   request.Steps = Options.Steps.value_or(kDefaultSteps);
   request.AngleMin = Options.AngleFrom.value_or(0);
   request.AngleMax = Options.AngleTo;
-  request.LineMin = Options.Line->at(0);
-  request.LineMax = Options.Line->at(1);
+  const std::array<double, 2> line = Options.Line.value_or(std::array<double, 2>{});
+  request.LineMin = line[0];
+  request.LineMax = line[1];
   request.Width = Options.SizeGiven ? Options.Size.width() : 1000;
   request.Height = Options.SizeGiven ? Options.Size.height() : 500;
   request.Threads = Options.Threads;

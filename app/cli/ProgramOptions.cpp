@@ -860,7 +860,7 @@ QString ReadChartOptions(const QCommandLineParser& parser, TProgramOptions& opti
   if (!(s0 < s1) || s0 < -SceneLimits::MaxStart || s1 > SceneLimits::MaxStart)
     return QStringLiteral("--line: %1 needs -%2 <= S0 < S1 <= %2")
         .arg(Quoted(line), QString::number(SceneLimits::MaxStart, 'g', 17));
-  options.Line = {s0, s1};
+  options.Line = std::array<double, 2>{s0, s1};
   const QString indicator = parser.value(QStringLiteral("indicator"));
   options.Field = Analysis::EIndicator::Rotation;
   if (parser.isSet(QStringLiteral("indicator"))) {

@@ -26,6 +26,7 @@
 #include "OrbitGen.h"
 #include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
+#include "ParameterChartWindow.h"
 #include "PeriodicSearch.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
@@ -182,6 +183,8 @@ TfrmMain::~TfrmMain() {
   FAnalysis.reset();       // stops and joins the overlays' threads
   delete FPeriodicSearch;  // stops and joins its threads
   FPeriodicSearch = nullptr;
+  delete FChartWindow;  // its runners leave the board before the board goes
+  FChartWindow = nullptr;
   if (FAngleWindow) {
     FAngleWindow->OnVisibilityChange = nullptr;
     delete FAngleWindow;

@@ -14,6 +14,7 @@
 #include "MultiInputBox.h"
 #include "OrbitGen.h"
 #include "OrbitGrid.h"
+#include "ParameterChartWindow.h"
 #include "OrbitMessages.h"
 #include "PeriodicOrbitTable.h"
 #include "PeriodicSearch.h"
@@ -234,5 +235,6 @@ void TfrmMain::aAbortExecute() {
     FPeriodicSearch->Stop();
     FOrbitTable->SetStatus(QStringLiteral("aborted"));
   }
+  if (FChartWindow) FChartWindow->Abort();
   StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

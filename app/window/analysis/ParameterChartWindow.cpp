@@ -1,16 +1,28 @@
 #include "ParameterChartWindow.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineF>
+#include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "BranchChart.h"
 #include "DrawJobs.h"
+#include "ErrorBox.h"
 #include "MainPicture.h"
+#include "MultiInputBox.h"
+#include "PlotMap.h"
+#include "ResiduePlot.h"
 #include "SceneLayers.h"
 #include "SceneLimits.h"
 #include "VisualizationControl2D.h"
@@ -19,10 +31,37 @@ namespace {
 
 const QString kAngleLineJob = QStringLiteral("Current angle");
 const QString kLegendJob = QStringLiteral("Colour bar");
+const QString kBranchesJob = QStringLiteral("Periodic orbits");
 // The coarse chart shown first: this many times fewer pixels each way.
 constexpr int kCoarseFactor = 4;
 // A press and release within this many pixels is a click, not a drag.
 constexpr int kClickSlack = 3;
+// A Ctrl+click selects a branch drawn within this many logical pixels.
+constexpr double kSelectSlack = 6;
+// Branch steps at most this fraction of the view's smaller side (in α or s), so that the
+// polyline between them stays within a pixel or so of the curve at the plot's sizes.
+constexpr double kStepsPerView = 100;
+
+// The world→pixel map of Map's frame, for the branches (the view's edges at their pixel
+// positions, as the chart's own pixels lie).
+TChartMap BranchMap(const TPlotMap& Map) {
+  const double left = double(Map.PixelPositionX(Map.XMin));
+  const double right = double(Map.PixelPositionX(Map.XMax));
+  const double top = double(Map.PixelPositionY(Map.YMax));
+  const double bottom = double(Map.PixelPositionY(Map.YMin));
+  return {double(Map.XMin), double(Map.XMax), double(Map.YMin), double(Map.YMax),
+          QRectF(left, top, right - left, bottom - top)};
+}
+
+// Distance from P to the segment AB.
+double SegmentDistance(QPointF P, QPointF A, QPointF B) {
+  const QPointF d = B - A;
+  const double length2 = QPointF::dotProduct(d, d);
+  const double t =
+      length2 > 0 ? std::clamp(QPointF::dotProduct(P - A, d) / length2, 0.0, 1.0) : 0.0;
+  const QPointF q = A + t * d - P;
+  return std::sqrt(QPointF::dotProduct(q, q));
+}
 
 TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
   TDrawJob2D job{};
@@ -34,7 +73,7 @@ TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
 }  // namespace
 
 TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FRunner(nullptr, this) {
+    : QWidget(Parent, Qt::Window), FRunner(nullptr, this), FBranchRunner(nullptr, this) {
   setWindowTitle(QStringLiteral("Parameter chart"));
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
@@ -48,21 +87,44 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
   FStepsBox->setValue(1000);
   FStepsBox->setSuffix(QStringLiteral(" steps"));
   FState = new QLabel(this);
+  FFollowButton = new QPushButton(QStringLiteral("Follow periodic orbits..."), this);
+  FFollowButton->setObjectName(QStringLiteral("FollowOrbits"));
+  FBranchState = new QLabel(this);
+  // A long line is cut rather than widening the window, and a new text never changes the
+  // plot's size (which would compute the chart again).
+  for (QLabel* label : {FState, FBranchState})
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   bar->addWidget(FIndicatorBox);
   bar->addWidget(FStepsBox);
   bar->addWidget(FState, 1);
+  bar->addWidget(FFollowButton);
   layout->addLayout(bar);
-  FPlot = new TVisualizationControl2D(this);
+  FSplitter = new QSplitter(Qt::Vertical, this);
+  FPlot = new TVisualizationControl2D(FSplitter);
   FPlot->setMinimumSize(200, 120);
-  layout->addWidget(FPlot, 1);
+  FResidues = new TResiduePlot(FSplitter);
+  FResidues->hide();  // until orbits are followed
+  FSplitter->addWidget(FPlot);
+  FSplitter->addWidget(FResidues);
+  FSplitter->setStretchFactor(0, 3);
+  FSplitter->setStretchFactor(1, 1);
+  FSplitter->setChildrenCollapsible(false);
+  layout->addWidget(FSplitter, 1);
+  layout->addWidget(FBranchState);
   resize(800, 480);
+  // The chart follows the plot's size, which the splitter changes as well as the window.
+  FRecomputeLater.setSingleShot(true);
+  FRecomputeLater.setInterval(0);
+  connect(&FRecomputeLater, &QTimer::timeout, this, [this] { Recompute(); });
+  FPlot->installEventFilter(this);
 
   TVisualizationControl2D& plot = *FPlot;
   plot.SetView(0.05L, std::numbers::pi_v<TKvR>, -1.2L, 1.2L);
   plot.XAxis = DefaultAxisStyle2D();
   plot.YAxis = DefaultAxisStyle2D();
   plot.FramedAxes = true;
-  plot.DrawJobs = {BareJob(MainPicture::AxesJob, diAxes), BareJob(kLegendJob, diNone)};
+  plot.DrawJobs = {BareJob(MainPicture::AxesJob, diAxes), BareJob(kBranchesJob, diNone),
+                   BareJob(kLegendJob, diNone)};
   TDrawJob2D alpha = DefaultDrawJob2D();
   alpha.Name = kAngleLineJob;
   alpha.Kind = diLine;
@@ -85,6 +147,18 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
     if (name == MainPicture::AxesJob) {
       if (!FImage.isNull()) PaintFieldLayer(frame, map, FImage, FImageView);
       return false;  // the axes over the chart
+    }
+    if (name == kBranchesJob) {
+      if (FBranches.empty()) return true;
+      QPainter painter(&frame);
+      const TChartMap chart = BranchMap(map);
+      DrawBranches(painter, FBranches, chart, 1.5 * map.PixelRatio());
+      if (!FSelected.empty()) {
+        std::vector<Analysis::TBranch> selected;
+        for (int index : FSelected) selected.push_back(FBranches[std::size_t(index)]);
+        DrawBranches(painter, selected, chart, 3.5 * map.PixelRatio());
+      }
+      return true;
     }
     if (name == kLegendJob) {
       if (!FImage.isNull()) PaintLegend(frame, FScale);
@@ -112,18 +186,54 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
   };
   connect(FIndicatorBox, &QComboBox::currentIndexChanged, this, changed);
   connect(FStepsBox, &QSpinBox::editingFinished, this, changed);
+  // Stopped from outside (the main window's Abort): the chart is left as it is.
+  FRunner.OnStopped = [this] {
+    FState->setText(QStringLiteral("stopped; move the view to compute the chart again"));
+  };
+
+  FBranchRunner.ErrorSubject = QStringLiteral("following periodic orbits");
+  FBranchRunner.OnProgress = [this](long done, long all) {
+    FBranchState->setText(
+        QStringLiteral("following periodic orbits… %1 of %2 seed angles").arg(done).arg(all));
+  };
+  FBranchRunner.OnError = [this](const QString& error) {
+    FBranchState->setText(error);
+  };
+  FBranchRunner.OnStopped = [this] {
+    FBranchState->setText(QStringLiteral("following periodic orbits stopped"));
+  };
+  connect(FFollowButton, &QPushButton::clicked, this, [this] { AskFollowOrbits(); });
   RefreshAngleLine();
 }
 
 TParameterChartWindow::~TParameterChartWindow() {
+  FRunner.OnStopped = nullptr;
+  FBranchRunner.OnStopped = nullptr;
   FRunner.Stop();
+  FBranchRunner.Stop();
+  FPlot->removeEventFilter(this);
   FPlot->OnPaintJob = nullptr;
+}
+
+void TParameterChartWindow::SetBoard(TJobBoard* Board) {
+  FRunner.SetBoard(Board);
+  FBranchRunner.SetBoard(Board);
+}
+
+void TParameterChartWindow::Abort() {
+  FRunner.Stop();
+  FBranchRunner.Stop();
 }
 
 void TParameterChartWindow::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
   // Once the plot has taken its new size.
-  QTimer::singleShot(0, this, [this] { Recompute(); });
+  FRecomputeLater.start();
+}
+
+bool TParameterChartWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FPlot && Event->type() == QEvent::Resize) FRecomputeLater.start();
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TParameterChartWindow::SetCurrentAngle(double Alpha) {
@@ -167,6 +277,15 @@ void TParameterChartWindow::Recompute() {
   request.LineMax = double(plot.YMax);
   request.Width = plot.FrameWidth();
   request.Height = plot.FrameHeight();
+  // A click ends a "move" that did not move: the chart shown or under way stays.
+  const auto same = [&](const Analysis::TChartRequest& other) {
+    return other.Indicator == request.Indicator && other.Steps == request.Steps &&
+           other.AngleMin == request.AngleMin && other.AngleMax == request.AngleMax &&
+           other.LineMin == request.LineMin && other.LineMax == request.LineMax &&
+           other.Width == request.Width && other.Height == request.Height;
+  };
+  if (same(FStartedRequest) && (FRunner.Running() || (FComplete && same(FShownRequest)))) return;
+  FStartedRequest = request;
   FComplete = false;
   FState->setText(QStringLiteral("computing…"));
   FRunner.Start([this, request](const TJobRunner::TContext& context) {
@@ -205,10 +324,159 @@ void TParameterChartWindow::Clicked(Qt::KeyboardModifiers Modifiers, int X, int 
   const TKvRArray p = FPlot->PixelToWorld(QPoint(X, Y));
   const double alpha = double(p[0]);
   const TKvR s = -p[1];
-  if (Modifiers & Qt::ShiftModifier) {
+  if (Modifiers & Qt::ControlModifier) {
+    SelectBranchAt(X, Y);
+  } else if (Modifiers & Qt::ShiftModifier) {
     const Analysis::TChartStart start = Analysis::ChartStart(alpha, s);
     if (OnPickOrbit) OnPickOrbit(alpha, start.X, start.Y);
   } else if (OnAngle) {
     OnAngle(alpha);
   }
+}
+
+QString TParameterChartWindow::ParsePeriods(const QString& Text, int& PeriodMin, int& PeriodMax) {
+  const QStringList parts = Text.trimmed().split(QLatin1Char(':'));
+  int low = 0, high = 0;
+  const bool ok = (parts.size() == 1 && TMultiInputBox::TextToInt32(parts[0].trimmed(), low) &&
+                   (high = low, true)) ||
+                  (parts.size() == 2 && TMultiInputBox::TextToInt32(parts[0].trimmed(), low) &&
+                   TMultiInputBox::TextToInt32(parts[1].trimmed(), high));
+  if (!ok || low < 1 || high < 1 || low > SceneLimits::MaxSearchPeriod ||
+      high > SceneLimits::MaxSearchPeriod)
+    return QStringLiteral("The periods must be N or MIN:MAX, whole numbers from 1 to %1.")
+        .arg(SceneLimits::MaxSearchPeriod);
+  if (low > high) return QStringLiteral("The first period must not be greater than the last.");
+  PeriodMin = low;
+  PeriodMax = high;
+  return QString();
+}
+
+void TParameterChartWindow::AskFollowOrbits() {
+  QString text = FPeriodsText;
+  for (;;) {
+    if (!TMultiInputBox::InputText(this, QGuiApplication::applicationDisplayName(),
+                                   QStringLiteral("Follow the symmetric periodic orbits of the "
+                                                  "periods (N or MIN:MAX) over the chart:"),
+                                   text))
+      return;
+    int low = 0, high = 0;
+    const QString error = ParsePeriods(text, low, high);
+    if (error.isEmpty()) {
+      FPeriodsText = text.trimmed();
+      FollowOrbits(low, high);
+      return;
+    }
+    ShowErrorBox(this, error);
+  }
+}
+
+bool TParameterChartWindow::FollowOrbits(int PeriodMin, int PeriodMax) {
+  const TVisualizationControl2D& plot = *FPlot;
+  if (!plot.IsViewValid()) return false;
+  const double angleFrom = double(plot.XMin), angleTo = double(plot.XMax);
+  const double lineFrom = double(plot.YMin), lineTo = double(plot.YMax);
+  if (!(angleTo - angleFrom <= SceneLimits::MaxContinuationSpan) ||
+      std::fabs(angleFrom) > SceneLimits::MaxAngle || std::fabs(angleTo) > SceneLimits::MaxAngle) {
+    FBranchState->setText(QStringLiteral("Orbits are followed over at most one turn of α: "
+                                         "zoom in to follow them."));
+    return false;
+  }
+  if (std::max(std::fabs(lineFrom), std::fabs(lineTo)) > SceneLimits::MaxStart) {
+    FBranchState->setText(QStringLiteral("The view's s range reaches beyond %1: zoom in to "
+                                         "follow orbits.")
+                              .arg(SceneLimits::MaxStart));
+    return false;
+  }
+  Analysis::TContinuationRequest request;
+  request.PeriodMin = PeriodMin;
+  request.PeriodMax = PeriodMax;
+  request.AngleFrom = angleFrom;
+  request.AngleTo = angleTo;
+  request.Line = std::make_pair(TKvR(lineFrom), TKvR(lineTo));
+  // A window holding the line's range at every angle (its points lie within |s| of O).
+  const TKvR reach = std::max(std::fabs(TKvR(lineFrom)), std::fabs(TKvR(lineTo))) * 1.001L;
+  request.XMin = request.YMin = -reach;
+  request.XMax = request.YMax = reach;
+  request.MaxStep =
+      std::min(request.MaxStep, std::min(angleTo - angleFrom, lineTo - lineFrom) / kStepsPerView);
+  FBranchState->setText(QStringLiteral("following periodic orbits…"));
+  FBranchRunner.Start([this, request](const TJobRunner::TContext& context) {
+    Analysis::TContinuationResult result = Analysis::ContinueOrbits(
+        request, &context.Stop, [&](int done, int all) { context.Progress(done, all); });
+    if (result.Cancelled) return;
+    context.Post([this, request, branches = std::move(result.Branches)]() mutable {
+      BranchesArrived(request, std::move(branches));
+    });
+  });
+  return true;
+}
+
+void TParameterChartWindow::BranchesArrived(const Analysis::TContinuationRequest& Request,
+                                            std::vector<Analysis::TBranch> Branches) {
+  FBranchRequest = Request;
+  FBranches = std::move(Branches);
+  FSelected.clear();
+  const long lineBranches =
+      std::count_if(FBranches.begin(), FBranches.end(), [](const Analysis::TBranch& b) {
+        return b.Curve == Analysis::ESymmetryCurve::Line;
+      });
+  FBranchState->setText(
+      QStringLiteral("%1 branches of periods %2 to %3 over α %4 to %5; solid elliptic, dashed "
+                     "hyperbolic; Ctrl+click selects a branch for the residues")
+          .arg(lineBranches)
+          .arg(Request.PeriodMin)
+          .arg(Request.PeriodMax)
+          .arg(Request.AngleFrom, 0, 'g', 4)
+          .arg(Request.AngleTo, 0, 'g', 4));
+  FResidues->show();
+  RefreshResidues();
+  FPlot->Redraw();
+  FPlot->Present();
+}
+
+void TParameterChartWindow::RefreshResidues() {
+  std::vector<Analysis::TBranch> shown;
+  if (FSelected.empty()) {
+    for (const Analysis::TBranch& branch : FBranches)
+      if (branch.Curve == Analysis::ESymmetryCurve::Line) shown.push_back(branch);
+  } else {
+    for (int index : FSelected) shown.push_back(FBranches[std::size_t(index)]);
+  }
+  FResidues->SetBranches(std::move(shown), FBranchRequest.AngleFrom, FBranchRequest.AngleTo);
+}
+
+void TParameterChartWindow::SelectBranchAt(int X, int Y) {
+  const TVisualizationControl2D& plot = *FPlot;
+  if (!plot.IsViewValid() || plot.FrameWidth() < 1 || plot.FrameHeight() < 1) return;
+  const TChartMap map{double(plot.XMin), double(plot.XMax), double(plot.YMin), double(plot.YMax),
+                      QRectF(0, 0, plot.FrameWidth(), plot.FrameHeight())};
+  const QPointF at(X + 0.5, Y + 0.5);
+  int nearest = -1;
+  double best = kSelectSlack * plot.PixelRatio();
+  for (std::size_t b = 0; b < FBranches.size(); ++b) {
+    const Analysis::TBranch& branch = FBranches[b];
+    if (branch.Curve != Analysis::ESymmetryCurve::Line) continue;
+    for (std::size_t k = 0; k + 1 < branch.Steps.size(); ++k) {
+      const double d = SegmentDistance(
+          at, map.ToPixel(branch.Steps[k].Angle, double(branch.Steps[k].S)),
+          map.ToPixel(branch.Steps[k + 1].Angle, double(branch.Steps[k + 1].S)));
+      if (d < best) {
+        best = d;
+        nearest = int(b);
+      }
+    }
+  }
+  if (nearest < 0) {
+    FSelected.clear();
+  } else {
+    const auto found = std::find(FSelected.begin(), FSelected.end(), nearest);
+    // Ctrl+click on a selected branch takes it out of the selection again.
+    if (found != FSelected.end())
+      FSelected.erase(found);
+    else
+      FSelected.push_back(nearest);
+  }
+  RefreshResidues();
+  FPlot->Redraw();
+  FPlot->Present();
 }

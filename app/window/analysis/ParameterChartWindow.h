@@ -5,6 +5,12 @@
 // latest request wins; a new view or indicator stops the running one). The main window's angle
 // is drawn as a vertical line that follows it. A click hands the angle under the pointer to
 // OnAngle; a Shift+click hands the angle and the start at that s on the line to OnPickOrbit.
+//
+// "Follow periodic orbits..." follows the symmetric periodic orbits of a range of periods over
+// the view's angles and line range on a second runner (the latest request wins) and draws
+// their branches over the chart in its own coordinates. Under the chart, "Residue against α"
+// plots the residues of the selected branches (Ctrl+click near a branch selects it, Ctrl+click
+// away from every branch clears the selection), or of all of them when none is selected.
 #pragma once
 
 #include <QImage>
@@ -12,14 +18,21 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include <QTimer>
 
 #include "ColourMaps.h"
+#include "Continuation.h"
 #include "JobRunner.h"
 #include "ParameterChart.h"
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
+class QSplitter;
+class TResiduePlot;
 class TVisualizationControl2D;
 
 class TParameterChartWindow : public QWidget {
@@ -34,6 +47,30 @@ class TParameterChartWindow : public QWidget {
   void SetIndicator(Analysis::EIndicator Indicator, int Steps);
   // Computes the chart of the plot's view again.
   void Recompute();
+  // The board that sees the window's runners (none: null).
+  void SetBoard(TJobBoard* Board);
+  // Stops the chart and the following under way (what is shown stays).
+  void Abort();
+
+  // Asks for the periods (MIN:MAX) and follows the orbits (FollowOrbits).
+  void AskFollowOrbits();
+  // Follows the symmetric orbits of periods PeriodMin..PeriodMax over the plot's view: its
+  // angles, and its s range as the line range. False (with the reason in the state line) when
+  // the view cannot be followed over.
+  bool FollowOrbits(int PeriodMin, int PeriodMax);
+  // "N" or "MIN:MAX", periods from 1 to the search's longest; the error, or empty.
+  static QString ParsePeriods(const QString& Text, int& PeriodMin, int& PeriodMax);
+  // The branches shown (of the request followed last), the request, and whether one is running.
+  const std::vector<Analysis::TBranch>& Branches() const { return FBranches; }
+  const Analysis::TContinuationRequest& BranchRequest() const { return FBranchRequest; }
+  bool Following() const { return FBranchRunner.Running(); }
+  // The selected branches (indices into Branches()). SelectBranchAt adds the branch drawn
+  // nearest the frame pixel (X, Y), within a few pixels, to the selection (a selected one leaves
+  // it again); with none there, the selection is cleared.
+  const std::vector<int>& SelectedBranches() const { return FSelected; }
+  void SelectBranchAt(int X, int Y);
+  TResiduePlot* ResiduePlot() const { return FResidues; }
+  QLabel* BranchState() const { return FBranchState; }
 
   // A click at angle Alpha; a Shift+click at Alpha on the start (X, Y) of the line.
   std::function<void(double Alpha)> OnAngle;
@@ -50,19 +87,35 @@ class TParameterChartWindow : public QWidget {
  protected:
   // A new size: the chart is computed again at the plot's pixels.
   void resizeEvent(QResizeEvent* Event) override;
+  // The plot's own new size (the splitter's): the same.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void Arrived(const Analysis::TChartRequest& Request, Analysis::TField Chart, bool Complete);
   void RefreshAngleLine();
   void Clicked(Qt::KeyboardModifiers Modifiers, int X, int Y);
+  void BranchesArrived(const Analysis::TContinuationRequest& Request,
+                       std::vector<Analysis::TBranch> Branches);
+  void RefreshResidues();
 
   TVisualizationControl2D* FPlot = nullptr;
   QComboBox* FIndicatorBox = nullptr;
   QSpinBox* FStepsBox = nullptr;
   QLabel* FState = nullptr;
+  QPushButton* FFollowButton = nullptr;
+  QLabel* FBranchState = nullptr;
+  QSplitter* FSplitter = nullptr;
+  TResiduePlot* FResidues = nullptr;
+  QTimer FRecomputeLater;
   TJobRunner FRunner;
+  TJobRunner FBranchRunner;
+  Analysis::TContinuationRequest FBranchRequest;
+  std::vector<Analysis::TBranch> FBranches;
+  std::vector<int> FSelected;
+  QString FPeriodsText = QStringLiteral("1:12");
   double FAlpha = 0;
   Analysis::TChartRequest FShownRequest;
+  Analysis::TChartRequest FStartedRequest;  // the request computed last (or under way)
   std::optional<Analysis::TField> FChart;
   QImage FImage;
   ColourMaps::TColourScale FScale;

@@ -15,6 +15,7 @@ class TResiduePlot : public QWidget {
   // The branches plotted over [AngleFrom, AngleTo]; the residue axis [ResidueFrom, ResidueTo].
   void SetBranches(std::vector<Analysis::TBranch> Branches, double AngleFrom, double AngleTo);
   void SetResidueRange(double ResidueFrom, double ResidueTo);
+  const std::vector<Analysis::TBranch>& Branches() const { return FBranches; }
   QSize sizeHint() const override { return {420, 240}; }
 
  protected:

@@ -107,6 +107,7 @@ void TJobRunner::Stop() {
   FCurrent->Stop = true;
   FCurrent = nullptr;
   Changed();
+  if (OnStopped) OnStopped();
 }
 
 void TJobRunner::Finished(TJob* Job) {

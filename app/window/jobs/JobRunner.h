@@ -66,6 +66,8 @@ class TJobRunner : public QObject, public TBoardJob {
   // it raised ("Not enough memory ..." for std::bad_alloc, with ErrorSubject named).
   std::function<void(long Done, long All)> OnProgress;
   std::function<void(const QString& Error)> OnError;
+  // Called on the GUI thread when Stop (or the board's StopAll) stops a running request.
+  std::function<void()> OnStopped;
   QString ErrorSubject = QStringLiteral("the computation");
 
   // Starts Work, stopping the running request first (without waiting for it).
