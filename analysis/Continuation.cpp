@@ -579,7 +579,8 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
     std::vector<std::vector<TKvR>> values(specs.size(), std::vector<TKvR>(kSeedIntervals + 1));
     std::vector<TPoint> images(maxSteps + 1);
     const TKvR spacing = (high - low) / kSeedIntervals;
-    const auto sampleS = [&](int i) { return i == kSeedIntervals ? high : low + spacing * i; };
+    const TKvR from = low, to = high;  // clang before 16 cannot capture structured bindings
+    const auto sampleS = [&](int i) { return i == kSeedIntervals ? to : from + spacing * i; };
     for (int i = 0; i <= kSeedIntervals; ++i) {
       images[0] = CurvePoint(curve, a, sampleS(i));
       for (int k = 1; k <= maxSteps; ++k) images[k] = StepAt(a, images[k - 1]);
