@@ -183,7 +183,8 @@ struct TTrace {
   EEnd End = EEnd::Stuck;
 };
 
-struct TBranchSpec {
+// Which branch is followed: the condition of one period along one symmetry curve.
+struct TBranchKey {
   int Period;
   ESymmetryCurve Curve;
   TCondition Condition;
@@ -192,7 +193,7 @@ struct TBranchSpec {
 // Whether a node's orbit stays: one of its two points of the branch's condition (the followed
 // point and its image on the target curve) inside the window and, when a line's range is given,
 // a point on the line inside it; no point escaping.
-bool Inside(const TBranchSpec& B, const TContinuationRequest& R, const TAngle& A, TKvR S) {
+bool Inside(const TBranchKey& B, const TContinuationRequest& R, const TAngle& A, TKvR S) {
   const TPoint p = CurvePoint(B.Curve, A, S);
   const auto inWindow = [&R](TPoint q) {
     return q.X >= R.XMin && q.X <= R.XMax && q.Y >= R.YMin && q.Y <= R.YMax;
@@ -220,7 +221,7 @@ bool Inside(const TBranchSpec& B, const TContinuationRequest& R, const TAngle& A
 
 // The orbit through the curve point at S comes back within Tolerance (relative to 1 + |p|)
 // after a proper divisor of its period: it is (nearly) an orbit of that smaller period.
-bool Collapsed(const TBranchSpec& B, const TAngle& A, TKvR S, TKvR Tolerance) {
+bool Collapsed(const TBranchKey& B, const TAngle& A, TKvR S, TKvR Tolerance) {
   const TPoint p = CurvePoint(B.Curve, A, S);
   TPoint q = p;
   for (int k = 1; k < B.Period; ++k) {
@@ -235,7 +236,7 @@ bool Collapsed(const TBranchSpec& B, const TAngle& A, TKvR S, TKvR Tolerance) {
 // orbit exits, or the steps cannot go on. A branch born at O or from a period doubling passes
 // through its birth: the curve G = 0 turns there onto the other orbit of the pair (or the other
 // curve point of the same orbit).
-TTrace Follow(const TBranchSpec& B, const TContinuationRequest& R, TNode Start, int Direction,
+TTrace Follow(const TBranchKey& B, const TContinuationRequest& R, TNode Start, int Direction,
               const std::atomic<bool>* Stop) {
   TTrace trace;
   TNode x = Start;
@@ -343,7 +344,7 @@ TLocated Locate(const TCondition& C, const TNode& From, const TNode& To, const T
   return {sigma, s, alpha};
 }
 
-TBranchStep StepOf(const TBranchSpec& B, const TNode& Node) {
+TBranchStep StepOf(const TBranchKey& B, const TNode& Node) {
   const double angle = static_cast<double>(Node.Alpha);
   const TMap map(angle);
   const TAngle a(angle);
@@ -352,7 +353,7 @@ TBranchStep StepOf(const TBranchSpec& B, const TNode& Node) {
   return {angle, Node.S, p, orbit.Residue, orbit.Kind};
 }
 
-TBranchEventAt EventAt(const TBranchSpec& B, EBranchEvent Event, TKvR S, TKvR Alpha) {
+TBranchEventAt EventAt(const TBranchKey& B, EBranchEvent Event, TKvR S, TKvR Alpha) {
   const TAngle a(Alpha);
   return {Event, static_cast<double>(Alpha), S, ResidueAt(a, CurvePoint(B.Curve, a, S), B.Period)};
 }
@@ -381,7 +382,7 @@ constexpr TKvR kResidueDeadZone = 1e-12L;
 constexpr TKvR kBirthCollapse = 1e-6L;
 
 // The branch through a seed: both directions joined, the steps and the events.
-TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const TNode& Seed,
+TBranch BuildBranch(const TBranchKey& B, const TContinuationRequest& R, const TNode& Seed,
                     const std::atomic<bool>* Stop) {
   const TTrace back = Follow(B, R, Seed, -1, Stop);
   const TTrace ahead = Follow(B, R, Seed, 1, Stop);
@@ -484,7 +485,7 @@ TBranch BuildBranch(const TBranchSpec& B, const TContinuationRequest& R, const T
 
 // A seed: an orbit of the search as a point of its branch.
 struct TSeed {
-  TBranchSpec Spec;
+  TBranchKey Key;
   TNode Node;
 };
 
@@ -504,22 +505,22 @@ std::optional<TSeed> SeedOf(const TPeriodicOrbit& Orbit, double Angle,
       parabola = q.X;
   }
   TSeed seed;
-  seed.Spec.Period = Orbit.Period;
+  seed.Key.Period = Orbit.Period;
   if (line) {
-    seed.Spec.Curve = ESymmetryCurve::Line;
+    seed.Key.Curve = ESymmetryCurve::Line;
     seed.Node.S = *line;
   } else if (parabola && !R.Line) {
-    seed.Spec.Curve = ESymmetryCurve::Parabola;
+    seed.Key.Curve = ESymmetryCurve::Parabola;
     seed.Node.S = *parabola;
   } else {
     return std::nullopt;
   }
-  seed.Spec.Condition = ConditionOf(seed.Spec.Curve, seed.Spec.Period);
-  seed.Node.S = Polish(seed.Spec.Condition, a, seed.Node.S);
+  seed.Key.Condition = ConditionOf(seed.Key.Curve, seed.Key.Period);
+  seed.Node.S = Polish(seed.Key.Condition, a, seed.Node.S);
   seed.Node.Alpha = Angle;
-  if (!Inside(seed.Spec, R, a, seed.Node.S) || Collapsed(seed.Spec, a, seed.Node.S, kCollapse))
+  if (!Inside(seed.Key, R, a, seed.Node.S) || Collapsed(seed.Key, a, seed.Node.S, kCollapse))
     return std::nullopt;
-  if (!Tangent(Evaluate(seed.Spec.Condition, a, seed.Node.S), seed.Node.TauS, seed.Node.TauA))
+  if (!Tangent(Evaluate(seed.Key.Condition, a, seed.Node.S), seed.Node.TauS, seed.Node.TauA))
     return std::nullopt;
   return seed;
 }
@@ -537,19 +538,10 @@ std::pair<TKvR, TKvR> CurveRange(ESymmetryCurve Curve, const TAngle& A,
     const TKvR reach = std::sqrt(2 * R.YMax);
     return {std::max(R.XMin, -reach), std::min(R.XMax, reach)};
   }
-  TKvR low = -kEscapeRadius, high = kEscapeRadius;
-  const auto slab = [&](TKvR direction, TKvR min, TKvR max) {
-    if (std::fabs(direction) < 1e-30L) {
-      if (min > 0 || max < 0) high = low - 1;
-      return;
-    }
-    TKvR a = min / direction, b = max / direction;
-    if (a > b) std::swap(a, b);
-    low = std::max(low, a);
-    high = std::min(high, b);
-  };
-  slab(A.HalfCos, R.XMin, R.XMax);
-  slab(A.HalfSin, R.YMin, R.YMax);
+  const std::pair<TKvR, TKvR> window =
+      LineRangeInWindow(A.HalfCos, A.HalfSin, R.XMin, R.XMax, R.YMin, R.YMax);
+  TKvR low = std::max(window.first, -kEscapeRadius);
+  TKvR high = std::min(window.second, kEscapeRadius);
   if (R.Line) {
     low = std::max(low, R.Line->first);
     high = std::min(high, R.Line->second);
@@ -568,15 +560,15 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
     if (curve == ESymmetryCurve::Parabola && R.Line) continue;
     const auto [low, high] = CurveRange(curve, a, R);
     if (!(low < high)) continue;
-    std::vector<TBranchSpec> specs;
+    std::vector<TBranchKey> keys;
     for (int period = std::max(1, R.PeriodMin); period <= R.PeriodMax; ++period)
       if (curve == ESymmetryCurve::Line || period % 2 == 0)
-        specs.push_back({period, curve, ConditionOf(curve, period)});
-    if (specs.empty()) continue;
+        keys.push_back({period, curve, ConditionOf(curve, period)});
+    if (keys.empty()) continue;
     int maxSteps = 0;
-    for (const TBranchSpec& spec : specs) maxSteps = std::max(maxSteps, spec.Condition.Steps);
-    // values[spec][sample], from the images of each sample computed once.
-    std::vector<std::vector<TKvR>> values(specs.size(), std::vector<TKvR>(kSeedIntervals + 1));
+    for (const TBranchKey& key : keys) maxSteps = std::max(maxSteps, key.Condition.Steps);
+    // values[key][sample], from the images of each sample computed once.
+    std::vector<std::vector<TKvR>> values(keys.size(), std::vector<TKvR>(kSeedIntervals + 1));
     std::vector<TPoint> images(maxSteps + 1);
     const TKvR spacing = (high - low) / kSeedIntervals;
     const TKvR from = low, to = high;  // clang before 16 cannot capture structured bindings
@@ -584,15 +576,15 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
     for (int i = 0; i <= kSeedIntervals; ++i) {
       images[0] = CurvePoint(curve, a, sampleS(i));
       for (int k = 1; k <= maxSteps; ++k) images[k] = StepAt(a, images[k - 1]);
-      for (std::size_t c = 0; c < specs.size(); ++c) {
-        const TPoint p = images[specs[c].Condition.Steps];
-        values[c][i] = specs[c].Condition.Target == ESymmetryCurve::Line
+      for (std::size_t c = 0; c < keys.size(); ++c) {
+        const TPoint p = images[keys[c].Condition.Steps];
+        values[c][i] = keys[c].Condition.Target == ESymmetryCurve::Line
                            ? p.Y * a.HalfCos - p.X * a.HalfSin
                            : p.Y - p.X * p.X / 2;
       }
     }
-    for (std::size_t c = 0; c < specs.size(); ++c) {
-      const TBranchSpec& spec = specs[c];
+    for (std::size_t c = 0; c < keys.size(); ++c) {
+      const TBranchKey& key = keys[c];
       for (int i = 0; i < kSeedIntervals; ++i) {
         TKvR fa = values[c][i], fb = values[c][i + 1];
         if (!std::isfinite(fa) || !std::isfinite(fb) || (fa > 0) == (fb > 0) || fb == 0) continue;
@@ -600,7 +592,7 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
         for (int iteration = 0; iteration < 64 && fa != 0; ++iteration) {
           const TKvR sm = (sa + sb) / 2;
           if (!(sm > sa && sm < sb)) break;
-          const TKvR fm = Evaluate(spec.Condition, a, sm).G;
+          const TKvR fm = Evaluate(key.Condition, a, sm).G;
           if ((fm > 0) == (fa > 0)) {
             sa = sm;
             fa = fm;
@@ -608,16 +600,16 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
             sb = sm;
           }
         }
-        const TKvR root = Polish(spec.Condition, a, fa == 0 ? sa : (sa + sb) / 2);
+        const TKvR root = Polish(key.Condition, a, fa == 0 ? sa : (sa + sb) / 2);
         // O itself (a root of every condition) and the orbits of smaller periods are no seeds.
-        if (std::fabs(root) <= kCollapse || !Inside(spec, R, a, root) ||
-            Collapsed(spec, a, root, kCollapse))
+        if (std::fabs(root) <= kCollapse || !Inside(key, R, a, root) ||
+            Collapsed(key, a, root, kCollapse))
           continue;
-        TPeriodicOrbit orbit = MakeOrbit(map, CurvePoint(curve, a, root), spec.Period);
+        TPeriodicOrbit orbit = MakeOrbit(map, CurvePoint(curve, a, root), key.Period);
         std::optional<TSeed> seed = SeedOf(orbit, Angle, R);
         if (!seed) continue;
         const bool again = std::any_of(seeds.begin(), seeds.end(), [&](const TSeed& other) {
-          return other.Spec.Period == seed->Spec.Period && other.Spec.Curve == seed->Spec.Curve &&
+          return other.Key.Period == seed->Key.Period && other.Key.Curve == seed->Key.Curve &&
                  std::fabs(other.Node.S - seed->Node.S) <=
                      kSameOrbit * (1 + std::fabs(other.Node.S));
         });
@@ -626,8 +618,8 @@ std::vector<TSeed> SeedsAt(double Angle, const TContinuationRequest& R) {
     }
   }
   std::sort(seeds.begin(), seeds.end(), [](const TSeed& x, const TSeed& y) {
-    if (x.Spec.Period != y.Spec.Period) return x.Spec.Period < y.Spec.Period;
-    if (x.Spec.Curve != y.Spec.Curve) return x.Spec.Curve < y.Spec.Curve;
+    if (x.Key.Period != y.Key.Period) return x.Key.Period < y.Key.Period;
+    if (x.Key.Curve != y.Key.Curve) return x.Key.Curve < y.Key.Curve;
     return x.Node.S < y.Node.S;
   });
   return seeds;
@@ -655,7 +647,7 @@ std::vector<TKvR> PositionsAt(const TBranch& Branch, double Angle) {
 }
 
 bool OnBranch(const TBranch& Branch, const TSeed& Seed) {
-  if (Branch.Period != Seed.Spec.Period || Branch.Curve != Seed.Spec.Curve) return false;
+  if (Branch.Period != Seed.Key.Period || Branch.Curve != Seed.Key.Curve) return false;
   for (const TKvR s : PositionsAt(Branch, static_cast<double>(Seed.Node.Alpha)))
     if (std::fabs(s - Seed.Node.S) <= kSameOrbit * (1 + std::fabs(s))) return true;
   return false;
@@ -728,7 +720,7 @@ TContinuationResult ContinueOrbits(const TContinuationRequest& Request,
     RunOnThreads(std::min<int>(threads, std::max<int>(1, static_cast<int>(seeds.size()))),
                  [&](int) {
                    for (std::size_t k = next.fetch_add(1); k < seeds.size(); k = next.fetch_add(1))
-                     branches[k] = BuildBranch(seeds[k].Spec, Request, seeds[k].Node, Stop);
+                     branches[k] = BuildBranch(seeds[k].Key, Request, seeds[k].Node, Stop);
                  });
     if (Stop && Stop->load()) break;
     // Two seeds of one angle on one branch (its two passes through a fold): the first is kept.

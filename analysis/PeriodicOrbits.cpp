@@ -255,21 +255,7 @@ std::pair<TKvR, TKvR> CurveRange(const TCurves& Curves, ECurve Curve, const TOrb
     const TKvR reach = std::sqrt(2 * S.YMax);
     return {std::max(S.XMin, -reach), std::min(S.XMax, reach)};
   }
-  // The slabs XMin ≤ t cos ≤ XMax and YMin ≤ t sin ≤ YMax.
-  TKvR low = -std::numeric_limits<TKvR>::infinity(), high = -low;
-  const auto slab = [&](TKvR direction, TKvR min, TKvR max) {
-    if (std::fabs(direction) < 1e-30L) {
-      if (min > 0 || max < 0) high = low - 1;
-      return;
-    }
-    TKvR a = min / direction, b = max / direction;
-    if (a > b) std::swap(a, b);
-    low = std::max(low, a);
-    high = std::min(high, b);
-  };
-  slab(Curves.HalfCos, S.XMin, S.XMax);
-  slab(Curves.HalfSin, S.YMin, S.YMax);
-  return {low, high};
+  return LineRangeInWindow(Curves.HalfCos, Curves.HalfSin, S.XMin, S.XMax, S.YMin, S.YMax);
 }
 
 // The part of [Low, High] worth scanning on a curve: the points of the periodic orbits sought
@@ -508,6 +494,25 @@ TKvR ClosureTolerance(const TMatrix2& M) {
 }
 
 TPoint PointOnLine(const TMap& Map, TKvR S) { return TCurves(Map).At(ECurve::Line, S); }
+
+std::pair<TKvR, TKvR> LineRangeInWindow(TKvR HalfCos, TKvR HalfSin, TKvR XMin, TKvR XMax,
+                                        TKvR YMin, TKvR YMax) {
+  // The slabs XMin ≤ t cos ≤ XMax and YMin ≤ t sin ≤ YMax.
+  TKvR low = -std::numeric_limits<TKvR>::infinity(), high = -low;
+  const auto slab = [&](TKvR direction, TKvR min, TKvR max) {
+    if (std::fabs(direction) < 1e-30L) {
+      if (min > 0 || max < 0) high = low - 1;
+      return;
+    }
+    TKvR a = min / direction, b = max / direction;
+    if (a > b) std::swap(a, b);
+    low = std::max(low, a);
+    high = std::min(high, b);
+  };
+  slab(HalfCos, XMin, XMax);
+  slab(HalfSin, YMin, YMax);
+  return {low, high};
+}
 
 TKvR Closure(const TMap& Map, TPoint P, int Period) {
   TPoint q = P;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KvStruct.h"
@@ -115,6 +116,12 @@ TPeriodicOrbit MakeOrbit(const TMap& Map, TPoint P, int Period);
 // The point at signed distance S from O along the line of symmetry at Map's angle,
 // S·(cos α/2, sin α/2) in extended precision: the line's parameter the symmetric search uses.
 TPoint PointOnLine(const TMap& Map, TKvR S);
+
+// The signed distances S for which S·(HalfCos, HalfSin) — the line of symmetry, HalfCos and
+// HalfSin the cosine and sine of α/2 — lies in [XMin, XMax] × [YMin, YMax]; empty when
+// Low > High.
+std::pair<TKvR, TKvR> LineRangeInWindow(TKvR HalfCos, TKvR HalfSin, TKvR XMin, TKvR XMax,
+                                        TKvR YMin, TKvR YMax);
 
 // |T^Period(P) − P| in extended precision, the test a periodic point passes.
 TKvR Closure(const TMap& Map, TPoint P, int Period);
