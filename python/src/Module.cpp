@@ -194,11 +194,29 @@ void Compute(const TScene& Scene, TSceneResults& Results, int Threads,
   ComputeScene(Scene, Results, run);
 }
 
+// Turns the 32-bit picture (rows without padding) into packed R, G, B bytes inside its own
+// buffer, from the front: pixel i moves from bytes 4i..4i+3 to 3i..3i+2, which it is read before
+// it overwrites. The first 3 * width * height bytes are then the (height, width, 3) array. A new
+// buffer would cost more than the conversion: its pages are all fresh.
+const std::uint8_t* PackRgbInPlace(QImage& Picture) {
+  std::uint8_t* bytes = Picture.bits();
+  const std::size_t count = std::size_t(Picture.width()) * std::size_t(Picture.height());
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bytes + 4 * i, 4);
+    bytes[3 * i] = std::uint8_t(pixel >> 16);
+    bytes[3 * i + 1] = std::uint8_t(pixel >> 8);
+    bytes[3 * i + 2] = std::uint8_t(pixel);
+  }
+  return bytes;
+}
+
 // The picture of Scene as (height, width, 3) uint8.
 py::array_t<std::uint8_t> RenderScene(const TScene& Scene, bool Axes, int Threads,
                                       const py::object& Progress) {
   QuadrellePy::EnsureGuiApplication();
   QImage picture;
+  const std::uint8_t* pixels = nullptr;
   bool stopped = false;
   RunReleased(
       [&](const std::atomic<bool>& stop, TCallProgress& progress) {
@@ -211,24 +229,17 @@ py::array_t<std::uint8_t> RenderScene(const TScene& Scene, bool Axes, int Thread
         picture = DrawScene(Scene, results, Axes);
         if (picture.isNull()) throw std::bad_alloc();
         results = TSceneResults{};
-        // Qt's own (vectorised) conversion; the array is handed over without a further copy
-        // when the rows have no padding.
-        picture = picture.convertToFormat(QImage::Format_RGB888);
-        if (picture.isNull()) throw std::bad_alloc();
+        if (picture.format() != QImage::Format_RGB32)
+          picture = picture.convertToFormat(QImage::Format_RGB32);
+        pixels = PackRgbInPlace(picture);
       },
       Progress);
   if (stopped) throw py::error_already_set();  // not reached: RunReleased raised the signal
   const py::ssize_t w = picture.width(), h = picture.height();
-  if (picture.bytesPerLine() == 3 * w) {
-    auto* owner = new QImage(std::move(picture));
-    py::capsule base(owner, [](void* p) { delete static_cast<QImage*>(p); });
-    return py::array_t<std::uint8_t>({h, w, py::ssize_t(3)}, owner->constBits(), base);
-  }
-  std::vector<std::uint8_t> pixels(std::size_t(w) * std::size_t(h) * 3);
-  for (int row = 0; row < h; ++row)
-    std::memcpy(&pixels[std::size_t(row) * std::size_t(w) * 3], picture.constScanLine(row),
-                std::size_t(w) * 3);
-  return Give(std::move(pixels), {h, w, 3});
+  // Moving the image keeps its buffer: the array is handed over without a copy.
+  auto* owner = new QImage(std::move(picture));
+  py::capsule base(owner, [](void* p) { delete static_cast<QImage*>(p); });
+  return py::array_t<std::uint8_t>({h, w, py::ssize_t(3)}, pixels, base);
 }
 
 // The indicator map's values of Scene (which has one) as (height, width) float32.
