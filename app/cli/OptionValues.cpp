@@ -28,29 +28,19 @@ QString ReadAngleOrSweep(const QCommandLineParser& parser, TProgramOptions& opti
   if (!parser.isSet(QStringLiteral("angle"))) return QString();
   const QString text = parser.value(QStringLiteral("angle"));
   const QStringList parts = text.split(QLatin1Char(':'));
-  double from = 0, to = 0;
-  if (parts.size() == 1) {
-    if (!ParseReal(text, from))
-      return QStringLiteral("--angle: %1 is not a finite number of radians written with '.'")
-          .arg(Quoted(text));
-    to = from;
-  } else if (parts.size() == 3) {
-    int count = 0;
-    if (!ParseReal(parts[0], from) || !ParseReal(parts[1], to))
-      return QStringLiteral(
-                 "--angle: %1 is not FROM:TO:COUNT with finite numbers written "
-                 "with '.'")
-          .arg(Quoted(text));
-    if (!ParseInteger(parts[2], count) || count < 1 || count > 1000000)
-      return QStringLiteral(
-                 "--angle: the frame count %1 is not a whole number from 1 to "
-                 "1000000")
-          .arg(Quoted(parts[2]));
-    options.FrameCount = count;
-    options.Sweep = true;
-  } else {
+  if (parts.size() == 1) return ReadOneAngle(parser, options);
+  if (parts.size() != 3)
     return QStringLiteral("--angle: %1 is neither an angle nor FROM:TO:COUNT").arg(Quoted(text));
-  }
+  double from = 0, to = 0;
+  int count = 0;
+  if (!ParseReal(parts[0], from) || !ParseReal(parts[1], to))
+    return QStringLiteral("--angle: %1 is not FROM:TO:COUNT with finite numbers written with '.'")
+        .arg(Quoted(text));
+  if (!ParseInteger(parts[2], count) || count < 1 || count > 1000000)
+    return QStringLiteral("--angle: the frame count %1 is not a whole number from 1 to 1000000")
+        .arg(Quoted(parts[2]));
+  options.FrameCount = count;
+  options.Sweep = true;
   options.AngleFrom = from;
   options.AngleTo = to;
   return QString();
