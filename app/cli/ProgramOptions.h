@@ -1,8 +1,9 @@
 // The program's command line: `quadrelle [options]` opens the window, `quadrelle render
 // [options]` writes the picture to a file without a window, `quadrelle orbits [options]` lists
 // the periodic orbits, `quadrelle chart` charts an indicator over the angle and the line of
-// symmetry, `quadrelle area` prints the bounded area at a list of angles. Parsed with QCommandLineParser;
-// numbers are written with "." as the decimal point whatever the locale.
+// symmetry, `quadrelle area` prints the bounded area at a list of angles. Parsed with
+// QCommandLineParser; numbers are written with "." as the decimal point whatever the locale. What
+// each command takes is its description in CommandTable.h.
 #pragma once
 
 #include <QSize>

@@ -219,7 +219,9 @@ TEST_F(RenderCommand, ShardOfASweepWritesEveryNthFrame) {
 TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
   struct TCase {
     const char* Name;
-    QStringList Arguments;  // -o OUT is added unless the case names its own output
+    // -o OUT is added unless the case names its own output or is the window's (it starts with
+    // an option), which would refuse -o before reading the values.
+    QStringList Arguments;
     const char* Message;    // a part of the line on standard error
     int Status;
   };
@@ -299,8 +301,8 @@ TEST_F(RenderCommand, BadValuesGiveOneLineAndANonZeroStatusAndNoFile) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QStringList arguments = c.Arguments;
-    if (!arguments.contains(QStringLiteral("-o")) && strcmp(c.Name, "no output") != 0 &&
-        strcmp(c.Name, "merge without output") != 0)
+    if (!arguments.contains(QStringLiteral("-o")) && !arguments.first().startsWith('-') &&
+        strcmp(c.Name, "no output") != 0 && strcmp(c.Name, "merge without output") != 0)
       arguments << QStringLiteral("-o") << out;
     const TRun run = Quadrelle(arguments);
     EXPECT_EQ(run.Status, c.Status);
