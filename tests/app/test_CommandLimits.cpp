@@ -17,6 +17,7 @@
 
 #include "HenonMap.h"
 #include "KvStruct.h"
+#include "NpzArchive.h"
 #include "RunProgram.h"
 #include "Scene.h"
 #include "SceneLayers.h"
@@ -148,6 +149,37 @@ TEST_F(CommandLimits, WorkBeyondALimitIsRefusedAtOnceWithOneLine) {
   EXPECT_TRUE(merged.Err.contains(QString::number(SceneLimits::MaxPngSide)))
       << merged.Err.toStdString();
   EXPECT_FALSE(QFile::exists(out));
+
+  // A part whose parameters declare a picture above the picture's limit (its arrays are a few
+  // bytes): refused from what it declares, before an array is read or made.
+  std::string params;
+  {
+    TNpzReader reader(QFile::encodeName(wide).toStdString());
+    params = reader.ReadBytes("params.json", 1 << 16);
+  }
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = params.find(from);
+    ASSERT_NE(at, std::string::npos) << params;
+    params.replace(at, from.size(), to);
+  };
+  replace("\"width\": 1000001", "\"width\": 40000");
+  replace("\"height\": 1", "\"height\": 40000");
+  const QString huge = Path(QStringLiteral("huge.npz"));
+  {
+    TNpzWriter writer(QFile::encodeName(huge).toStdString());
+    writer.AddBytes("params.json", params);
+    const std::int32_t index[4] = {-1, -1, -1, -1};
+    writer.AddArray("index.npy", "<i4", 4, 2, 2, index);
+    writer.Finish();
+  }
+  const QString bmp = Path(QStringLiteral("out.bmp"));
+  const TProgramRun declared = RunProgram({QStringLiteral("merge"), huge, QStringLiteral("-o"), bmp});
+  EXPECT_EQ(declared.Status, 2);
+  EXPECT_EQ(declared.Err.count(QLatin1Char('\n')), 1) << declared.Err.toStdString();
+  EXPECT_TRUE(declared.Err.contains(QStringLiteral("40000x40000")) &&
+              declared.Err.contains(QString::number(SceneLimits::MaxPictureBytes >> 20)))
+      << declared.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(bmp));
 }
 
 // The picked orbits' set is their union as SetUnion merges them one by one (the set's first
