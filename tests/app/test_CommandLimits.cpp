@@ -340,6 +340,18 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
         QStringLiteral("--point"), QStringLiteral("-0.80680922324327385,0.32547056135520745"),
         QStringLiteral("--period"), QStringLiteral("6"), QStringLiteral("--length"),
         QStringLiteral("1000")}},
+      {"chart",
+       {QStringLiteral("chart"), QStringLiteral("--angle"), QStringLiteral("0.5:3"),
+        QStringLiteral("--line"), QStringLiteral("-1:1"), QStringLiteral("--indicator"),
+        QStringLiteral("megno"), QStringLiteral("--steps"),
+        QString::number(SceneLimits::MaxIndicatorSteps), QStringLiteral("--size"),
+        QStringLiteral("1000x500"), QStringLiteral("-o"), out}},
+      {"area",
+       {QStringLiteral("area"), QStringLiteral("--angle"), QStringLiteral("0.5:3:1000"),
+        QStringLiteral("--steps"), QString::number(SceneLimits::MaxIndicatorSteps)}},
+      {"continue",
+       {QStringLiteral("continue"), QStringLiteral("--angle"), QStringLiteral("0:6"),
+        QStringLiteral("--period"), QStringLiteral("1:%1").arg(SceneLimits::MaxSearchPeriod)}},
   };
   // The outputs already there, which a stopped command must leave as they are.
   for (const QString& path : {out, points, newPart}) {
