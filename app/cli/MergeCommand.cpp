@@ -90,7 +90,9 @@ int RunMerge(const TProgramOptions& Options) {
   }
   if (stop.load()) return Stopped();
   try {
-    WritePicture(picture, Options.Output);
+    WritePicture(picture, Options.Output, &stop);
+  } catch (const EWriteStopped&) {
+    return Stopped();
   } catch (const std::exception& error) {
     PrintError(QString::fromLocal8Bit(error.what()));
     return 1;
