@@ -326,7 +326,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
        {QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("1/2"),
         QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--length"), long_,
         QStringLiteral("--size"), QStringLiteral("320x200"), QStringLiteral("-o"), newPart}},
-      // Its axes' labels are measured all along the height.
+      // Millions of rows, each written on its own.
       {"render, a tall picture",
        {QStringLiteral("render"), QStringLiteral("--length"), QStringLiteral("1"),
         QStringLiteral("--size"), QStringLiteral("1x4194304"), QStringLiteral("-o"),
