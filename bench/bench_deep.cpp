@@ -7,8 +7,8 @@
 //  (b) the same deep picture with density shading (hit counts, shaded colours);
 //  (c) orbit length 10^6 for the 8 orbits of shard 1176 of 1212 (bounded ones, none
 //      escapes): map steps per second on all cores;
-//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (libdeflate, one
-//      thread, as `render` writes it) of the picture of (a), and one frame of a sweep (1280 x
+//  (d) where the time of a picture file goes beside the orbits: the PNG encoding (zlib's fastest
+//      level a band of rows at a time, one thread, as `render` writes it) of the picture of (a), and one frame of a sweep (1280 x
 //      720, length 500, on one thread, as the sweep computes its frames): the buffers, the
 //      colours over the background, the PNG encoding; in CPU time of the thread, which a
 //      machine shared with other work stretches less than the wall time;

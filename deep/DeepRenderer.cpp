@@ -112,6 +112,17 @@ void Check(const TDeepParams& Params, bool OwnAngle) {
 
 }  // namespace
 
+int DeepThreads(int Requested, int Width, int Height, bool Shading) {
+  const int cores = CoreCount();
+  int threads = std::clamp(Requested > 0 ? Requested : cores, 1, cores);
+  const std::uint64_t buffer =
+      std::uint64_t(std::max(Width, 0)) * std::uint64_t(std::max(Height, 0)) * (Shading ? 8u : 4u);
+  if (buffer > 0)
+    threads = int(std::clamp<std::uint64_t>(MaxDeepThreadBufferBytes / buffer, 1,
+                                            std::uint64_t(threads)));
+  return threads;
+}
+
 TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options, TDeepPart& Part) {
   Check(Params, Options.OwnAngle);
   Part.Params = Params;
@@ -138,8 +149,9 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
       MakeViewState2D(Params.View[0], Params.View[1], Params.View[2], Params.View[3]), Params.Width,
       Params.Height);
 
-  const int threads = std::clamp(Options.Threads > 0 ? Options.Threads : CoreCount(), 1,
-                                 std::max(1, static_cast<int>(orbits.size())));
+  const int threads =
+      std::clamp(DeepThreads(Options.Threads, Params.Width, Params.Height, Params.Shading), 1,
+                 std::max(1, static_cast<int>(orbits.size())));
   TShared shared{Options};
   shared.Orbits = orbits.size();
   // Thread 0 (this one) draws into the result, every other thread into buffers of its own.

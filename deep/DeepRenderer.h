@@ -21,7 +21,8 @@ struct TDeepProgress {
 
 struct TDeepRunOptions {
   // Threads computing, the calling one included; 0 means one per core. Each thread beyond
-  // the first takes Width × Height × (4, or 8 with shading) bytes of buffers.
+  // the first takes Width × Height × (4, or 8 with shading) bytes of buffers: more than
+  // DeepThreads allows are not started.
   int Threads = 0;
   // Set from any thread (or a signal handler) to stop: every thread stops within one round of
   // at most 64 steps of its orbits, and RenderDeep returns Stopped with a partial picture.
@@ -37,6 +38,15 @@ struct TDeepRunOptions {
 };
 
 enum class TDeepStatus { Done, Stopped };
+
+// The memory the per-thread buffers of one render may take together (SceneLimits'
+// MaxThreadBufferBytes).
+inline constexpr std::uint64_t MaxDeepThreadBufferBytes = std::uint64_t(1) << 30;
+
+// The threads a render of Width x Height (Shading: with a hit count) runs on: Requested (0: one
+// per core), at most one per core (more only share the cores and each takes a picture's
+// buffers) and at most as many as MaxDeepThreadBufferBytes holds buffers for; at least one.
+int DeepThreads(int Requested, int Width, int Height, bool Shading);
 
 // Computes the buffers of Params's shard into Part (Part.Params := Params; Part.Complete tells
 // whether the result is Done). Unless Options.OwnAngle, Params.Angle must be the process-wide

@@ -280,6 +280,16 @@ void WriteDeepPart(const std::string& Path, const TDeepPart& Part, const std::at
   }
 }
 
+TDeepParams ReadDeepPartParams(const std::string& Path) {
+  try {
+    TNpzReader reader(Path);
+    if (!reader.Has("params.json")) throw std::runtime_error("not a part file (no params.json)");
+    return ParseDeepParams(reader.ReadBytes("params.json", 1 << 16));
+  } catch (const std::exception& error) {
+    throw std::runtime_error("'" + Path + "': " + error.what());
+  }
+}
+
 TDeepPart ReadDeepPart(const std::string& Path, const std::atomic<bool>* Stop) {
   try {
     TNpzReader reader(Path, Stop);

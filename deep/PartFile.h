@@ -35,6 +35,10 @@ void WriteDeepPart(const std::string& Path, const TDeepPart& Part,
 // what is wrong.
 TDeepParams ParseDeepParams(const std::string& Json);
 
+// The parameters a part file declares (its params.json), no array read. std::runtime_error
+// whose message names Path and what is wrong.
+TDeepParams ReadDeepPartParams(const std::string& Path);
+
 // Reads a part file (Complete). std::runtime_error whose message names Path and what is wrong:
 // not a part file, another format version, a damaged member, parameters out of range, an
 // array of the wrong type or shape, an orbit index out of range. With a Stop flag, a set flag

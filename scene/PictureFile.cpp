@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -38,38 +39,22 @@ void AppendChunk(QByteArray& Png, const char (&Type)[5], const unsigned char* Da
 
 // The PNG file of an opaque 32-bit picture (RGB32: every pixel's top byte is ignored), as Qt
 // writes it but for the compression: 8-bit RGB, the picture's resolution (pHYs), and its rows
-// unfiltered and deflated at libdeflate's fastest level, which takes a third of the time of
-// zlib's fastest level behind Qt's writer and gives smaller files for pictures that are
-// mostly background. Any reader gives back the same pixels.
-QByteArray OpaquePng(const QImage& Picture) {
+// unfiltered and deflated by zlib at its fastest level, written to Out a band of rows at a
+// time (a few MiB: the picture is never held twice, and a stop is seen between bands). Any
+// reader gives back the same pixels. False when Out refused bytes; EWriteStopped when Stop
+// turned true (Out then holds a part of the file).
+bool WriteOpaquePng(const QImage& Picture, QIODevice& Out, const std::atomic<bool>* Stop) {
   const int width = Picture.width(), height = Picture.height();
   const std::size_t row = 1 + 3 * std::size_t(width);  // the filter byte (none), then RGB
-  const std::size_t rawSize = row * std::size_t(height);
-  // Neither buffer is cleared first: every byte of the rows is written, and the compressor
-  // writes only the front of its buffer, whose untouched rest takes no memory.
-  std::unique_ptr<unsigned char[]> raw = std::make_unique_for_overwrite<unsigned char[]>(rawSize);
-  for (int y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const std::uint32_t*>(Picture.constScanLine(y));
-    unsigned char* to = raw.get() + row * std::size_t(y);
-    *to++ = 0;
-    for (int x = 0; x < width; ++x, to += 3) {
-      to[0] = static_cast<unsigned char>(from[x] >> 16);
-      to[1] = static_cast<unsigned char>(from[x] >> 8);
-      to[2] = static_cast<unsigned char>(from[x]);
-    }
-  }
-  const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
-      libdeflate_alloc_compressor(1), libdeflate_free_compressor);
-  if (!compressor) throw std::bad_alloc();
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
-  std::unique_ptr<unsigned char[]> deflated =
-      std::make_unique_for_overwrite<unsigned char[]>(bound);
-  const std::size_t deflatedSize =
-      libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, deflated.get(), bound);
-  raw.reset();
-
+  constexpr std::size_t kBandBytes = std::size_t(2) << 20;
+  const int bandRows =
+      int(std::clamp<std::size_t>(kBandBytes / row, 1, std::size_t(std::max(height, 1))));
   QByteArray png;
-  png.reserve(static_cast<qsizetype>(deflatedSize + 1024));
+  auto flush = [&] {
+    const bool written = Out.write(png) == png.size();
+    png.clear();
+    return written;
+  };
   png.append("\x89PNG\r\n\x1a\n", 8);
   unsigned char header[13];
   qToBigEndian(static_cast<std::uint32_t>(width), header);
@@ -87,12 +72,49 @@ QByteArray OpaquePng(const QImage& Picture) {
     resolution[8] = 1;  // per metre
     AppendChunk(png, "pHYs", resolution, sizeof resolution);
   }
-  // Chunks of at most 1 GiB each: a chunk's length must stay below 2^31.
-  constexpr std::size_t kChunk = std::size_t(1) << 30;
-  for (std::size_t at = 0; at < deflatedSize; at += kChunk)
-    AppendChunk(png, "IDAT", deflated.get() + at, std::min(kChunk, deflatedSize - at));
+  if (!flush()) return false;
+
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) throw std::bad_alloc();
+  const std::unique_ptr<z_stream, int (*)(z_stream*)> stream(&z, deflateEnd);
+  // Each IDAT chunk holds what one fill of the buffer took.
+  constexpr std::size_t kChunk = std::size_t(1) << 20;
+  const std::unique_ptr<unsigned char[]> deflated =
+      std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+  const std::unique_ptr<unsigned char[]> band =
+      std::make_unique_for_overwrite<unsigned char[]>(row * std::size_t(bandRows));
+  for (int first = 0;; first += bandRows) {
+    if (Stop && Stop->load(std::memory_order_relaxed)) throw EWriteStopped();
+    const int rows = std::max(0, std::min(bandRows, height - first));
+    for (int y = 0; y < rows; ++y) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(Picture.constScanLine(first + y));
+      unsigned char* to = band.get() + row * std::size_t(y);
+      *to++ = 0;
+      for (int x = 0; x < width; ++x, to += 3) {
+        to[0] = static_cast<unsigned char>(from[x] >> 16);
+        to[1] = static_cast<unsigned char>(from[x] >> 8);
+        to[2] = static_cast<unsigned char>(from[x]);
+      }
+    }
+    const bool last = first + rows == height;
+    z.next_in = band.get();
+    z.avail_in = static_cast<uInt>(row * std::size_t(rows));
+    int status = Z_OK;
+    do {
+      z.next_out = deflated.get();
+      z.avail_out = static_cast<uInt>(kChunk);
+      status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_ERROR) throw std::runtime_error("the PNG encoder failed");
+      const std::size_t made = kChunk - z.avail_out;
+      if (made > 0) {
+        AppendChunk(png, "IDAT", deflated.get(), made);
+        if (!flush()) return false;
+      }
+    } while (z.avail_out == 0 || (last && status != Z_STREAM_END));
+    if (last) break;
+  }
   AppendChunk(png, "IEND", nullptr, 0);
-  return png;
+  return flush();
 }
 
 [[noreturn]] void WriteFailed(const QString& FileName, const QString& Reason) {
@@ -121,10 +143,11 @@ QString FileFailureReason(const QFileDevice& File, int Errno) {
 }
 
 QByteArray PictureFileBytes(const QImage& Picture, const QByteArray& Format) {
-  if (Format == "PNG" && Picture.format() == QImage::Format_RGB32) return OpaquePng(Picture);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
+  if (Format == "PNG" && Picture.format() == QImage::Format_RGB32)
+    return WriteOpaquePng(Picture, buffer, nullptr) ? bytes : QByteArray();
   QImageWriter writer(&buffer, Format);
   if (Format == "PNG") writer.setQuality(kPngQuality);
   return writer.write(Picture) ? bytes : QByteArray();
@@ -136,7 +159,7 @@ QString PictureNameError(const QString& FileName) {
                            QStringLiteral("the name must end in %1.").arg(PictureFileTypes()));
 }
 
-void WritePicture(const QImage& Picture, const QString& FileName) {
+void WritePicture(const QImage& Picture, const QString& FileName, const std::atomic<bool>* Stop) {
   const QString nameError = PictureNameError(FileName);
   if (!nameError.isEmpty()) throw std::runtime_error(nameError.toStdString());
   if (Picture.isNull() || Picture.width() <= 0 || Picture.height() <= 0)
@@ -145,9 +168,15 @@ void WritePicture(const QImage& Picture, const QString& FileName) {
   errno = 0;
   if (!file.open(QIODevice::WriteOnly)) WriteFailed(FileName, FileFailureReason(file, errno));
   if (PictureFormatOf(FileName) == "PNG" && Picture.format() == QImage::Format_RGB32) {
-    const QByteArray png = OpaquePng(Picture);
     errno = 0;
-    if (file.write(png) != png.size()) {
+    bool written = false;
+    try {
+      written = WriteOpaquePng(Picture, file, Stop);
+    } catch (...) {
+      file.cancelWriting();  // the temporary file goes, the target stays as it was
+      throw;
+    }
+    if (!written) {
       const QString reason = FileFailureReason(file, errno);
       file.cancelWriting();
       WriteFailed(FileName, reason);

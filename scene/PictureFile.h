@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <atomic>
+
+#include "NpzArchive.h"  // EWriteStopped
 
 class QImage;
 
@@ -28,12 +31,15 @@ QString PictureNameError(const QString& FileName);
 
 // The bytes of Picture's file in Format ("BMP" or "PNG"), as WritePicture writes them: a PNG
 // of an opaque picture (QImage::Format_RGB32) by the program's own encoder (8-bit RGB, rows
-// deflated by libdeflate at its fastest level), any other through Qt's writer. Empty when Qt's
-// writer fails.
+// deflated by zlib at its fastest level, a band of rows at a time), any other through Qt's
+// writer. Empty when Qt's writer fails.
 QByteArray PictureFileBytes(const QImage& Picture, const QByteArray& Format);
 
 // Writes Picture to FileName in the format of its extension through a temporary file that
 // replaces the target only when complete, so a failed write leaves an existing file as it was.
 // Raises std::runtime_error with PictureWriteError's text when the name has no format of
-// PictureFormatOf, the picture is empty or the file cannot be written.
-void WritePicture(const QImage& Picture, const QString& FileName);
+// PictureFormatOf, the picture is empty or the file cannot be written. A PNG of an opaque
+// picture looks at Stop between bands of rows (a few MiB): once it is true the write ends with
+// EWriteStopped, the temporary file removed and the target untouched.
+void WritePicture(const QImage& Picture, const QString& FileName,
+                  const std::atomic<bool>* Stop = nullptr);

@@ -170,8 +170,8 @@ double ManifoldBranchCount(const TSceneManifolds& Manifolds) {
   return 2.0 * Manifolds.Period * ((Manifolds.Unstable ? 1 : 0) + (Manifolds.Stable ? 1 : 0));
 }
 
-long ManifoldBranchShare(double Branches) {
-  return long(SceneLimits::MaxManifoldPoints / std::max(1.0, Branches)) + 1000;
+long ManifoldBranchShare(double Branches, double MaxPoints) {
+  return long(MaxPoints / std::max(1.0, Branches)) + 1000;
 }
 
 double ManifoldGap(const TSceneManifolds& Manifolds, const std::array<TKvR, 4>& View,
@@ -203,7 +203,7 @@ std::optional<Analysis::TManifoldResult> GrowSceneManifolds(const Analysis::TMap
   Analysis::TManifoldRequest request;
   request.Params.ArcLength = Manifolds.Arc;
   request.Params.MaxGap = MaxGap;
-  request.Params.MaxPoints = long(MaxPoints / std::max(1.0, ManifoldBranchCount(Manifolds))) + 1000;
+  request.Params.MaxPoints = ManifoldBranchShare(ManifoldBranchCount(Manifolds), MaxPoints);
   request.Unstable = Manifolds.Unstable;
   request.Stable = Manifolds.Stable;
   request.Threads = Threads;

@@ -20,6 +20,7 @@
 #include "PeriodicOrbits.h"
 #include "PlotMap.h"
 #include "Scene.h"
+#include "SceneLimits.h"
 
 struct TIndicatorColours {
   std::vector<TColor> Colours;  // of the grid's orbits, in grid order
@@ -84,9 +85,9 @@ double ManifoldGap(const TSceneManifolds& Manifolds, const std::array<TKvR, 4>& 
                    int PlotWidth, double MaxPoints);
 // The branches Manifolds grows: two per point of the orbit and kind.
 double ManifoldBranchCount(const TSceneManifolds& Manifolds);
-// The points one of Branches branches may hold: its share of SceneLimits::MaxManifoldPoints
-// (and a few more, so that a coarse curve is not cut just short of its end).
-long ManifoldBranchShare(double Branches);
+// The points one of Branches branches may hold: its share of MaxPoints (and a few more, so that
+// a coarse curve is not cut just short of its end).
+long ManifoldBranchShare(double Branches, double MaxPoints = SceneLimits::MaxManifoldPoints);
 // The manifolds of Manifolds grown at Map's angle with MaxGap, all branches together holding at
 // most about MaxPoints points; a result that is not Ok (with its reason) where the orbit is not
 // found or not hyperbolic; none when Stop turned true.

@@ -119,15 +119,11 @@ QString PickedOrbitsRefusal(const TScene& Scene) {
   return QString();
 }
 
+static_assert(SceneLimits::MaxThreadBufferBytes == MaxDeepThreadBufferBytes,
+              "the render caps its threads by the limit's budget");
+
 int DetailedThreads(int Requested, int Width, int Height, bool Shading) {
-  const int cores = CoreCount();
-  int threads = std::clamp(Requested > 0 ? Requested : cores, 1, cores);
-  const std::uint64_t buffer =
-      std::uint64_t(std::max(Width, 0)) * std::uint64_t(std::max(Height, 0)) * (Shading ? 8u : 4u);
-  if (buffer > 0)
-    threads = int(std::clamp<std::uint64_t>(SceneLimits::MaxThreadBufferBytes / buffer, 1,
-                                            std::uint64_t(threads)));
-  return threads;
+  return DeepThreads(Requested, Width, Height, Shading);
 }
 
 namespace {

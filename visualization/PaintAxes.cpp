@@ -217,14 +217,43 @@ void TPlotPainter::PaintAxis(bool vertical) {
     // Ticks point up from the x axis and right from the y axis.
     const long long tickLength =
         (vertical && !ticksInward ? 1LL : -1LL) * map.ScaledLength(axis.TickLength);
-    if (hasPixels)
-      steps += WalkAxis(from, to, axis.TickSpacing, firstPixel, forward, worldAt,
-                        [&](TKvR, long long p) {
-                          if (stopped()) return kNoMore;
-                          const int along = int(otherStart(p, 1));
-                          line(along, across, along, SaturatingAdd(across, tickLength));
-                          return p + 1;
-                        });
+    // Ticks wholly outside the frame across the axis (a pen's width to spare) are not walked.
+    const long long acrossLimit = vertical ? map.Width() : map.Height();
+    const long long tickEnd = static_cast<long long>(across) + tickLength;
+    const long long pen = FCanvas.PenWidth + 1;
+    const bool ticksShow = std::max<long long>(across, tickEnd) + pen >= 0 &&
+                           std::min<long long>(across, tickEnd) - pen < acrossLimit;
+    auto tick = [&](long long p) {
+      const int along = int(otherStart(p, 1));
+      line(along, across, along, SaturatingAdd(across, tickLength));
+    };
+    // Ticks at most half a pixel apart, on numbers fine enough to hold them, reach every pixel
+    // from the first value's to the last: the pixels are drawn without walking the values
+    // (a picture millions of pixels tall draws its ticks in moments).
+    const TKvR spacing = axis.TickSpacing;
+    const TKvR resolution = std::fmax(UnitInTheLastPlace(from), UnitInTheLastPlace(to));
+    const TKvR pixelSpacing = spacing * static_cast<TKvR>(length) / (to - from);
+    const bool dense = FCanvas.PenWidth <= 1 && spacing > 0 && to > from &&
+                       std::isfinite(pixelSpacing) && pixelSpacing <= 0.5L &&
+                       spacing >= 1024 * resolution;
+    if (hasPixels && ticksShow && dense) {
+      const TKvR firstValue = FirstValue(from, spacing);
+      TKvR lastValue = std::floor(to / spacing) * spacing;
+      if (lastValue > to) lastValue -= spacing;
+      steps += 2;
+      if (firstValue <= to) {
+        const long long lastPixel = firstPixel + length - 1;
+        const long long begin = std::max(forward(firstValue), firstPixel);
+        const long long end = std::min(forward(lastValue), lastPixel);
+        for (long long p = begin; p <= end && !stopped(); ++p) tick(p);
+      }
+    } else if (hasPixels && ticksShow) {
+      steps += WalkAxis(from, to, spacing, firstPixel, forward, worldAt, [&](TKvR, long long p) {
+        if (stopped()) return kNoMore;
+        tick(p);
+        return p + 1;
+      });
+    }
   }
 
   if (axis.ShowLabels) {
@@ -234,7 +263,16 @@ void TPlotPainter::PaintAxis(bool vertical) {
     // Side by side, labels closer than a space would read as one number.
     const long long space = vertical ? 0 : FCanvas.TextWidth(QStringLiteral(" "));
     long long nextStart = std::numeric_limits<long long>::min();  // forward, free for the next
-    if (hasPixels)
+    // Labels wholly outside the frame across the axis are neither measured nor drawn: those of
+    // the y axis end left of it (no glyph reaches a space beyond its advance), those of the x
+    // axis are one line high below it.
+    const long long reach = FCanvas.TextWidth(QStringLiteral(" "));
+    const long long lineHeight = FCanvas.TextExtent(QStringLiteral("0")).height();
+    const long long labelsAt = static_cast<long long>(across) + (vertical ? -gap : gap);
+    const bool labelsShow =
+        vertical ? labelsAt + reach > 0
+                 : labelsAt - reach < map.Height() && labelsAt + lineHeight + reach > 0;
+    if (hasPixels && labelsShow)
       steps += WalkAxis(
           from, to, axis.LabelSpacing, firstPixel - kLabelReach, forward, worldAt,
           [&](TKvR t, long long p) {

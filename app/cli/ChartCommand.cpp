@@ -53,7 +53,12 @@ int RunChart(const TProgramOptions& Options) {
     } else {
       const QImage picture = DrawChart(request, chart);
       if (picture.isNull()) throw std::bad_alloc();
-      WritePicture(picture, Options.Output);
+      try {
+        WritePicture(picture, Options.Output, &stop);
+      } catch (const EWriteStopped&) {
+        PrintError(QStringLiteral("stopped; the chart was not written"));
+        return StoppedStatus;
+      }
     }
     return 0;
   } catch (const std::bad_alloc&) {

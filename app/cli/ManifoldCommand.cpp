@@ -23,7 +23,7 @@ int Refuse(const std::string& message) {
 
 }  // namespace
 
-int RunManifold(const TProgramOptions& Options) {
+int RunManifold(const TProgramOptions& Options, double MaxPoints) {
   const std::atomic<bool>& stop = CatchStopSignals();
   const Analysis::TMap map(Options.AngleFrom.value_or(GetAngle()));
   Analysis::TPeriodicOrbit orbit;
@@ -37,10 +37,10 @@ int RunManifold(const TProgramOptions& Options) {
   request.Unstable = Options.UnstableBranches;
   request.Stable = Options.StableBranches;
   request.Threads = Options.Threads;
-  // All branches together hold SceneLimits::MaxManifoldPoints points at most, as the window's:
-  // each branch stops growing at its share (truncated: shorter than the arc asked for).
+  // All branches together hold MaxPoints points at most, as the window's: each branch stops
+  // growing at its share (truncated: shorter than the arc asked for).
   const int kinds = (request.Unstable ? 1 : 0) + (request.Stable ? 1 : 0);
-  request.Params.MaxPoints = ManifoldBranchShare(2 * orbit.Period * kinds);
+  request.Params.MaxPoints = ManifoldBranchShare(2 * orbit.Period * kinds, MaxPoints);
   const Analysis::TManifoldResult result = Analysis::GrowManifolds(map, orbit, request, &stop);
   if (result.Cancelled || stop.load()) {
     std::fprintf(stderr, "quadrelle: stopped; nothing was printed\n");
@@ -79,6 +79,6 @@ int RunManifold(const TProgramOptions& Options) {
     std::fprintf(stderr,
                  "quadrelle: the branches stopped at their share of the limit of %.0f points; "
                  "some are shorter than the arc asked for\n",
-                 SceneLimits::MaxManifoldPoints);
+                 MaxPoints);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -29,12 +29,40 @@ int Stopped() {
   return StoppedStatus;
 }
 
+// Why the picture of a part of parameters P cannot be merged into Output, or nothing.
+QString MergeRefusal(const TDeepParams& P, const QString& Output) {
+  if (std::uint64_t(P.Width) * std::uint64_t(P.Height) * 4 > SceneLimits::MaxPictureBytes)
+    return QStringLiteral(
+               "the parts make a %1x%2 picture, above the limit of %3 MiB of 32-bit pixels")
+        .arg(P.Width)
+        .arg(P.Height)
+        .arg(SceneLimits::MaxPictureBytes >> 20);
+  if (PictureFormatOf(Output) == "PNG" && std::max(P.Width, P.Height) > SceneLimits::MaxPngSide)
+    return QStringLiteral(
+               "the parts make a %1x%2 picture, with a side above %3 pixels, the most a PNG file "
+               "holds for its readers (write .bmp instead)")
+        .arg(P.Width)
+        .arg(P.Height)
+        .arg(SceneLimits::MaxPngSide);
+  return QString();
+}
+
 }  // namespace
 
 int RunMerge(const TProgramOptions& Options) {
   const std::atomic<bool>& stop = CatchStopSignals();
   TDeepPart whole;
   try {
+    // The picture each part declares must fit the limits and the output's format before any
+    // of the parts' arrays is read (parts of different sizes are refused by the merger).
+    for (const QString& path : Options.Parts) {
+      const QString refusal =
+          MergeRefusal(ReadDeepPartParams(QFile::encodeName(path).toStdString()), Options.Output);
+      if (!refusal.isEmpty()) {
+        PrintError(refusal);
+        return kRefused;
+      }
+    }
     TDeepPartMerger merger;
     for (const QString& path : Options.Parts) {
       if (stop.load()) return Stopped();
@@ -53,25 +81,6 @@ int RunMerge(const TProgramOptions& Options) {
     PrintError(QString::fromLocal8Bit(error.what()));
     return kRefused;
   }
-  // The picture the parts make must fit the limits and the output's format.
-  const TDeepParams& p = whole.Params;
-  if (std::uint64_t(p.Width) * std::uint64_t(p.Height) * 4 > SceneLimits::MaxPictureBytes) {
-    PrintError(QStringLiteral("the parts make a %1x%2 picture, above the limit of %3 MiB of "
-                              "32-bit pixels")
-                   .arg(p.Width)
-                   .arg(p.Height)
-                   .arg(SceneLimits::MaxPictureBytes >> 20));
-    return kRefused;
-  }
-  if (PictureFormatOf(Options.Output) == "PNG" &&
-      std::max(p.Width, p.Height) > SceneLimits::MaxPngSide) {
-    PrintError(QStringLiteral("the parts make a %1x%2 picture, with a side above %3 pixels, the "
-                              "most a PNG file holds for its readers (write .bmp instead)")
-                   .arg(p.Width)
-                   .arg(p.Height)
-                   .arg(SceneLimits::MaxPngSide));
-    return kRefused;
-  }
   const QImage picture = DeepPicture(whole, Options.Axes, nullptr, &stop);
   if (picture.isNull()) {
     PrintError(QStringLiteral("not enough memory for a %1x%2 picture")
@@ -81,7 +90,9 @@ int RunMerge(const TProgramOptions& Options) {
   }
   if (stop.load()) return Stopped();
   try {
-    WritePicture(picture, Options.Output);
+    WritePicture(picture, Options.Output, &stop);
+  } catch (const EWriteStopped&) {
+    return Stopped();
   } catch (const std::exception& error) {
     PrintError(QString::fromLocal8Bit(error.what()));
     return 1;

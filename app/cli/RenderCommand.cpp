@@ -41,10 +41,14 @@ void PrintError(const QString& message) {
   std::fflush(stderr);
 }
 
-// Writes Picture to Path (replaced only when complete); the error, or an empty string.
-QString SavePicture(const QImage& picture, const QString& path) {
+// Writes Picture to Path (replaced only when complete); the error, or an empty string; none when
+// Stop turned true while it was written (Path untouched).
+std::optional<QString> SavePicture(const QImage& picture, const QString& path,
+                                   const std::atomic<bool>* stop) {
   try {
-    WritePicture(picture, path);
+    WritePicture(picture, path, stop);
+  } catch (const EWriteStopped&) {
+    return std::nullopt;
   } catch (const std::exception& error) {
     return QString::fromStdString(error.what());
   }
@@ -176,7 +180,7 @@ std::optional<QString> WriteFrame(const TScene& scene, const TSceneResults& resu
   const QImage picture = DrawScene(scene, results, axes, stop);
   if (picture.isNull()) return NoMemory(scene);
   if (stop->load()) return std::nullopt;
-  return SavePicture(picture, path);
+  return SavePicture(picture, path, stop);
 }
 
 // The list of the sweep's frames and their angles, "frame,angle" (17 significant digits), to
@@ -389,7 +393,7 @@ int RenderScene(const TProgramOptions& Options, const TScene& Scene) {
     try {
       if (!WriteSetPoints(Options.Points, params, Options.Threads, &stop,
                           colours.empty() ? nullptr : &colours,
-                          [&] { return SavePicture(picture, output); }))
+                          [&] { return *SavePicture(picture, output, nullptr); }))
         return Stopped();
     } catch (const std::bad_alloc&) {
       throw;

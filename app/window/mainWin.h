@@ -273,6 +273,15 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   TJobBoard FJobBoard;
   // The grid's orbit workers of the window, on the board.
   TOrbitGenJobs FOrbitJobs{this};
+  // The orbits a scene holds by their starts (picked orbits, orbits found by Newton's method)
+  // computed again for ApplySession, on a thread of the board. What it hands back is taken
+  // while its part is still pending: a clear of that part, a new angle or a newer scene drops it.
+  TJobRunner FSceneOrbitsJob{&FJobBoard};
+  bool FScenePickedPending = false;
+  bool FSceneNewtonPending = false;
+  void StartSceneOrbits(const TScene& Scene);
+  void SceneOrbitsArrived(TKvSet Set, std::vector<TPickedOrbit> Picked,
+                          std::vector<Analysis::TPeriodicOrbit> Found);
   bool FProgressWaiting = false;  // the bar goes once the runners have ended
   // Something computes: anything on the board.
   bool Computing() const;

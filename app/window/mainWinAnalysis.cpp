@@ -287,6 +287,8 @@ void TfrmMain::ClearPeriodicOrbits() {
   FHavePeriodicSearch = false;
   FOrbitTable->Clear();
   FNewtonOrbits.clear();
+  FSceneNewtonPending = false;
+  if (!FScenePickedPending) FSceneOrbitsJob.Stop();
   Invalidate();
 }
 

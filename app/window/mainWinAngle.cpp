@@ -49,6 +49,9 @@ void TfrmMain::CommitAngle(double Value) {
 
 void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   LeaveDeep();  // before the angle changes: its computation is told to stop
+  // A scene's orbits computed for the old angle are not taken.
+  FSceneOrbitsJob.Stop();
+  FScenePickedPending = FSceneNewtonPending = false;
   SetAngle(Value);
   // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
   // of the new map arrives.

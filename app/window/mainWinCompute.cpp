@@ -139,6 +139,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const bool computing = Computing();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   FOrbitJobs.Stop();
+  FSceneOrbitsJob.Stop();
   AbortDeep();
   AnalysisAbort();
   StatusBar1->SetProgressError();
@@ -209,6 +210,8 @@ void TfrmMain::aUnzoomExecute() {
 
 void TfrmMain::aClearExecute() {
   FOrbitJobs.Stop();
+  FSceneOrbitsJob.Stop();
+  FScenePickedPending = false;
   LeaveDeep();
   StopIndicatorMap();
   ClearManifolds();
@@ -228,6 +231,8 @@ void TfrmMain::aClearExecute() {
 
 void TfrmMain::aAbortExecute() {
   FOrbitJobs.Stop();
+  // The scene's orbits not computed yet stay unshown.
+  FSceneOrbitsJob.Stop();
   AbortDeep();  // deep mode stays: the last deep picture, if any, is still shown
   AnalysisAbort();
   FInspector->Abort();

@@ -138,14 +138,12 @@ void TfrmMain::ApplySession(const TScene& Session) {
     RequestColours();
   }
 
-  // The picked orbits, in their colours, computed at the new angle.
-  for (const TSceneOrbit& start : s.Orbits) {
-    TKvSet orbit;
-    ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour), orbit);
-    AppendPickedOrbit(FOrbits, orbit);
-    FPickedOrbits.push_back({TMapPoint{start.X, start.Y}, std::move(orbit)});
-  }
+  // The picked orbits, in their colours, at the new angle, and the orbits found by Newton's
+  // method, found again from their points: computed on a thread (StartSceneOrbits). The scene
+  // holds them from now on; their points follow when they arrive.
   FPickedStarts = s.Orbits;
+  FNewtonOrbits = s.NewtonOrbits;
+  StartSceneOrbits(s);
   // The inspector shows the session's last picked orbit, or none.
   if (s.Orbits.empty())
     FInspector->Clear();
@@ -162,13 +160,6 @@ void TfrmMain::ApplySession(const TScene& Session) {
     search.YMax = s.Periodic->Window[3];
     StartPeriodicSearch(search);
   }
-  // The orbits found by Newton's method, found again from their points.
-  for (const TSceneNewtonOrbit& orbit : s.NewtonOrbits) {
-    const Analysis::TNewtonResult found =
-        Analysis::FindOrbitNear(Analysis::TMap(s.Angle), {orbit.X, orbit.Y}, orbit.Period);
-    if (found.Ok) FOrbitTable->AddNewtonOrbit(found.Orbit);
-  }
-  FNewtonOrbits = s.NewtonOrbits;
 
   if (s.IndicatorMap) StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
   if (s.Manifolds) {
@@ -178,6 +169,79 @@ void TfrmMain::ApplySession(const TScene& Session) {
     else
       ShowManifoldsOfOrbit(m.X, m.Y, m.Period, m.Arc, m.Unstable, m.Stable);
   }
+  Invalidate();
+}
+
+void TfrmMain::StartSceneOrbits(const TScene& Scene) {
+  FSceneOrbitsJob.Stop();
+  FScenePickedPending = !Scene.Orbits.empty();
+  FSceneNewtonPending = !Scene.NewtonOrbits.empty();
+  if (!FScenePickedPending && !FSceneNewtonPending) return;
+  FSceneOrbitsJob.ErrorSubject = QStringLiteral("the session's orbits");
+  FSceneOrbitsJob.OnProgress = [this](long Done, long All) {
+    StatusBar1->SetProgress(int(Done), int(All));
+  };
+  FSceneOrbitsJob.OnError = [this](const QString& Error) {
+    FScenePickedPending = FSceneNewtonPending = false;
+    StatusBar1->HideProgress(TStatusBar::TOutcome::OutOfMemory);
+    ReportError(Error);
+  };
+  ShowProgress();
+  // The picked orbits step at the process-wide angle, the one the scene set; a new angle stops
+  // this computation (ChangeAngle), so that nothing of another angle is taken.
+  FSceneOrbitsJob.Start([this, orbits = Scene.Orbits, newton = Scene.NewtonOrbits,
+                         angle = Scene.Angle](const TJobRunner::TContext& Context) {
+    const long all = long(orbits.size() + newton.size());
+    long done = 0;
+    std::size_t total = 0;
+    for (const TSceneOrbit& start : orbits) total += std::size_t(std::max(start.Length, 0));
+    TKvSet set;
+    set.RealVectors.reserve(total);
+    std::vector<TPickedOrbit> picked;
+    picked.reserve(orbits.size());
+    for (const TSceneOrbit& start : orbits) {
+      if (Context.Stop.load()) return;
+      TKvSet orbit;
+      ComputeOrbit(TMapPoint{start.X, start.Y}, start.Length, static_cast<int>(start.Colour),
+                   orbit);
+      AppendPickedOrbit(set, orbit);
+      picked.push_back({TMapPoint{start.X, start.Y}, std::move(orbit)});
+      Context.Progress(++done, all);
+    }
+    std::vector<Analysis::TPeriodicOrbit> found;
+    const Analysis::TMap map(angle);
+    for (const TSceneNewtonOrbit& orbit : newton) {
+      if (Context.Stop.load()) return;
+      const Analysis::TNewtonResult result =
+          Analysis::FindOrbitNear(map, {orbit.X, orbit.Y}, orbit.Period);
+      if (result.Ok) found.push_back(result.Orbit);
+      Context.Progress(++done, all);
+    }
+    Context.Post([this, set = std::move(set), picked = std::move(picked),
+                  found = std::move(found)]() mutable {
+      SceneOrbitsArrived(std::move(set), std::move(picked), std::move(found));
+    });
+  });
+}
+
+void TfrmMain::SceneOrbitsArrived(TKvSet Set, std::vector<TPickedOrbit> Picked,
+                                  std::vector<Analysis::TPeriodicOrbit> Found) {
+  if (FScenePickedPending) {
+    // Orbits picked since the scene was shown follow the scene's own, as their starts do.
+    std::vector<TPickedOrbit> later = std::move(FPickedOrbits);
+    FOrbits = std::move(Set);
+    FPickedOrbits = std::move(Picked);
+    for (TPickedOrbit& orbit : later) {
+      AppendPickedOrbit(FOrbits, orbit.Orbit);
+      FPickedOrbits.push_back(std::move(orbit));
+    }
+    VisualizationControl2D1->Redraw();
+    VisualizationControl2D1->Present();
+  }
+  if (FSceneNewtonPending)
+    for (Analysis::TPeriodicOrbit& orbit : Found) FOrbitTable->AddNewtonOrbit(std::move(orbit));
+  FScenePickedPending = FSceneNewtonPending = false;
+  HideProgress();
   Invalidate();
 }
 

@@ -44,6 +44,14 @@ class MainWindow : public ::testing::Test {
   bool WorkersGone() {
     return WaitUntil([] { return OrbitGenCount.load() == 0; });
   }
+  // Nothing on the window's board computes: the orbit workers, the scene's orbits, the
+  // overlays, the deep picture, the searches (their results handed over).
+  bool BoardIdle() {
+    return WaitUntil([&] {
+      QCoreApplication::processEvents();
+      return probe().FJobBoard.Running() == 0;
+    });
+  }
   // Start-up done: both sets arrived, the resize handled, navigation over.
   void SettleStartUp() {
     ASSERT_TRUE(WorkersGone());

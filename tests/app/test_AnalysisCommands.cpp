@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,9 @@
 
 #include "ColourMaps.h"
 #include "Indicators.h"
+#include "ManifoldCommand.h"
+#include "ProgramOptions.h"
+#include "SceneLayers.h"
 #include "RunProgram.h"
 
 namespace {
@@ -247,6 +251,36 @@ TEST_F(AnalysisCommands, ManifoldPrintsBranchesOfHAsCsv) {
   ASSERT_EQ(stable.Status, 0);
   EXPECT_FALSE(stable.Out.contains("unstable"));
   EXPECT_TRUE(stable.Out.contains("\nstable-,"));
+}
+
+// The branches together stop at the points' limit, each at its share, and the command says on
+// one line that some were cut short (a small limit stands for SceneLimits::MaxManifoldPoints).
+TEST_F(AnalysisCommands, ManifoldBranchesStopAtTheirShareOfThePointsLimit) {
+  const TProgramArguments arguments = ParseProgramArguments(
+      {QStringLiteral("quadrelle"), QStringLiteral("manifold"), QStringLiteral("--length"),
+       QStringLiteral("1000"), QStringLiteral("--threads"), QStringLiteral("1"),
+       QStringLiteral("--angle"), kAngle});
+  ASSERT_TRUE(arguments.Error.isEmpty()) << arguments.Error.toStdString();
+  constexpr double kLimit = 8000;  // 4 branches: 2000 points each, and 1000 more
+  const long share = ManifoldBranchShare(4, kLimit);
+  ASSERT_EQ(share, 3000);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = RunManifold(arguments.Options, kLimit);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << err;
+  std::map<std::string, long> rows;
+  std::size_t at = out.find('\n') + 1;  // after the header
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    ++rows[out.substr(at, out.find(',', at) - at)];
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 4u) << err;
+  for (const auto& [branch, count] : rows) EXPECT_EQ(count, share) << branch;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("limit of 8000 points"), std::string::npos) << err;
 }
 
 // A periodic orbit's branches are named by the orbit's point; their first rows are the orbit.

@@ -17,6 +17,7 @@
 
 #include "HenonMap.h"
 #include "KvStruct.h"
+#include "NpzArchive.h"
 #include "RunProgram.h"
 #include "Scene.h"
 #include "SceneLayers.h"
@@ -148,6 +149,37 @@ TEST_F(CommandLimits, WorkBeyondALimitIsRefusedAtOnceWithOneLine) {
   EXPECT_TRUE(merged.Err.contains(QString::number(SceneLimits::MaxPngSide)))
       << merged.Err.toStdString();
   EXPECT_FALSE(QFile::exists(out));
+
+  // A part whose parameters declare a picture above the picture's limit (its arrays are a few
+  // bytes): refused from what it declares, before an array is read or made.
+  std::string params;
+  {
+    TNpzReader reader(QFile::encodeName(wide).toStdString());
+    params = reader.ReadBytes("params.json", 1 << 16);
+  }
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = params.find(from);
+    ASSERT_NE(at, std::string::npos) << params;
+    params.replace(at, from.size(), to);
+  };
+  replace("\"width\": 1000001", "\"width\": 40000");
+  replace("\"height\": 1", "\"height\": 40000");
+  const QString huge = Path(QStringLiteral("huge.npz"));
+  {
+    TNpzWriter writer(QFile::encodeName(huge).toStdString());
+    writer.AddBytes("params.json", params);
+    const std::int32_t index[4] = {-1, -1, -1, -1};
+    writer.AddArray("index.npy", "<i4", 4, 2, 2, index);
+    writer.Finish();
+  }
+  const QString bmp = Path(QStringLiteral("out.bmp"));
+  const TProgramRun declared = RunProgram({QStringLiteral("merge"), huge, QStringLiteral("-o"), bmp});
+  EXPECT_EQ(declared.Status, 2);
+  EXPECT_EQ(declared.Err.count(QLatin1Char('\n')), 1) << declared.Err.toStdString();
+  EXPECT_TRUE(declared.Err.contains(QStringLiteral("40000x40000")) &&
+              declared.Err.contains(QString::number(SceneLimits::MaxPictureBytes >> 20)))
+      << declared.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(bmp));
 }
 
 // The picked orbits' set is their union as SetUnion merges them one by one (the set's first
@@ -294,7 +326,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
        {QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("1/2"),
         QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--length"), long_,
         QStringLiteral("--size"), QStringLiteral("320x200"), QStringLiteral("-o"), newPart}},
-      // Its axes' labels are measured all along the height.
+      // Millions of rows, each written on its own.
       {"render, a tall picture",
        {QStringLiteral("render"), QStringLiteral("--length"), QStringLiteral("1"),
         QStringLiteral("--size"), QStringLiteral("1x4194304"), QStringLiteral("-o"),
@@ -308,6 +340,18 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
         QStringLiteral("--point"), QStringLiteral("-0.80680922324327385,0.32547056135520745"),
         QStringLiteral("--period"), QStringLiteral("6"), QStringLiteral("--length"),
         QStringLiteral("1000")}},
+      {"chart",
+       {QStringLiteral("chart"), QStringLiteral("--angle"), QStringLiteral("0.5:3"),
+        QStringLiteral("--line"), QStringLiteral("-1:1"), QStringLiteral("--indicator"),
+        QStringLiteral("megno"), QStringLiteral("--steps"),
+        QString::number(SceneLimits::MaxIndicatorSteps), QStringLiteral("--size"),
+        QStringLiteral("1000x500"), QStringLiteral("-o"), out}},
+      {"area",
+       {QStringLiteral("area"), QStringLiteral("--angle"), QStringLiteral("0.5:3:1000"),
+        QStringLiteral("--steps"), QString::number(SceneLimits::MaxIndicatorSteps)}},
+      {"continue",
+       {QStringLiteral("continue"), QStringLiteral("--angle"), QStringLiteral("0:6"),
+        QStringLiteral("--period"), QStringLiteral("1:%1").arg(SceneLimits::MaxSearchPeriod)}},
   };
   // The outputs already there, which a stopped command must leave as they are.
   for (const QString& path : {out, points, newPart}) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "PictureFile.h"
@@ -60,7 +64,10 @@ TEST(PictureFile, PngOfAnOpaquePictureIsReadBackByOtherReaders) {
   const TPictureCase cases[] = {{"one pixel", 1, 1, false},
                                 {"odd width", 7, 3, false},
                                 {"wide", 1001, 5, false},
-                                {"a render's size", 1920, 1080, true}};
+                                {"a render's size", 1920, 1080, true},
+                                // Bands of rows, each deflated into several chunks.
+                                {"several bands", 1500, 2000, false},
+                                {"a tall column", 1, 1000000, true}};
   const QString pngcheck = QStandardPaths::findExecutable(QStringLiteral("pngcheck"));
   const QString python = QStringLiteral("/usr/bin/python3");
   std::mt19937 random(3);
@@ -113,6 +120,37 @@ TEST(PictureFile, PngOfAnOpaquePictureIsReadBackByOtherReaders) {
       EXPECT_EQ(pil, 0) << c.Name << ": PIL reads other pixels";
     }
   }
+}
+
+// A stop while the rows are deflated ends the write between two bands: the target keeps its
+// bytes and no temporary file is left. The flag is raised 100 ms into a write that takes
+// seconds (48 MiB of random pixels at zlib's fastest level).
+TEST(PictureFile, AStopWhileAPngIsWrittenLeavesTheTargetAsItWas) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("picture.png"));
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("as it was");
+  }
+  QImage picture(4096, 4096, QImage::Format_RGB32);
+  std::mt19937 random(5);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) line[x] = random();
+  }
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+  });
+  EXPECT_THROW(WritePicture(picture, target, &stop), EWriteStopped);
+  stopper.join();
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("as it was"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')),
+            QStringLiteral("picture.png"));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
                  !a.ManifoldWorker.Running() && !a.FieldWorker.Running() &&
                  !a.ColourWorker.Running() && (!a.ColourBy || a.HaveColours) &&
                  (!a.FieldOn || a.FieldComplete) && !p.FPeriodicSearch->Running() &&
-                 p.FPendingFades == 0;
+                 p.FPendingFades == 0 && p.FJobBoard.Running() == 0;
         },
         std::chrono::milliseconds(120000)));
     w().EndMoveTimer();

@@ -36,7 +36,8 @@ class MainWindowEdit : public MainWindow {
       return OrbitGenCount.load() == 0 && p.FHaveHighRes &&
              (!p.FDeepMode || !p.FDeepView->Running()) && !a.ManifoldWorker.Running() &&
              !a.FieldWorker.Running() && !a.ColourWorker.Running() &&
-             !p.FPeriodicSearch->Running() && p.FPendingFades == 0;
+             !p.FPeriodicSearch->Running() && p.FPendingFades == 0 &&
+             p.FJobBoard.Running() == 0;
     }));
     w().EndMoveTimer();
     QCoreApplication::processEvents();

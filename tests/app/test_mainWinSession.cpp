@@ -12,13 +12,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
 #include "OrbitInspector.h"
+#include "PeriodicOrbitTable.h"
 #include "ProgramOptions.h"
 #include "SessionFile.h"
 #include "RunProgram.h"
+#include "SceneLayers.h"
 
 namespace {
 
@@ -57,7 +61,8 @@ class MainWindowSession : public MainWindow {
       QCoreApplication::processEvents();
       const TWindowAnalysis& a = probe().FAnalysis;
       return OrbitGenCount.load() == 0 && probe().FHaveHighRes && !a.ManifoldWorker.Running() &&
-             !a.FieldWorker.Running() && probe().FPendingFades == 0;
+             !a.FieldWorker.Running() && probe().FPendingFades == 0 &&
+             probe().FJobBoard.Running() == 0;
     }));
     QCoreApplication::processEvents();
   }
@@ -387,6 +392,73 @@ TEST_F(MainWindowSession, SaveDialogAddsTheSuffixAndErrorsKeepTheProgramsCaption
   EXPECT_EQ(caption, QStringLiteral("Quadrelle"));
   EXPECT_TRUE(text.contains(QStringLiteral("format: missing"))) << text.toStdString();
   EXPECT_EQ(w().windowTitle(), QStringLiteral("place.quadrelle — Quadrelle"));
+}
+
+// A session's picked orbits and Newton orbits are computed on a thread of the window's board:
+// the event loop keeps running while they are, and what arrives is taken only while the scene
+// it was computed for is still the window's.
+TEST_F(MainWindowSession, ASessionsOrbitsAreComputedOffTheEventLoopForTheSceneShown) {
+  Create();
+  SettleStartUp();
+  TScene big = w().CurrentSession();
+  big.Orbits.assign(20, TSceneOrbit{0.05, 0.02, 100000, 0x0000FF});  // 2 M points, bounded
+  big.NewtonOrbits = {TSceneNewtonOrbit{0.01, -0.01, 1}};            // O
+  const QString bigFile = Path(QStringLiteral("big.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(bigFile, big), QString());
+  TScene small = big;
+  small.Orbits.assign(1, TSceneOrbit{0.1, 0.0, 50, 0x00FF00});
+  small.NewtonOrbits.clear();
+  const QString smallFile = Path(QStringLiteral("small.quadrelle"));
+  ASSERT_EQ(WriteSessionFile(smallFile, small), QString());
+
+  ASSERT_EQ(w().Sessions().OpenSessionFile(bigFile), QString());
+  // The scene holds the orbits at once; their points come through the event loop.
+  EXPECT_EQ(w().CurrentSession().Orbits.size(), 20u);
+  EXPECT_EQ(w().CurrentSession().NewtonOrbits.size(), 1u);
+  EXPECT_TRUE(probe().FOrbits.RealVectors.empty());
+  EXPECT_TRUE(probe().FSceneOrbitsJob.Running());
+  EXPECT_GE(probe().FJobBoard.Running(), 1);
+  // A timer of the event loop fires while the orbits are computed.
+  int ticksWhileComputing = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (probe().FOrbits.RealVectors.empty()) ++ticksWhileComputing;
+  });
+  timer.start(0);
+  ASSERT_TRUE(BoardIdle());
+  timer.stop();
+  EXPECT_GT(ticksWhileComputing, 0);
+  // The points render draws for the same orbits.
+  const std::optional<TKvSet> expected = PickedOrbitsSet(big.Orbits);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(probe().FOrbits.RealVectors.size(), expected->RealVectors.size());
+  ASSERT_EQ(probe().FOrbitTable->Orbits().size(), 1u);
+  EXPECT_EQ(probe().FOrbitTable->Orbits()[0].Period, 1);
+
+  // A new angle, a newer session and Abort each win over the computation under way.
+  struct TCase {
+    const char* Name;
+    std::function<void()> After;
+    std::size_t Picked;  // picked orbits' points shown once the board is idle
+    std::size_t Table;   // orbits in the periodic orbits' table
+    std::size_t Starts;  // picked orbits the scene holds
+  };
+  const std::vector<TCase> cases = {
+      {"angle", [&] { w().CommitAngle(1.0); }, 0, 0, 0},
+      {"newer session", [&] { ASSERT_EQ(w().Sessions().OpenSessionFile(smallFile), QString()); },
+       50, 0, 1},
+      {"abort", [&] { probe().aAbort->trigger(); }, 0, 0, 20},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(w().Sessions().OpenSessionFile(bigFile), QString());
+    ASSERT_TRUE(probe().FSceneOrbitsJob.Running());
+    c.After();
+    ASSERT_TRUE(BoardIdle());
+    EXPECT_EQ(probe().FOrbits.RealVectors.size(), c.Picked);
+    EXPECT_EQ(probe().FOrbitTable->Orbits().size(), c.Table);
+    EXPECT_EQ(w().CurrentSession().Orbits.size(), c.Starts);
+  }
 }
 
 TEST_F(MainWindowSession, SessionGivenAtStartIsOpenedOrReported) {

@@ -1,8 +1,11 @@
 // The deep renderer: its buffers do not depend on the threads, it stops when asked, reports
 // progress on the calling thread and refuses parameters it cannot draw.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "DeepRenderer.h"
 #include "DeepTestSupport.h"
 #include "OrbitGrid.h"
+#include "Workers.h"
 
 namespace {
 
@@ -111,6 +115,38 @@ TEST(DeepRenderer, StopsWhenAsked) {
   options.Stop = nullptr;
   options.Progress = [](const TDeepProgress&) { throw std::runtime_error("report failed"); };
   EXPECT_THROW(RenderDeep(params, options, part), std::runtime_error);
+}
+
+// Exits 0 when 256 threads asked for a 4096x4096 picture render under a 2 GB address-space
+// limit, 2 when the memory for them cannot be had.
+[[noreturn]] void RenderManyThreadsUnderAnAddressLimit() {
+  const rlimit limit{2000000000, 2000000000};
+  setrlimit(RLIMIT_AS, &limit);
+  const TDeepParams params = DeepParams(kHalfPi, 1, 4096, 4096);
+  SetAngle(params.Angle);
+  TDeepRunOptions options;
+  options.Threads = 256;
+  TDeepPart part;
+  try {
+    std::exit(RenderDeep(params, options, part) == TDeepStatus::Done ? 0 : 1);
+  } catch (const std::bad_alloc&) {
+    std::exit(2);
+  }
+}
+
+// Every caller's threads are capped by the cores and the buffers' budget, whatever it asks for:
+// 256 threads of a 4096x4096 picture under a 2 GB address-space limit render (each further
+// thread took 64 MiB of buffers, 16 GiB in all).
+TEST(DeepRendererDeathTest, ThreadsAskedForAreCappedByTheCoresAndTheBuffersBudget) {
+  EXPECT_EQ(DeepThreads(256, 1920, 1080, false), CoreCount());
+  EXPECT_EQ(DeepThreads(1024, 16384, 16384, false), 1);
+  EXPECT_EQ(DeepThreads(1024, 16384, 8192, true), 1);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RenderManyThreadsUnderAnAddressLimit(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(DeepRenderer, RefusesParametersItCannotDraw) {

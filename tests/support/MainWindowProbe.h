@@ -98,6 +98,8 @@ class TMainWindowProbe {
         FSelectedOrbit(Window.FSelectedOrbit),
         FPickPeriodic(Window.FPickPeriodic),
         FOrbitJobs(Window.FOrbitJobs),
+        FJobBoard(Window.FJobBoard),
+        FSceneOrbitsJob(Window.FSceneOrbitsJob),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
 
   TVisualizationControl2D*& VisualizationControl2D1;
@@ -180,5 +182,7 @@ class TMainWindowProbe {
   int& FSelectedOrbit;
   bool& FPickPeriodic;
   TOrbitGenJobs& FOrbitJobs;
+  TJobBoard& FJobBoard;
+  TJobRunner& FSceneOrbitsJob;
   QProgressBar* const ProgressBar1;  // the status bar's
 };

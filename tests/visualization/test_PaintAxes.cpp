@@ -354,6 +354,10 @@ TEST_P(AxesOfAnyView, CostIsBoundedByTheFrameAndLabelsReadTheirTicks) {
   Items.YAxis = DefaultAxisStyle2D();
   for (TAxisStyle2D* Axis : {&Items.XAxis, &Items.YAxis})
     Axis->TickSpacing = Axis->LabelSpacing = View.Spacing;
+  // Each axis across the middle of the view, so that its labels are in the frame (labels
+  // wholly outside it are not drawn).
+  Items.XAxis.Position = View.YMin / 2 + View.YMax / 2;
+  Items.YAxis.Position = View.XMin / 2 + View.XMax / 2;
   Items.DrawJobs.push_back(MakeJob(diAxes));
   const TPlotMap Map(MakeViewState2D(View.XMin, View.XMax, View.YMin, View.YMax), W, H);
   TAxesTrace Trace;
