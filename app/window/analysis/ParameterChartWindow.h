@@ -11,6 +11,12 @@
 // their branches over the chart in its own coordinates. Under the chart, "Residue against α"
 // plots the residues of the selected branches (Ctrl+click near a branch selects it, Ctrl+click
 // away from every branch clears the selection), or of all of them when none is selected.
+//
+// "Bounded area" (Alt+A) shows, between the chart and the residues, the area of the starts of a
+// fixed window that stay bounded (BoundedArea, the numbers of `quadrelle area`) against α over
+// the chart's α range, on the chart's α axis: one angle per few pixels of width, every fourth
+// first, on a third runner (the latest request wins), again whenever the α range or the width
+// changes.
 #pragma once
 
 #include <QImage>
@@ -27,7 +33,9 @@
 #include "JobRunner.h"
 #include "ParameterChart.h"
 
+class QCheckBox;
 class QComboBox;
+class TAreaPlot;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -70,6 +78,19 @@ class TParameterChartWindow : public QWidget {
   const std::vector<int>& SelectedBranches() const { return FSelected; }
   void SelectBranchAt(int X, int Y);
   TResiduePlot* ResiduePlot() const { return FResidues; }
+
+  // The bounded area under the chart: shown or not (the toggle's state), its plot, and the field
+  // each angle's area is counted on (its Alpha and Indicator are not read). A new field computes
+  // the curve again when it is shown.
+  void ShowArea(bool Show);
+  bool AreaShown() const;
+  QCheckBox* AreaToggle() const { return FAreaBox; }
+  TAreaPlot* AreaPlot() const { return FArea; }
+  void SetAreaField(const Analysis::TFieldRequest& Field);
+  const Analysis::TFieldRequest& AreaField() const { return FAreaField; }
+  bool ComputingArea() const { return FAreaRunner.Running(); }
+  // Every angle of the curve shown is known, for the chart's α range and width.
+  bool AreaComplete() const { return FAreaComplete; }
   QLabel* BranchState() const { return FBranchState; }
 
   // A click at angle Alpha; a Shift+click at Alpha on the start (X, Y) of the line.
@@ -97,6 +118,9 @@ class TParameterChartWindow : public QWidget {
   void BranchesArrived(const Analysis::TContinuationRequest& Request,
                        std::vector<Analysis::TBranch> Branches);
   void RefreshResidues();
+  // Computes the area's curve for the plot's α range and width (unless it is shown or under way).
+  void RecomputeArea();
+  QString AreaNote() const;
 
   TVisualizationControl2D* FPlot = nullptr;
   QComboBox* FIndicatorBox = nullptr;
@@ -122,4 +146,15 @@ class TParameterChartWindow : public QWidget {
   std::array<TKvR, 4> FImageView{};
   bool FComplete = false;
   QPoint FPressed{-1000000, -1000000};
+  QCheckBox* FAreaBox = nullptr;
+  TAreaPlot* FArea = nullptr;
+  TJobRunner FAreaRunner;
+  Analysis::TFieldRequest FAreaField;
+  struct TAreaKey {
+    double From = 0, To = 0;
+    int Count = 0;
+    Analysis::TFieldRequest Field;
+  };
+  std::optional<TAreaKey> FAreaStarted;  // the curve computed last (or under way)
+  bool FAreaComplete = false;
 };
