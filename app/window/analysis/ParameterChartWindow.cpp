@@ -35,8 +35,9 @@ namespace {
 const QString kAngleLineJob = QStringLiteral("Current angle");
 const QString kLegendJob = QStringLiteral("Colour bar");
 const QString kBranchesJob = QStringLiteral("Periodic orbits");
-// The coarse chart shown first: this many times fewer pixels each way.
-constexpr int kCoarseFactor = 4;
+// The coarse charts shown first, this many times fewer pixels each way: the first within a
+// tenth of a second, the second a fair picture (together some 8% of the full chart's work).
+constexpr int kCoarseFactors[] = {8, 4};
 // A press and release within this many pixels is a click, not a drag.
 constexpr int kClickSlack = 3;
 // A Ctrl+click selects a branch drawn within this many logical pixels.
@@ -332,7 +333,7 @@ void TParameterChartWindow::Recompute() {
   FComplete = false;
   FState->setText(QStringLiteral("computing…"));
   FRunner.Start([this, request](const TJobRunner::TContext& context) {
-    for (int factor : {kCoarseFactor, 1}) {
+    for (int factor : {kCoarseFactors[0], kCoarseFactors[1], 1}) {
       const Analysis::TChartRequest part =
           factor == 1 ? request : Analysis::ReducedChart(request, factor);
       Analysis::TField chart;
@@ -340,17 +341,22 @@ void TParameterChartWindow::Recompute() {
             if (factor == 1) context.Progress(done, all);
           }))
         return;
-      context.Post([this, part, chart = std::move(chart), complete = factor == 1]() mutable {
-        Arrived(part, std::move(chart), complete);
+      // Coloured here, off the window's thread.
+      ColourMaps::TColourScale scale = FieldScale(part.Indicator, part.Steps, chart);
+      QImage image = FieldImage(chart, scale);
+      context.Post([this, part, chart = std::move(chart), scale, image = std::move(image),
+                    complete = factor == 1]() mutable {
+        Arrived(part, std::move(chart), scale, std::move(image), complete);
       });
     }
   });
 }
 
 void TParameterChartWindow::Arrived(const Analysis::TChartRequest& Request, Analysis::TField Chart,
+                                    const ColourMaps::TColourScale& Scale, QImage Image,
                                     bool Complete) {
-  FScale = FieldScale(Request.Indicator, Request.Steps, Chart);
-  FImage = FieldImage(Chart, FScale);
+  FScale = Scale;
+  FImage = std::move(Image);
   FImageView = {Request.AngleMin, Request.AngleMax, Request.LineMin, Request.LineMax};
   FShownRequest = Request;
   FChart = std::move(Chart);

@@ -1,10 +1,11 @@
 // TParameterChartWindow: Analysis → Parameter chart, a window of its own. It charts an indicator
 // over the angle α (across) and the signed distance s from O along the line of symmetry (up)
 // in the house plot control (wheel zoom, drag to pan, axes), the chart of the plot's view at
-// the plot's pixels: a chart four times coarser first, then the full one, on a job runner (the
-// latest request wins; a new view or indicator stops the running one). The main window's angle
-// is drawn as a vertical line that follows it. A click hands the angle under the pointer to
-// OnAngle; a Shift+click hands the angle and the start at that s on the line to OnPickOrbit.
+// the plot's pixels: charts eight and four times coarser first, then the full one, on a job
+// runner (the latest request wins; a new view or indicator stops the running one). The main
+// window's angle is drawn as a vertical line that follows it. A click hands the angle under the
+// pointer to OnAngle; a Shift+click hands the angle and the start at that s on the line to
+// OnPickOrbit.
 //
 // "Follow periodic orbits..." follows the symmetric periodic orbits of a range of periods over
 // the view's angles and line range on a second runner (the latest request wins) and draws
@@ -112,7 +113,9 @@ class TParameterChartWindow : public QWidget {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  void Arrived(const Analysis::TChartRequest& Request, Analysis::TField Chart, bool Complete);
+  // A chart computed, with its colour scale and picture.
+  void Arrived(const Analysis::TChartRequest& Request, Analysis::TField Chart,
+               const ColourMaps::TColourScale& Scale, QImage Image, bool Complete);
   void RefreshAngleLine();
   void Clicked(Qt::KeyboardModifiers Modifiers, int X, int Y);
   void BranchesArrived(const Analysis::TContinuationRequest& Request,
