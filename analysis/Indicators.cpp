@@ -336,6 +336,153 @@ template <EIndicator indicator>
   StreamOrbits<indicator, 4>(stop, c, s, steps, x0, y0, out, count);
 }
 
+// ---- The rotation number and the Birkhoff digits on vectors ---------------------------------
+//
+// Their step's angle increment is an atan2 of the lanes' own, so that lanes step as vectors too:
+// batches of 4·Groups starts in lock step (a lane that escapes rests at O), each lane with
+// exactly the operations of its orbit alone, whatever the width of the vectors.
+
+// atan2(Y, X) in (−π, π] lane by lane, to about one ulp: the smaller of |X| and |Y| over the
+// larger, t, in [0, 1] (above 0.66 taken as π/4 + atan((t − 1)/(t + 1)), in one division), a
+// rational approximation of atan on [−0.21, 0.66] (Cephes' atan), then the octant restored with
+// π/4, π/2 and π held in two parts. atan2(0, 0) is 0. (Vectors by reference: a vector argument
+// by value would take another calling convention in each instruction set.)
+[[gnu::always_inline]] inline void Atan2(const TVec& Y, const TVec& X, TVec& Out) {
+  constexpr double kTail = 6.123233995736765886130e-17;  // π/2 − double(π/2)
+  constexpr double kPi2 = std::numbers::pi / 2, kPi4 = std::numbers::pi / 4,
+                   kPi = std::numbers::pi;
+  constexpr double p0 = -8.750608600031904122785e-1, p1 = -1.615753718733365076637e1,
+                   p2 = -7.500855792314704667340e1, p3 = -1.228866684490136173410e2,
+                   p4 = -6.485021904942025371773e1;
+  constexpr double q0 = 2.485846490142306297962e1, q1 = 1.650270098316988542046e2,
+                   q2 = 4.328810604912902668951e2, q3 = 4.853903996359136964868e2,
+                   q4 = 1.945506571482613964425e2;
+  const TVec zero{}, one = zero + 1;
+  const TVec ax = X < 0 ? -X : X, ay = Y < 0 ? -Y : Y;
+  const TMask swap = ay > ax;
+  const TVec num = swap ? ax : ay, larger = swap ? ay : ax;
+  const TVec den = larger == 0 ? one : larger;
+  const TMask upper = num > 0.66 * den;
+  const TVec t = (upper ? num - den : num) / (upper ? num + den : den);
+  const TVec z = t * t;
+  const TVec p = (((p0 * z + p1) * z + p2) * z + p3) * z + p4;
+  const TVec q = ((((z + q0) * z + q1) * z + q2) * z + q3) * z + q4;
+  TVec r = t * (z * p / q) + t;
+  r = upper ? kPi4 + (r + 0.5 * kTail) : r;
+  r = swap ? (kPi2 - r) + kTail : r;
+  r = X < 0 ? (kPi - r) + 2 * kTail : r;
+  Out = Y < 0 ? -r : r;
+}
+
+template <EIndicator indicator, int Groups>
+[[gnu::always_inline]] inline void AngleOrbits(const std::atomic<bool>* stop, double c, double s,
+                                               int steps, const double* x0, const double* y0,
+                                               double* out, std::size_t count,
+                                               const std::vector<double>& weights) {
+  static_assert(indicator == EIndicator::Rotation || indicator == EIndicator::Digits);
+  constexpr int kCount = 4 * Groups;
+  const int half = steps / 2;
+  const double radius2 = kEscapeRadius2;
+  for (std::size_t at = 0; at < count; at += kCount) {
+    if (stop && stop->load(std::memory_order_relaxed)) return;
+    const int n = static_cast<int>(std::min<std::size_t>(kCount, count - at));
+    double xs[kCount], ys[kCount];
+    int escaped[kCount];
+    for (int l = 0; l < kCount; ++l) {
+      const std::size_t from = at + (l < n ? l : 0);
+      xs[l] = x0[from];
+      ys[l] = y0[from];
+      escaped[l] = 0;
+    }
+    TVec X[Groups], Y[Groups], A0[Groups], A1[Groups];
+    std::memcpy(X, xs, sizeof X);
+    std::memcpy(Y, ys, sizeof Y);
+    for (int g = 0; g < Groups; ++g) A0[g] = A1[g] = TVec{};
+    for (int k = 1; k <= steps; ++k) {
+      // The step's weight, and which sum it goes to (the digits': the first half, or the second).
+      double weight = 0;
+      bool first = true;
+      if constexpr (indicator == EIndicator::Rotation) {
+        weight = weights[k - 1];
+      } else if (k <= half) {
+        weight = weights[k - 1];
+      } else if (k <= 2 * half) {
+        weight = weights[k - 1 - half];
+        first = false;
+      }
+      TMask attention{};
+#pragma GCC unroll 4
+      for (int g = 0; g < Groups; ++g) {
+        const TVec xo = X[g], yo = Y[g];
+        const TVec w = yo - xo * xo;
+        const TVec xn = c * xo - s * w, yn = s * xo + c * w;
+        X[g] = xn;
+        Y[g] = yn;
+        attention |= xn * xn + yn * yn > radius2;
+        TVec theta;
+        Atan2(xo * yn - yo * xn, xo * xn + yo * yn, theta);
+        if constexpr (indicator == EIndicator::Rotation) {
+          A0[g] += weight * theta;
+        } else if (k <= 2 * half) {
+          if (first)
+            A0[g] += weight * theta;
+          else
+            A1[g] += weight * theta;
+        }
+      }
+      if ((attention[0] | attention[1] | attention[2] | attention[3]) != 0) [[unlikely]] {
+        // An escape: the lane's value is settled (NaN); it rests at O from now on.
+        std::memcpy(xs, X, sizeof X);
+        std::memcpy(ys, Y, sizeof Y);
+        for (int l = 0; l < kCount; ++l)
+          if (escaped[l] == 0 && xs[l] * xs[l] + ys[l] * ys[l] > kEscapeRadius2) {
+            escaped[l] = k;
+            xs[l] = ys[l] = 0;
+          }
+        std::memcpy(X, xs, sizeof X);
+        std::memcpy(Y, ys, sizeof Y);
+      }
+      if ((k & 63) == 0) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        bool all = true;
+        for (int l = 0; l < kCount; ++l) all = all && escaped[l] != 0;
+        if (all) break;
+      }
+    }
+    double a0[kCount], a1[kCount];
+    std::memcpy(a0, A0, sizeof a0);
+    std::memcpy(a1, A1, sizeof a1);
+    for (int l = 0; l < n; ++l) {
+      const std::size_t i = at + l;
+      const bool atO = x0[i] == 0 && y0[i] == 0;
+      double v = kNaN;
+      if (escaped[l] == 0 && steps > 0 && !atO) {
+        if constexpr (indicator == EIndicator::Rotation) {
+          v = a0[l] / (2 * std::numbers::pi);
+        } else if (half > 0) {
+          const double d = std::fabs(a0[l] - a1[l]);
+          v = d > 0 ? std::min(-std::log10(d), kDigitsCap) : kDigitsCap;
+        }
+      }
+      out[i] = v;
+    }
+  }
+}
+
+template <EIndicator indicator>
+void AngleOrbitsSse2(const std::atomic<bool>* stop, double c, double s, int steps,
+                     const double* x0, const double* y0, double* out, std::size_t count,
+                     const std::vector<double>& weights) {
+  AngleOrbits<indicator, 2>(stop, c, s, steps, x0, y0, out, count, weights);
+}
+template <EIndicator indicator>
+[[gnu::target("avx2")]] void AngleOrbitsAvx2(const std::atomic<bool>* stop, double c, double s,
+                                             int steps, const double* x0, const double* y0,
+                                             double* out, std::size_t count,
+                                             const std::vector<double>& weights) {
+  AngleOrbits<indicator, 2>(stop, c, s, steps, x0, y0, out, count, weights);
+}
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -357,6 +504,12 @@ void Compute(EIndicator indicator, double alpha, int steps, const double* x, con
     case EIndicator::Escape:
       return (avx2 ? StreamOrbitsAvx2<EIndicator::Escape>
                    : StreamOrbitsSse2<EIndicator::Escape>)(stop, c, s, steps, x, y, out, count);
+    case EIndicator::Rotation:
+      return (avx2 ? AngleOrbitsAvx2<EIndicator::Rotation> : AngleOrbitsSse2<EIndicator::Rotation>)(
+          stop, c, s, steps, x, y, out, count, weights);
+    case EIndicator::Digits:
+      return (avx2 ? AngleOrbitsAvx2<EIndicator::Digits> : AngleOrbitsSse2<EIndicator::Digits>)(
+          stop, c, s, steps, x, y, out, count, weights);
     default:
       break;
   }

@@ -40,8 +40,8 @@ std::optional<EIndicator> IndicatorFromName(std::string_view Name);
 // "FLI", "MEGNO", "Birkhoff digits", "Rotation number", "Escape time"
 const char* IndicatorTitle(EIndicator Indicator);
 
-// The vectors the FLI and the escape time step on: the widest this processor has (AVX2 where
-// it can), or SSE2, which every x86-64 processor has. The values are the same, bit for bit.
+// The vectors the indicators but MEGNO step on: the widest this processor has (AVX2 where it
+// can), or SSE2, which every x86-64 processor has. The values are the same, bit for bit.
 enum class EIndicatorVectors { Widest, Sse2 };
 
 // The values of Count orbits starting at (X[i], Y[i]) after Steps steps, into Out[i]. Stop

@@ -102,10 +102,11 @@ TEST(Indicators, AValueDoesNotDependOnTheBatch) {
   }
 }
 
-// The FLI and the escape time step on the widest vectors the processor has (AVX2 where it
-// can); their values are those of the SSE2 path, bit for bit: whole-step and partial rounds,
-// escapes at every step, rescales of the tangent vector (chaotic orbits over 1000 steps), lanes
-// refilled from lists longer and shorter than the lanes.
+// The indicators step on the widest vectors the processor has (AVX2 where it can); their values
+// are those of the SSE2 path, bit for bit: whole-step and partial rounds, escapes at every step,
+// rescales of the tangent vector (chaotic orbits over 1000 steps), lanes refilled from lists
+// longer and shorter than the lanes, the angle increments of the rotation number and the
+// Birkhoff digits in every quadrant.
 TEST(Indicators, WidestVectorsGiveTheBitsOfSse2) {
   std::vector<double> x, y;
   for (int j = 0; j < 23; ++j)
@@ -115,7 +116,8 @@ TEST(Indicators, WidestVectorsGiveTheBitsOfSse2) {
     }
   x.push_back(H(kAlpha, false));
   y.push_back(H(kAlpha, true));
-  for (EIndicator indicator : {EIndicator::Fli, EIndicator::Escape})
+  for (EIndicator indicator :
+       {EIndicator::Fli, EIndicator::Escape, EIndicator::Rotation, EIndicator::Digits})
     for (double alpha : {kAlpha, std::numbers::pi / 2, 2.5})
       for (int steps : {1, 63, 65, 1000})
         for (std::size_t count : {std::size_t(1), std::size_t(7), std::size_t(13), x.size()}) {

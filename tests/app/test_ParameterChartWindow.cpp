@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTest>
 #include <QLabel>
 #include <cmath>
 #include <cstring>
 
+#include "AreaPlot.h"
 #include "Continuation.h"
 #include "MainWindowFixture.h"
 #include "ParameterChart.h"
@@ -152,13 +155,11 @@ TEST(ParameterChartWindow, FollowedOrbitsLieOnTheChartsPixelsWithTheirResiduesUn
   ASSERT_GT(fromChart, 40);  // the chart's own colour there tells apart
   EXPECT_LT(Distance(QColor(image.pixel(x, y)), period), 0.3 * fromChart);
 
-  // The residues of every branch on the line, then of the one Ctrl+clicked at that pixel, then
-  // of all again once it is clicked off.
+  // The residues of every branch, then of the one Ctrl+clicked at that pixel, then of all again
+  // once it is clicked off.
   ASSERT_TRUE(window.ResiduePlot()->isVisible());
-  std::size_t onLine = 0;
-  for (const Analysis::TBranch& branch : window.Branches())
-    onLine += branch.Curve == Analysis::ESymmetryCurve::Line;
-  EXPECT_EQ(window.ResiduePlot()->Branches().size(), onLine);
+  const std::size_t all = window.Branches().size();
+  EXPECT_EQ(window.ResiduePlot()->Branches().size(), all);
   plot.OnMouseDown(&plot, Qt::LeftButton, Qt::ControlModifier, x, y);
   plot.OnMouseUp(&plot, Qt::LeftButton, Qt::ControlModifier, x, y);
   ASSERT_EQ(window.SelectedBranches().size(), 1u);
@@ -171,7 +172,7 @@ TEST(ParameterChartWindow, FollowedOrbitsLieOnTheChartsPixelsWithTheirResiduesUn
   EXPECT_TRUE(elliptic);
   window.SelectBranchAt(x, y);
   EXPECT_TRUE(window.SelectedBranches().empty());
-  EXPECT_EQ(window.ResiduePlot()->Branches().size(), onLine);
+  EXPECT_EQ(window.ResiduePlot()->Branches().size(), all);
 }
 
 TEST(ParameterChartWindow, TheLatestFollowingWinsAndTheBoardStopsIt) {
@@ -195,6 +196,61 @@ TEST(ParameterChartWindow, TheLatestFollowingWinsAndTheBoardStopsIt) {
   EXPECT_FALSE(window.Following());
   EXPECT_TRUE(window.BranchState()->text().contains(QStringLiteral("stopped")));
   EXPECT_EQ(window.BranchRequest().PeriodMin, 4);
+}
+
+TEST(ParameterChartWindow, BoundedAreaUnderTheChartFollowsItsAngles) {
+  TJobBoard board;
+  TParameterChartWindow window;
+  window.SetBoard(&board);
+  ShowChart(window, 1.0, 2.0);
+  Analysis::TFieldRequest field;  // a few starts and steps
+  field.Width = field.Height = 24;
+  field.Steps = 60;
+  window.SetAreaField(field);
+  EXPECT_FALSE(window.ComputingArea());  // not shown: nothing is computed
+  ASSERT_TRUE(WaitUntil([&] { return Settled(window); }));
+
+  // Alt+A shows it under the chart, on the chart's width.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+  ASSERT_TRUE(WaitUntil([&] { return window.AreaShown(); }));  // a mnemonic clicks animated
+  ASSERT_TRUE(window.AreaPlot()->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return window.AreaComplete() && Settled(window); }));
+  TVisualizationControl2D& plot = *window.Plot();
+  const TAreaPlot& area = *window.AreaPlot();
+  EXPECT_EQ(area.width(), plot.width());
+  EXPECT_EQ(area.mapTo(&window, QPoint()).x(), plot.mapTo(&window, QPoint()).x());
+  EXPECT_GT(area.mapTo(&window, QPoint()).y(), plot.mapTo(&window, QPoint()).y());
+  // One angle per four pixels over the chart's α range, each the engine's bounded area.
+  EXPECT_EQ(area.AngleFrom(), double(plot.XMin));
+  EXPECT_EQ(area.AngleTo(), double(plot.XMax));
+  ASSERT_EQ(area.Angles().size(), std::size_t((plot.width() + 3) / 4));
+  for (const std::size_t k : {std::size_t(0), area.Angles().size() / 2, area.Angles().size() - 1}) {
+    const double alpha = area.Angles()[k];
+    EXPECT_GT(alpha, area.AngleFrom());
+    EXPECT_LT(alpha, area.AngleTo());
+    Analysis::TFieldRequest at = field;
+    at.Alpha = alpha;
+    EXPECT_EQ(area.Areas()[k], Analysis::BoundedArea(at)->Area) << alpha;
+  }
+
+  // Zoomed in α, the curve follows; the board's Abort stops it; unchecked, it goes.
+  plot.SetView(1.2L, 1.4L, plot.YMin, plot.YMax);
+  plot.OnEndMove(&plot);
+  ASSERT_TRUE(WaitUntil([&] { return window.AreaComplete() && Settled(window); }));
+  EXPECT_EQ(area.AngleFrom(), 1.2);
+  EXPECT_GT(area.Angles().front(), 1.2);
+  EXPECT_LT(area.Angles().back(), 1.4);
+  plot.SetView(1.0L, 1.6L, plot.YMin, plot.YMax);
+  plot.OnEndMove(&plot);
+  EXPECT_TRUE(window.ComputingArea());
+  board.StopAll();
+  EXPECT_FALSE(window.ComputingArea());
+  EXPECT_TRUE(area.Note().contains(QStringLiteral("stopped")));
+  window.ShowArea(false);
+  EXPECT_FALSE(window.AreaToggle()->isChecked());
+  EXPECT_FALSE(area.isVisible());
 }
 
 TEST(ParameterChartWindow, PeriodsAreNOrMinMax) {

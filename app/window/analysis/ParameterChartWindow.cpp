@@ -1,5 +1,6 @@
 #include "ParameterChartWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,8 +15,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "AreaPlot.h"
 #include "BranchChart.h"
 #include "DrawJobs.h"
 #include "ErrorBox.h"
@@ -32,8 +35,9 @@ namespace {
 const QString kAngleLineJob = QStringLiteral("Current angle");
 const QString kLegendJob = QStringLiteral("Colour bar");
 const QString kBranchesJob = QStringLiteral("Periodic orbits");
-// The coarse chart shown first: this many times fewer pixels each way.
-constexpr int kCoarseFactor = 4;
+// The coarse charts shown first, this many times fewer pixels each way: the first within a
+// tenth of a second, the second a fair picture (together some 8% of the full chart's work).
+constexpr int kCoarseFactors[] = {8, 4};
 // A press and release within this many pixels is a click, not a drag.
 constexpr int kClickSlack = 3;
 // A Ctrl+click selects a branch drawn within this many logical pixels.
@@ -41,6 +45,9 @@ constexpr double kSelectSlack = 6;
 // Branch steps at most this fraction of the view's smaller side (in α or s), so that the
 // polyline between them stays within a pixel or so of the curve at the plot's sizes.
 constexpr double kStepsPerView = 100;
+// The bounded area: one angle per this many logical pixels of width, every this many-th first.
+constexpr int kAreaPixelsPerAngle = 4;
+constexpr int kAreaCoarse = 4;
 
 // The world→pixel map of Map's frame, for the branches (the view's edges at their pixel
 // positions, as the chart's own pixels lie).
@@ -73,7 +80,19 @@ TDrawJob2D BareJob(const QString& Name, TDrawItemKind Kind) {
 }  // namespace
 
 TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FRunner(nullptr, this), FBranchRunner(nullptr, this) {
+    : QWidget(Parent, Qt::Window),
+      FRunner(nullptr, this),
+      FBranchRunner(nullptr, this),
+      FAreaRunner(nullptr, this) {
+  // The area in the program's default window, [−1.5, 1.5]² (the chart's usual s range; from
+  // α ≈ 2.9 on the whole window stays bounded): 200 × 200 starts, within about 0.2% of the
+  // count at 400 × 400, for 500 steps, some 10 to 50 ms an angle on two cores.
+  FAreaField.Width = FAreaField.Height = 200;
+  FAreaField.Steps = 500;
+  FAreaField.XMin = MainPicture::DefaultView[0];
+  FAreaField.XMax = MainPicture::DefaultView[1];
+  FAreaField.YMin = MainPicture::DefaultView[2];
+  FAreaField.YMax = MainPicture::DefaultView[3];
   setWindowTitle(QStringLiteral("Parameter chart"));
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
@@ -90,6 +109,10 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
   FFollowButton = new QPushButton(QStringLiteral("Follow periodic orbits..."), this);
   FFollowButton->setObjectName(QStringLiteral("FollowOrbits"));
   FBranchState = new QLabel(this);
+  FAreaBox = new QCheckBox(QStringLiteral("Bounded &area"), this);
+  FAreaBox->setObjectName(QStringLiteral("BoundedArea"));
+  FAreaBox->setToolTip(QStringLiteral("The area of the starts that stay bounded, against α "
+                                      "under the chart"));
   // A long line is cut rather than widening the window, and a new text never changes the
   // plot's size (which would compute the chart again).
   for (QLabel* label : {FState, FBranchState})
@@ -97,17 +120,22 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
   bar->addWidget(FIndicatorBox);
   bar->addWidget(FStepsBox);
   bar->addWidget(FState, 1);
+  bar->addWidget(FAreaBox);
   bar->addWidget(FFollowButton);
   layout->addLayout(bar);
   FSplitter = new QSplitter(Qt::Vertical, this);
   FPlot = new TVisualizationControl2D(FSplitter);
   FPlot->setMinimumSize(200, 120);
+  FArea = new TAreaPlot(FSplitter);
+  FArea->hide();  // until asked for
   FResidues = new TResiduePlot(FSplitter);
   FResidues->hide();  // until orbits are followed
   FSplitter->addWidget(FPlot);
+  FSplitter->addWidget(FArea);
   FSplitter->addWidget(FResidues);
   FSplitter->setStretchFactor(0, 3);
   FSplitter->setStretchFactor(1, 1);
+  FSplitter->setStretchFactor(2, 1);
   FSplitter->setChildrenCollapsible(false);
   layout->addWidget(FSplitter, 1);
   layout->addWidget(FBranchState);
@@ -203,14 +231,26 @@ TParameterChartWindow::TParameterChartWindow(QWidget* Parent)
     FBranchState->setText(QStringLiteral("following periodic orbits stopped"));
   };
   connect(FFollowButton, &QPushButton::clicked, this, [this] { AskFollowOrbits(); });
+
+  FAreaRunner.ErrorSubject = QStringLiteral("the bounded area");
+  FAreaRunner.OnProgress = [this](long done, long all) {
+    FArea->SetNote(AreaNote() + QStringLiteral(" — computing… %1 of %2 angles").arg(done).arg(all));
+  };
+  FAreaRunner.OnError = [this](const QString& error) { FArea->SetNote(error); };
+  FAreaRunner.OnStopped = [this] {
+    FArea->SetNote(AreaNote() + QStringLiteral(" — stopped"));
+  };
+  connect(FAreaBox, &QCheckBox::toggled, this, [this](bool on) { ShowArea(on); });
   RefreshAngleLine();
 }
 
 TParameterChartWindow::~TParameterChartWindow() {
   FRunner.OnStopped = nullptr;
   FBranchRunner.OnStopped = nullptr;
+  FAreaRunner.OnStopped = nullptr;
   FRunner.Stop();
   FBranchRunner.Stop();
+  FAreaRunner.Stop();
   FPlot->removeEventFilter(this);
   FPlot->OnPaintJob = nullptr;
 }
@@ -218,11 +258,13 @@ TParameterChartWindow::~TParameterChartWindow() {
 void TParameterChartWindow::SetBoard(TJobBoard* Board) {
   FRunner.SetBoard(Board);
   FBranchRunner.SetBoard(Board);
+  FAreaRunner.SetBoard(Board);
 }
 
 void TParameterChartWindow::Abort() {
   FRunner.Stop();
   FBranchRunner.Stop();
+  FAreaRunner.Stop();
 }
 
 void TParameterChartWindow::resizeEvent(QResizeEvent* Event) {
@@ -239,6 +281,7 @@ bool TParameterChartWindow::eventFilter(QObject* Watched, QEvent* Event) {
 void TParameterChartWindow::SetCurrentAngle(double Alpha) {
   FAlpha = Alpha;
   RefreshAngleLine();
+  FArea->SetCurrentAngle(Alpha);
   FPlot->Redraw();
   FPlot->Present();
 }
@@ -277,6 +320,7 @@ void TParameterChartWindow::Recompute() {
   request.LineMax = double(plot.YMax);
   request.Width = plot.FrameWidth();
   request.Height = plot.FrameHeight();
+  RecomputeArea();
   // A click ends a "move" that did not move: the chart shown or under way stays.
   const auto same = [&](const Analysis::TChartRequest& other) {
     return other.Indicator == request.Indicator && other.Steps == request.Steps &&
@@ -289,7 +333,7 @@ void TParameterChartWindow::Recompute() {
   FComplete = false;
   FState->setText(QStringLiteral("computing…"));
   FRunner.Start([this, request](const TJobRunner::TContext& context) {
-    for (int factor : {kCoarseFactor, 1}) {
+    for (int factor : {kCoarseFactors[0], kCoarseFactors[1], 1}) {
       const Analysis::TChartRequest part =
           factor == 1 ? request : Analysis::ReducedChart(request, factor);
       Analysis::TField chart;
@@ -297,17 +341,22 @@ void TParameterChartWindow::Recompute() {
             if (factor == 1) context.Progress(done, all);
           }))
         return;
-      context.Post([this, part, chart = std::move(chart), complete = factor == 1]() mutable {
-        Arrived(part, std::move(chart), complete);
+      // Coloured here, off the window's thread.
+      ColourMaps::TColourScale scale = FieldScale(part.Indicator, part.Steps, chart);
+      QImage image = FieldImage(chart, scale);
+      context.Post([this, part, chart = std::move(chart), scale, image = std::move(image),
+                    complete = factor == 1]() mutable {
+        Arrived(part, std::move(chart), scale, std::move(image), complete);
       });
     }
   });
 }
 
 void TParameterChartWindow::Arrived(const Analysis::TChartRequest& Request, Analysis::TField Chart,
+                                    const ColourMaps::TColourScale& Scale, QImage Image,
                                     bool Complete) {
-  FScale = FieldScale(Request.Indicator, Request.Steps, Chart);
-  FImage = FieldImage(Chart, FScale);
+  FScale = Scale;
+  FImage = std::move(Image);
   FImageView = {Request.AngleMin, Request.AngleMax, Request.LineMin, Request.LineMax};
   FShownRequest = Request;
   FChart = std::move(Chart);
@@ -416,14 +465,11 @@ void TParameterChartWindow::BranchesArrived(const Analysis::TContinuationRequest
   FBranchRequest = Request;
   FBranches = std::move(Branches);
   FSelected.clear();
-  const long lineBranches =
-      std::count_if(FBranches.begin(), FBranches.end(), [](const Analysis::TBranch& b) {
-        return b.Curve == Analysis::ESymmetryCurve::Line;
-      });
   FBranchState->setText(
       QStringLiteral("%1 branches of periods %2 to %3 over α %4 to %5; solid elliptic, dashed "
-                     "hyperbolic; Ctrl+click selects a branch for the residues")
-          .arg(lineBranches)
+                     "hyperbolic, thin: on the parabola (at the s of the orbit's point nearest "
+                     "the line); Ctrl+click selects a branch for the residues")
+          .arg(FBranches.size())
           .arg(Request.PeriodMin)
           .arg(Request.PeriodMax)
           .arg(Request.AngleFrom, 0, 'g', 4)
@@ -437,8 +483,7 @@ void TParameterChartWindow::BranchesArrived(const Analysis::TContinuationRequest
 void TParameterChartWindow::RefreshResidues() {
   std::vector<Analysis::TBranch> shown;
   if (FSelected.empty()) {
-    for (const Analysis::TBranch& branch : FBranches)
-      if (branch.Curve == Analysis::ESymmetryCurve::Line) shown.push_back(branch);
+    shown = FBranches;
   } else {
     for (int index : FSelected) shown.push_back(FBranches[std::size_t(index)]);
   }
@@ -455,11 +500,12 @@ void TParameterChartWindow::SelectBranchAt(int X, int Y) {
   double best = kSelectSlack * plot.PixelRatio();
   for (std::size_t b = 0; b < FBranches.size(); ++b) {
     const Analysis::TBranch& branch = FBranches[b];
-    if (branch.Curve != Analysis::ESymmetryCurve::Line) continue;
+    const TBranchChartS s = BranchChartS(branch);
     for (std::size_t k = 0; k + 1 < branch.Steps.size(); ++k) {
-      const double d = SegmentDistance(
-          at, map.ToPixel(branch.Steps[k].Angle, double(branch.Steps[k].S)),
-          map.ToPixel(branch.Steps[k + 1].Angle, double(branch.Steps[k + 1].S)));
+      if (!s.Joined[k + 1]) continue;
+      const double d =
+          SegmentDistance(at, map.ToPixel(branch.Steps[k].Angle, s.S[k]),
+                          map.ToPixel(branch.Steps[k + 1].Angle, s.S[k + 1]));
       if (d < best) {
         best = d;
         nearest = int(b);
@@ -479,4 +525,86 @@ void TParameterChartWindow::SelectBranchAt(int X, int Y) {
   RefreshResidues();
   FPlot->Redraw();
   FPlot->Present();
+}
+
+bool TParameterChartWindow::AreaShown() const { return FAreaBox->isChecked(); }
+
+void TParameterChartWindow::ShowArea(bool Show) {
+  if (FAreaBox->isChecked() != Show) {
+    FAreaBox->setChecked(Show);  // comes back here through toggled
+    return;
+  }
+  FArea->setVisible(Show);
+  if (Show) {
+    RecomputeArea();
+  } else {
+    FAreaRunner.Stop();
+    FAreaStarted.reset();
+    FAreaComplete = false;
+  }
+}
+
+void TParameterChartWindow::SetAreaField(const Analysis::TFieldRequest& Field) {
+  FAreaField = Field;
+  RecomputeArea();
+}
+
+QString TParameterChartWindow::AreaNote() const {
+  const Analysis::TFieldRequest& f = FAreaField;
+  return QStringLiteral("of %1×%2 starts in [%3, %4]×[%5, %6] bounded for %7 steps")
+      .arg(f.Width)
+      .arg(f.Height)
+      .arg(double(f.XMin), 0, 'g', 4)
+      .arg(double(f.XMax), 0, 'g', 4)
+      .arg(double(f.YMin), 0, 'g', 4)
+      .arg(double(f.YMax), 0, 'g', 4)
+      .arg(f.Steps);
+}
+
+void TParameterChartWindow::RecomputeArea() {
+  const TVisualizationControl2D& plot = *FPlot;
+  if (!AreaShown() || !plot.IsViewValid() || plot.width() < 1) return;
+  TAreaKey key;
+  key.From = double(plot.XMin);
+  key.To = double(plot.XMax);
+  key.Count = std::max(2, (plot.width() + kAreaPixelsPerAngle - 1) / kAreaPixelsPerAngle);
+  key.Field = FAreaField;
+  const auto same = [&](const TAreaKey& other) {
+    const Analysis::TFieldRequest &a = key.Field, &b = other.Field;
+    return other.From == key.From && other.To == key.To && other.Count == key.Count &&
+           a.Steps == b.Steps && a.Width == b.Width && a.Height == b.Height && a.XMin == b.XMin &&
+           a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax;
+  };
+  if (FAreaStarted && same(*FAreaStarted) && (FAreaRunner.Running() || FAreaComplete)) return;
+  FAreaStarted = key;
+  FAreaComplete = false;
+  std::vector<double> angles(std::size_t(key.Count));
+  for (int k = 0; k < key.Count; ++k)
+    angles[std::size_t(k)] = double(TKvR(key.From) + (TKvR(k) + 0.5L) *
+                                                         (TKvR(key.To) - TKvR(key.From)) / key.Count);
+  // The curve of another range is not shown on this one's axis.
+  if (FArea->AngleFrom() != key.From || FArea->AngleTo() != key.To)
+    FArea->SetCurve({}, {}, key.From, key.To);
+  FArea->SetNote(AreaNote() + QStringLiteral(" — computing…"));
+  FAreaRunner.Start([this, key, angles](const TJobRunner::TContext& context) {
+    std::vector<double> areas(angles.size(), std::numeric_limits<double>::quiet_NaN());
+    long done = 0;
+    for (const bool coarse : {true, false}) {
+      for (std::size_t k = 0; k < angles.size(); ++k) {
+        if ((k % kAreaCoarse == kAreaCoarse / 2) != coarse) continue;
+        Analysis::TFieldRequest field = key.Field;
+        field.Alpha = angles[k];
+        const std::optional<Analysis::TBoundedArea> area =
+            Analysis::BoundedArea(field, &context.Stop);
+        if (!area) return;
+        areas[k] = area->Area;
+        context.Progress(++done, long(angles.size()));
+      }
+      context.Post([this, key, angles, areas, complete = !coarse]() mutable {
+        FArea->SetCurve(angles, std::move(areas), key.From, key.To);
+        FAreaComplete = complete;
+        if (complete) FArea->SetNote(AreaNote());
+      });
+    }
+  });
 }
