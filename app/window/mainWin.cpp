@@ -19,6 +19,7 @@
 #include "ErrorBox.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
@@ -73,10 +74,8 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Quadrelle"));
   FAnalysis = std::make_unique<TWindowAnalysis>();
-  FAnalysis->ColourWorker.OnError = [this](const QString& Error) { ReportError(Error); };
-  FAnalysis->FieldWorker.OnError = FAnalysis->ColourWorker.OnError;
-  FAnalysis->ManifoldWorker.OnError = FAnalysis->ColourWorker.OnError;
-  FAnalysis->ManifoldImageWorker.OnError = FAnalysis->ColourWorker.OnError;
+  FAnalysis->ManifoldWorker.OnError = [this](const QString& Error) { ReportError(Error); };
+  FAnalysis->ManifoldImageWorker.OnError = FAnalysis->ManifoldWorker.OnError;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -132,6 +131,15 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   exportSource.Folder = [this] { return FPictures->Folder(); };
   exportSource.SetFolder = [this](const QString& Folder) { FPictures->SetFolder(Folder); };
+  TIndicatorOverlaysSource indicatorSource;
+  indicatorSource.StreamedLength = [this] {
+    return FDeepMode ? std::optional(FDeepLength) : std::nullopt;
+  };
+  indicatorSource.ColourByChanged = [this] { ColourByChanged(); };
+  indicatorSource.Folder = exportSource.Folder;
+  indicatorSource.SetFolder = exportSource.SetFolder;
+  FIndicators = std::make_unique<TIndicatorOverlays>(static_cast<IWindowServices&>(*this),
+                                                     std::move(indicatorSource));
   FOrbitExport =
       std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this), std::move(exportSource));
   CreateActions();
@@ -140,8 +148,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateOrbitInspector();
   CreateEditActions();
   for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
-           &FAnalysis->ColourWorker, &FAnalysis->FieldWorker, &FAnalysis->ManifoldWorker,
-           &FAnalysis->ManifoldImageWorker, FPeriodicSearch})
+           &FAnalysis->ManifoldWorker, &FAnalysis->ManifoldImageWorker, FPeriodicSearch})
     runner->SetBoard(&FJobBoard);
   FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
@@ -180,7 +187,8 @@ TfrmMain::~TfrmMain() {
   ShutdownOrbitGens(this);
   delete FDeepView;  // stops and joins its thread
   FDeepView = nullptr;
-  FAnalysis.reset();       // stops and joins the overlays' threads
+  FIndicators.reset();     // stops and joins the overlays' threads
+  FAnalysis.reset();
   delete FPeriodicSearch;  // stops and joins its threads
   FPeriodicSearch = nullptr;
   delete FChartWindow;  // its runners leave the board before the board goes
@@ -304,8 +312,6 @@ void TfrmMain::CreateActions() {
   aGoTo = MakeAction("aGoTo", QStringLiteral("View"), QStringLiteral("&Go to..."));
   aGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   const QString analysis = QStringLiteral("Analysis");
-  aIndicatorMap = MakeAction("aIndicatorMap", analysis, QStringLiteral("&Indicator map..."));
-  aIndicatorMap->setCheckable(true);
   aManifolds = MakeAction("aManifolds", analysis, QStringLiteral("&Manifolds..."));
   aParameterChart =
       MakeAction("aParameterChart", analysis, QStringLiteral("Parameter &chart..."));
@@ -313,34 +319,6 @@ void TfrmMain::CreateActions() {
       MakeAction("aUnstableColour", analysis, QStringLiteral("&Unstable manifold colour..."));
   aStableColour =
       MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
-  aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
-  aExportField->setEnabled(false);  // until an indicator map is complete
-  // Format → Colour orbits by: Random, then each indicator.
-  auto* colourBy = new QActionGroup(this);
-  colourBy->setExclusive(true);
-  auto addColourBy = [&](const char* name, const QString& caption, int indicator) {
-    QAction* item = MakeAction(name, QStringLiteral("Format"), caption);
-    item->setCheckable(true);
-    item->setData(indicator);
-    colourBy->addAction(item);
-    aColourBy.append(item);
-    connect(item, &QAction::triggered, this, [this, indicator] {
-      EndPendingClose();
-      RunGuarded([this, indicator] {
-        SetColourBy(indicator < 0 ? std::nullopt
-                                  : std::optional(static_cast<Analysis::EIndicator>(indicator)));
-      });
-    });
-  };
-  addColourBy("aColourByRandom", QStringLiteral("&Random"), -1);
-  addColourBy("aColourByFli", QStringLiteral("&FLI"), int(Analysis::EIndicator::Fli));
-  addColourBy("aColourByMegno", QStringLiteral("&MEGNO"), int(Analysis::EIndicator::Megno));
-  addColourBy("aColourByDigits", QStringLiteral("&Birkhoff digits"),
-              int(Analysis::EIndicator::Digits));
-  addColourBy("aColourByRotation", QStringLiteral("R&otation number"),
-              int(Analysis::EIndicator::Rotation));
-  addColourBy("aColourByEscape", QStringLiteral("&Escape time"), int(Analysis::EIndicator::Escape));
-  aColourBy.first()->setChecked(true);
   aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
   aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
@@ -384,9 +362,7 @@ void TfrmMain::CreateActions() {
   bind(aCancel, &TfrmMain::aCancelExecute);
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
   bind(aGoTo, &TfrmMain::aGoToExecute);
-  bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aParameterChart, &TfrmMain::aParameterChartExecute);
-  bind(aExportField, &TfrmMain::aExportFieldExecute);
   bind(aManifolds, &TfrmMain::aManifoldsExecute);
   connect(aUnstableColour, &QAction::triggered, this, [this] {
     EndPendingClose();
@@ -406,7 +382,7 @@ void TfrmMain::CreateMenus() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
   FPictures->CreateActions(image);
-  image->addAction(aExportField);
+  QAction* pictures = image->actions().last();
   FOrbitExport->CreateActions(image);
   FSessions->CreateActions(image);
   image->addSeparator();
@@ -438,16 +414,13 @@ void TfrmMain::CreateMenus() {
 
   QMenu* format = bar->addMenu(QStringLiteral("&Format"));
   format->addActions({aColor, aDensityShading, aFramedAxes});
-  QMenu* colourBy = format->addMenu(QStringLiteral("Colour &orbits by"));
-  colourBy->setObjectName(QStringLiteral("ColourOrbitsBy"));
-  colourBy->addActions(aColourBy);
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
   analysis->addActions({aPeriodicOrbits, aFindOrbit});
   analysis->addSeparator();
   analysis->addAction(aSymmetryCurves);
   analysis->addSeparator();
-  analysis->addAction(aIndicatorMap);
+  FIndicators->CreateActions(image, pictures, format, analysis);
   analysis->addSeparator();
   analysis->addActions({aManifolds, aUnstableColour, aStableColour});
   analysis->addSeparator();

@@ -53,12 +53,12 @@ class TOrbitInspectorDock;
 class TSessionFiles;
 class TPictureFiles;
 class TOrbitExport;
+class TIndicatorOverlays;
 struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
 class TPlotMap;
 struct TDeepParams;
-struct TFieldKey;
 struct TManifoldKey;
 struct TWindowAnalysis;
 class TVisualizationControl2D;
@@ -158,8 +158,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void CommitAngle(double Value) override;
 
   // ---- Helpers -----------------------------------------------------------------------
-  void ShowProgress();
-  void HideProgress();
+  void ShowProgress() override;
+  void HideProgress() override;
   // Starts the whole-plane detailed set of orbit length length, with its progress.
   void StartLargeSet(int length);
   // The largest orbit length of a whole-plane detailed set that surely fits the memory the
@@ -187,15 +187,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   bool DeepAsked() const;
   // Draws the "henon" job from the deep picture when one of the current view and size is held.
   bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
-  // ---- Analysis overlays (mainWinIndicators.cpp, mainWinManifolds.cpp) --------------------
-  // Format → Colour orbits by: none for random colours. The orbits are then drawn from the deep
-  // picture with the colours of their starts' indicator over the orbit length, computed on a
-  // worker.
-  void SetColourBy(std::optional<Analysis::EIndicator> Indicator);
-  // Analysis → Indicator map: the view's field of Indicator over Steps steps, computed coarse
-  // to fine on a worker for the current view, size and angle, drawn in place of the orbits.
-  void StartIndicatorMap(Analysis::EIndicator Indicator, int Steps);
-  void StopIndicatorMap();
+  // ---- Analysis overlays (analysis/IndicatorOverlays.h, mainWinManifolds.cpp) -------------
+  // Format → Colour orbits by, Analysis → Indicator map, Image → Export field.
+  TIndicatorOverlays& Indicators() { return *FIndicators; }
   // Analysis → Manifolds of H: each branch Arc long, of the kinds asked for. Raises when H is
   // not hyperbolic.
   void ShowManifoldsOfH(double Arc, bool Unstable, bool Stable);
@@ -205,11 +199,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void ClearManifolds();
   // The colour dialog for the unstable (or stable) curves.
   void ChooseManifoldColour(bool Unstable);
-  void aIndicatorMapExecute();
   // Analysis → Parameter chart (mainWinChart.cpp): its window, made on first use.
   void aParameterChartExecute();
   TParameterChartWindow* ParameterChartWindow() const { return FChartWindow; }
-  void aExportFieldExecute();
   void aManifoldsExecute();
   // Image → Export orbits (files/OrbitExport.h).
   TOrbitExport& OrbitExport() { return *FOrbitExport; }
@@ -251,7 +243,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void AddSymmetryLine();
   void RefreshSymmetryLine();
   // Schedules one FormPaint (several requests before it runs give one paint).
-  void Invalidate();
+  void Invalidate() override;
   // Runs a command; an exception it raises is shown by the standard error report.
   void RunGuarded(const std::function<void()>& Command);
   // The application's standard error report: a modal error box with the message.
@@ -321,13 +313,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
 
-  QAction* aIndicatorMap = nullptr;
   QAction* aParameterChart = nullptr;
-  QAction* aExportField = nullptr;
   QAction* aManifolds = nullptr;
   QAction* aUnstableColour = nullptr;
   QAction* aStableColour = nullptr;
-  QList<QAction*> aColourBy;  // Random, then each indicator (data: its number, −1 for Random)
 
   // ---- State ---------------------------------------------------------------------------
   int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
@@ -429,13 +418,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void UpdateAnalysisJobs();
   // What the plot's frame is drawn from besides the point sets (the scene's layers).
   TSceneFrame WindowFrame() const;
-  // The scale of the colour bar shown, if any.
-  const ColourMaps::TColourScale* ShownColourScale() const;
-  // The indicator colours of the deep picture of Params, when computed for it.
-  const std::vector<TColor>* IndicatorColours(const TDeepParams& Params) const;
-  void RequestColours();
-  void RequestField();
-  void FieldPassArrived(const TFieldKey& Key, int Stride, bool Complete, Analysis::TField Field);
+  // Colour orbits by has changed: the detailed picture turns deep to be coloured, or leaves it.
+  void ColourByChanged();
+  std::unique_ptr<TIndicatorOverlays> FIndicators;
   void StartManifolds(const TManifoldKey& Key);
   // The manifolds' picture to lay over the plot's frame of Map (View: the view it is of), or
   // none yet; one for Map is asked of the worker when the latest is of another.
@@ -485,6 +470,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void RunCommand(const std::function<void()>& Command) override;
   TJobBoard& Board() override { return FJobBoard; }
   TVisualizationControl2D& Plot() override { return *VisualizationControl2D1; }
+  TStatusBar& Status() override { return *StatusBar1; }
   TScene CurrentScene() const override { return CurrentSession(); }
   void OpenScene(const TScene& Scene, const QString& StepName) override;
 

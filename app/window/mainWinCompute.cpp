@@ -10,6 +10,7 @@
 #include "DeepView.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "OrbitGen.h"
@@ -168,7 +169,7 @@ void TfrmMain::aHighResLenExecute() {
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
-  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
+  if (n > LargestFittingLength() || FDensityShading || FIndicators->ColourBy()) {
     StartDeep(n, false);
     return;
   }
@@ -185,7 +186,7 @@ void TfrmMain::aZoomExecute() {
                                        "start, points outside the view dropped):"),
                         SceneLimits::MaxStreamedLength, n))
     return;
-  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
+  if (n > LargestFittingLength() || FDensityShading || FIndicators->ColourBy()) {
     StartDeep(n, true);
     return;
   }
@@ -199,7 +200,7 @@ void TfrmMain::aZoomExecute() {
 }
 
 void TfrmMain::aUnzoomExecute() {
-  if (FDeepMode && (FDensityShading || FAnalysis->ColourBy)) {
+  if (FDeepMode && (FDensityShading || FIndicators->ColourBy())) {
     StartDeep(FHighResLen, false);
     return;
   }
@@ -210,7 +211,7 @@ void TfrmMain::aUnzoomExecute() {
 void TfrmMain::aClearExecute() {
   FOrbitJobs.Stop();
   LeaveDeep();
-  StopIndicatorMap();
+  FIndicators->StopIndicatorMap();
   ClearManifolds();
   ClearSet(FHighRes);
   ClearSet(FOrbits);

@@ -7,6 +7,7 @@
 
 #include "DeepView.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "OrbitGen.h"
 #include "OrbitInspectorDock.h"
 #include "PeriodicOrbitTable.h"
@@ -40,10 +41,7 @@ TScene TfrmMain::CurrentSession() const {
   s.DensityShading = FDensityShading;
   s.FramedAxes = VisualizationControl2D1->FramedAxes;
   s.Orbits = FPickedStarts;
-  s.ColourBy = a.ColourBy;
-  if (a.ColourBy) s.ColourBySteps = a.ColourBySteps;
-  if (a.FieldOn)
-    s.IndicatorMap = TSceneIndicatorMap{a.FieldRequested.Indicator, a.FieldRequested.Steps};
+  FIndicators->AddToScene(s);
   if (FHavePeriodicSearch)
     s.Periodic = TScenePeriodic{FPeriodicRequest.PeriodMin,
                                   FPeriodicRequest.PeriodMax,
@@ -72,10 +70,10 @@ void TfrmMain::ApplySession(const TScene& Session) {
   EndPickPeriodic();
   StopAnimation(true);
   // The overlays of the old session go first.
-  StopIndicatorMap();
+  FIndicators->StopIndicatorMap();
   ClearManifolds();
   ClearPeriodicOrbits();
-  SetColourBy(std::nullopt);
+  FIndicators->SetColourBy(std::nullopt);
 
   // The plot's size (the view's aspect), as Set aspect ratio resizes the window. Every resize
   // (one on its way since the window was shown, too) is handled before the view is set, so
@@ -132,11 +130,8 @@ void TfrmMain::ApplySession(const TScene& Session) {
     StartDeep(s.Deep->Length, s.Deep->Clipped);
   else if (s.DensityShading)
     StartDeep(FHighResLen, false);
-  SetColourBy(s.ColourBy);
-  if (s.ColourBySteps != a.ColourBySteps) {
-    a.ColourBySteps = s.ColourBySteps;
-    RequestColours();
-  }
+  FIndicators->SetColourBy(s.ColourBy);
+  FIndicators->SetColourBySteps(s.ColourBySteps);
 
   // The picked orbits, in their colours, computed at the new angle.
   for (const TSceneOrbit& start : s.Orbits) {
@@ -170,7 +165,8 @@ void TfrmMain::ApplySession(const TScene& Session) {
   }
   FNewtonOrbits = s.NewtonOrbits;
 
-  if (s.IndicatorMap) StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
+  if (s.IndicatorMap)
+    FIndicators->StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
   if (s.Manifolds) {
     const TSceneManifolds& m = *s.Manifolds;
     if (m.OfH)

@@ -115,11 +115,12 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
           QCoreApplication::processEvents();
           TMainWindowProbe p = probe();
           const TWindowAnalysis& a = p.FAnalysis;
+          const TIndicatorState& ind = p.FIndicators;
           const bool deepDone = !p.FDeepMode || (p.FDeepPart && !p.FDeepView->Running());
           return OrbitGenCount.load() == 0 && p.FHaveHighRes && deepDone &&
-                 !a.ManifoldWorker.Running() && !a.FieldWorker.Running() &&
-                 !a.ColourWorker.Running() && (!a.ColourBy || a.HaveColours) &&
-                 (!a.FieldOn || a.FieldComplete) && !p.FPeriodicSearch->Running() &&
+                 !a.ManifoldWorker.Running() && !ind.FieldWorker.Running() &&
+                 !ind.ColourWorker.Running() && (!ind.ColourBy || ind.HaveColours) &&
+                 (!ind.FieldOn || ind.FieldComplete) && !p.FPeriodicSearch->Running() &&
                  p.FPendingFades == 0;
         },
         std::chrono::milliseconds(120000)));

@@ -33,9 +33,10 @@ class MainWindowEdit : public MainWindow {
       QCoreApplication::processEvents();
       TMainWindowProbe p = probe();
       const TWindowAnalysis& a = p.FAnalysis;
+      const TIndicatorState& ind = p.FIndicators;
       return OrbitGenCount.load() == 0 && p.FHaveHighRes &&
              (!p.FDeepMode || !p.FDeepView->Running()) && !a.ManifoldWorker.Running() &&
-             !a.FieldWorker.Running() && !a.ColourWorker.Running() &&
+             !ind.FieldWorker.Running() && !ind.ColourWorker.Running() &&
              !p.FPeriodicSearch->Running() && p.FPendingFades == 0;
     }));
     w().EndMoveTimer();

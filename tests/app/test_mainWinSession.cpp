@@ -56,8 +56,9 @@ class MainWindowSession : public MainWindow {
     ASSERT_TRUE(WaitUntil([&] {
       QCoreApplication::processEvents();
       const TWindowAnalysis& a = probe().FAnalysis;
+      const TIndicatorState& ind = probe().FIndicators;
       return OrbitGenCount.load() == 0 && probe().FHaveHighRes && !a.ManifoldWorker.Running() &&
-             !a.FieldWorker.Running() && probe().FPendingFades == 0;
+             !ind.FieldWorker.Running() && probe().FPendingFades == 0;
     }));
     QCoreApplication::processEvents();
   }

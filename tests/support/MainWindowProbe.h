@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "IndicatorOverlays.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "StatusBar.h"
@@ -53,13 +54,14 @@ class TMainWindowProbe {
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
         aDensityShading(Window.aDensityShading),
-        aIndicatorMap(Window.aIndicatorMap),
+        aIndicatorMap(Window.FIndicators->aIndicatorMap),
         aParameterChart(Window.aParameterChart),
-        aExportField(Window.aExportField),
+        aExportField(Window.FIndicators->aExportField),
         aManifolds(Window.aManifolds),
         aUnstableColour(Window.aUnstableColour),
         aStableColour(Window.aStableColour),
-        aColourBy(Window.aColourBy),
+        aColourBy(Window.FIndicators->aColourBy),
+        FIndicators(Window.FIndicators->FState),
         FAnalysis(*Window.FAnalysis),
         aPeriodicOrbits(Window.aPeriodicOrbits),
         aFindOrbit(Window.aFindOrbit),
@@ -142,6 +144,7 @@ class TMainWindowProbe {
   QAction*& aUnstableColour;
   QAction*& aStableColour;
   QList<QAction*>& aColourBy;
+  TIndicatorState& FIndicators;
   TWindowAnalysis& FAnalysis;
   QAction*& aPeriodicOrbits;
   QAction*& aFindOrbit;

@@ -1,7 +1,5 @@
-// What the main window shows from the analysis library, beside the grid's orbits: the orbits
-// coloured by an indicator of their starts, the indicator map of the view, and the manifolds of
-// a hyperbolic point, each computed on its own worker (latest request wins), with the state the
-// window paints from.
+// What the main window shows of the manifolds of a hyperbolic point, computed on workers of their
+// own (latest request wins), with the state the window paints from.
 #pragma once
 
 #include <QColor>
@@ -14,21 +12,9 @@
 
 #include "AnalysisWorker.h"
 #include "ColorModels.h"
-#include "ColourMaps.h"
-#include "Indicators.h"
 #include "KvStruct.h"
 #include "ManifoldCurves.h"
 #include "Manifolds.h"
-
-// What an indicator map is of.
-struct TFieldKey {
-  Analysis::EIndicator Indicator = Analysis::EIndicator::Fli;
-  int Steps = 1000;
-  double Angle = 0;
-  std::array<TKvR, 4> View{};
-  int Width = 0, Height = 0;
-  bool operator==(const TFieldKey&) const = default;
-};
 
 // What manifolds are of.
 struct TManifoldKey {
@@ -44,35 +30,7 @@ struct TManifoldKey {
 };
 
 struct TWindowAnalysis {
-  using TFieldKey = ::TFieldKey;
   using TManifoldKey = ::TManifoldKey;
-
-  // ---- Format → Colour orbits by ----------------------------------------------------------
-  std::optional<Analysis::EIndicator> ColourBy;  // none: random colours
-  int ColourBySteps = 0;  // the steps of its indicator; 0: the orbit length
-  TAnalysisWorker ColourWorker;
-  // The colours of the grid's orbits, for the angle and steps they were computed for.
-  std::vector<TColor> Colours;
-  ColourMaps::TColourScale ColourScale;
-  double ColoursAngle = 0;
-  int ColoursSteps = 0;
-  bool HaveColours = false;
-
-  // ---- Analysis → Indicator map -----------------------------------------------------------
-  bool FieldOn = false;
-  TFieldKey FieldRequested;  // of the latest request
-  TAnalysisWorker FieldWorker;
-  // The latest pass received: its field, its stride, its picture and scale, and what it is of.
-  Analysis::TField Field;
-  int FieldStride = 0;  // 0: none yet
-  bool FieldComplete = false;
-  // The latest request was aborted: it is asked again only for another view, angle or size, or
-  // by the menu, not when the same view settles once more.
-  bool FieldStopped = false;
-  TFieldKey FieldShown;
-  QImage FieldImage;
-  ColourMaps::TColourScale FieldScale;
-  std::vector<int> FieldPasses;  // the strides of the request's passes as they arrived
 
   // ---- Analysis → Manifolds ---------------------------------------------------------------
   bool ManifoldsOn = false;
