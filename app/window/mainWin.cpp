@@ -28,12 +28,13 @@
 #include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "ParameterChartWindow.h"
+#include "PeriodicOrbitTable.h"
 #include "PeriodicSearch.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
+#include "ManifoldOverlay.h"
 namespace {
 
 constexpr int kPlotWidth = 1104;
@@ -73,9 +74,6 @@ class TKeypadShortcutFilter : public QObject {
 TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Quadrelle"));
-  FAnalysis = std::make_unique<TWindowAnalysis>();
-  FAnalysis->ManifoldWorker.OnError = [this](const QString& Error) { ReportError(Error); };
-  FAnalysis->ManifoldImageWorker.OnError = FAnalysis->ManifoldWorker.OnError;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -94,7 +92,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
     // draws them at its own size.
     if (frame.Manifolds && JobName == MainPicture::PeriodicJob &&
         &Frame == &VisualizationControl2D1->Frame()) {
-      frame.ManifoldImage = ManifoldImageFor(Map, frame.ManifoldImageView);
+      frame.ManifoldImage = FManifolds->ImageFor(Map, frame.ManifoldImageView);
       frame.Manifolds = nullptr;
     }
     return PaintSceneJob(frame, JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
@@ -140,6 +138,15 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   indicatorSource.SetFolder = exportSource.SetFolder;
   FIndicators = std::make_unique<TIndicatorOverlays>(static_cast<IWindowServices&>(*this),
                                                      std::move(indicatorSource));
+  TManifoldOverlaySource manifoldSource;
+  manifoldSource.SelectedOrbit = [this]() -> std::optional<Analysis::TPeriodicOrbit> {
+    if (FSelectedOrbit < 0 || FSelectedOrbit >= int(FOrbitTable->Orbits().size()))
+      return std::nullopt;
+    return FOrbitTable->Orbits()[std::size_t(FSelectedOrbit)];
+  };
+  manifoldSource.ColourDialog = [this]() -> TTessvoldColorDialog& { return *TessvoldColorDialog1; };
+  FManifolds = std::make_unique<TManifoldOverlay>(static_cast<IWindowServices&>(*this),
+                                                  std::move(manifoldSource));
   FOrbitExport =
       std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this), std::move(exportSource));
   CreateActions();
@@ -148,7 +155,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   CreateOrbitInspector();
   CreateEditActions();
   for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
-           &FAnalysis->ManifoldWorker, &FAnalysis->ManifoldImageWorker, FPeriodicSearch})
+           FPeriodicSearch})
     runner->SetBoard(&FJobBoard);
   FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
@@ -188,7 +195,7 @@ TfrmMain::~TfrmMain() {
   delete FDeepView;  // stops and joins its thread
   FDeepView = nullptr;
   FIndicators.reset();     // stops and joins the overlays' threads
-  FAnalysis.reset();
+  FManifolds.reset();
   delete FPeriodicSearch;  // stops and joins its threads
   FPeriodicSearch = nullptr;
   delete FChartWindow;  // its runners leave the board before the board goes
@@ -312,13 +319,8 @@ void TfrmMain::CreateActions() {
   aGoTo = MakeAction("aGoTo", QStringLiteral("View"), QStringLiteral("&Go to..."));
   aGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   const QString analysis = QStringLiteral("Analysis");
-  aManifolds = MakeAction("aManifolds", analysis, QStringLiteral("&Manifolds..."));
   aParameterChart =
       MakeAction("aParameterChart", analysis, QStringLiteral("Parameter &chart..."));
-  aUnstableColour =
-      MakeAction("aUnstableColour", analysis, QStringLiteral("&Unstable manifold colour..."));
-  aStableColour =
-      MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
   aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
   aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
@@ -363,15 +365,6 @@ void TfrmMain::CreateActions() {
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
   bind(aGoTo, &TfrmMain::aGoToExecute);
   bind(aParameterChart, &TfrmMain::aParameterChartExecute);
-  bind(aManifolds, &TfrmMain::aManifoldsExecute);
-  connect(aUnstableColour, &QAction::triggered, this, [this] {
-    EndPendingClose();
-    RunGuarded([this] { ChooseManifoldColour(true); });
-  });
-  connect(aStableColour, &QAction::triggered, this, [this] {
-    EndPendingClose();
-    RunGuarded([this] { ChooseManifoldColour(false); });
-  });
   bind(aPeriodicOrbits, &TfrmMain::aPeriodicOrbitsExecute);
   bind(aFindOrbit, &TfrmMain::aFindOrbitExecute);
   bind(aSymmetryCurves, &TfrmMain::aSymmetryCurvesExecute);
@@ -422,7 +415,7 @@ void TfrmMain::CreateMenus() {
   analysis->addSeparator();
   FIndicators->CreateActions(image, pictures, format, analysis);
   analysis->addSeparator();
-  analysis->addActions({aManifolds, aUnstableColour, aStableColour});
+  FManifolds->CreateActions(analysis);
   analysis->addSeparator();
   analysis->addAction(aParameterChart);
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});

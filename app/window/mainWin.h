@@ -59,8 +59,7 @@ class TPictureWriter;
 class TTessvoldColorDialog;
 class TPlotMap;
 struct TDeepParams;
-struct TManifoldKey;
-struct TWindowAnalysis;
+class TManifoldOverlay;
 class TVisualizationControl2D;
 class TParameterChartWindow;
 
@@ -187,22 +186,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   bool DeepAsked() const;
   // Draws the "henon" job from the deep picture when one of the current view and size is held.
   bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
-  // ---- Analysis overlays (analysis/IndicatorOverlays.h, mainWinManifolds.cpp) -------------
+  // ---- Analysis overlays (analysis/IndicatorOverlays.h, analysis/ManifoldOverlay.h) -------
   // Format → Colour orbits by, Analysis → Indicator map, Image → Export field.
   TIndicatorOverlays& Indicators() { return *FIndicators; }
-  // Analysis → Manifolds of H: each branch Arc long, of the kinds asked for. Raises when H is
-  // not hyperbolic.
-  void ShowManifoldsOfH(double Arc, bool Unstable, bool Stable);
-  // The same for the hyperbolic orbit of period Period through (X, Y) (found again by Newton's
-  // method at each angle).
-  void ShowManifoldsOfOrbit(double X, double Y, int Period, double Arc, bool Unstable, bool Stable);
-  void ClearManifolds();
-  // The colour dialog for the unstable (or stable) curves.
-  void ChooseManifoldColour(bool Unstable);
+  // Analysis → Manifolds and the curves' colours.
+  TManifoldOverlay& Manifolds() { return *FManifolds; }
   // Analysis → Parameter chart (mainWinChart.cpp): its window, made on first use.
   void aParameterChartExecute();
   TParameterChartWindow* ParameterChartWindow() const { return FChartWindow; }
-  void aManifoldsExecute();
   // Image → Export orbits (files/OrbitExport.h).
   TOrbitExport& OrbitExport() { return *FOrbitExport; }
   // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
@@ -314,9 +305,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   QAction* aSymmetryCurves = nullptr;
 
   QAction* aParameterChart = nullptr;
-  QAction* aManifolds = nullptr;
-  QAction* aUnstableColour = nullptr;
-  QAction* aStableColour = nullptr;
 
   // ---- State ---------------------------------------------------------------------------
   int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
@@ -411,23 +399,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void UpdateHistoryActions();
 
   void FormCreate();
-  // The overlays' state and workers (owned).
-  std::unique_ptr<TWindowAnalysis> FAnalysis;
-  static inline const QString ManifoldJob = QStringLiteral("manifolds");
-  // The overlays' jobs of the plot: the manifolds and the colour bar, there while shown.
-  void UpdateAnalysisJobs();
   // What the plot's frame is drawn from besides the point sets (the scene's layers).
   TSceneFrame WindowFrame() const;
   // Colour orbits by has changed: the detailed picture turns deep to be coloured, or leaves it.
   void ColourByChanged();
   std::unique_ptr<TIndicatorOverlays> FIndicators;
-  void StartManifolds(const TManifoldKey& Key);
-  // The manifolds' picture to lay over the plot's frame of Map (View: the view it is of), or
-  // none yet; one for Map is asked of the worker when the latest is of another.
-  const QImage* ManifoldImageFor(const TPlotMap& Map, std::array<TKvR, 4>& View);
-  void RequestManifolds(TManifoldKey Key);
+  std::unique_ptr<TManifoldOverlay> FManifolds;
   // After a move or a new angle: the overlays follow the view and the angle.
-  void ManifoldsViewSettled();
   void AnalysisViewSettled();
   void AnalysisAngleChanged(bool WithLargeSet);
   void AnalysisAbort();

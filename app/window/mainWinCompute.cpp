@@ -21,7 +21,7 @@
 #include "PeriodicSearch.h"
 #include "OrbitInspectorDock.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
+#include "ManifoldOverlay.h"
 #include "mainWin.h"
 
 namespace {
@@ -212,7 +212,7 @@ void TfrmMain::aClearExecute() {
   FOrbitJobs.Stop();
   LeaveDeep();
   FIndicators->StopIndicatorMap();
-  ClearManifolds();
+  FManifolds->ClearManifolds();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FPickedOrbits.clear();

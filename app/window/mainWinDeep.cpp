@@ -11,7 +11,6 @@
 #include "Random.h"
 #include "SceneLayers.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 void TfrmMain::StartDeep(int Length, bool Clipped) {

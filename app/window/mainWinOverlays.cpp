@@ -1,25 +1,18 @@
 // The main window's overlays over the grid's orbits (the indicators, the manifolds, the periodic
 // orbits): the layers of the plot's frame, and the overlays following the view and the angle.
-#include <cmath>
-
 #include "IndicatorOverlays.h"
+#include "ManifoldOverlay.h"
 #include "PeriodicOrbitTable.h"
 #include "SceneRender.h"
-#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 // ---- The frame's layers ----------------------------------------------------------------------
 
-void TfrmMain::UpdateAnalysisJobs() { Invalidate(); }
-
 TSceneFrame TfrmMain::WindowFrame() const {
-  const TWindowAnalysis& a = *FAnalysis;
   TSceneFrame frame;
   FIndicators->AddToFrame(frame);
   frame.SymmetryCurves = FSymmetryCurves;
-  if (a.ManifoldsOn && a.HaveManifolds && a.Manifolds->Ok) frame.Manifolds = a.Manifolds.get();
-  frame.Unstable = a.UnstableColour;
-  frame.Stable = a.StableColour;
+  FManifolds->AddToFrame(frame);
   frame.Periodic = &FOrbitTable->Orbits();
   frame.SelectedPeriodic = FSelectedOrbit;
   return frame;
@@ -51,22 +44,17 @@ void TfrmMain::AnalysisViewSettled() {
     FDetailedCleared = false;
   }
   FIndicators->ViewSettled();
-  ManifoldsViewSettled();
+  FManifolds->ViewSettled();
 }
 
 void TfrmMain::AnalysisAngleChanged(bool WithLargeSet) {
-  TWindowAnalysis& a = *FAnalysis;
   // The orbits of the new angle are coloured once their detailed picture is asked for.
   if (FIndicators->ColourBy() && WithLargeSet) StartDeep(FHighResLen, false);
   FIndicators->AngleChanged();
-  if (a.ManifoldsOn) {
-    RequestManifolds(a.ManifoldsRequested);
-  }
+  FManifolds->AngleChanged();
 }
 
 void TfrmMain::AnalysisAbort() {
-  TWindowAnalysis& a = *FAnalysis;
   FIndicators->Abort();
-  a.ManifoldWorker.Stop();
-  a.ManifoldsRequested.Angle = std::nan("");
+  FManifolds->Abort();
 }

@@ -12,21 +12,14 @@
 #include "OrbitInspectorDock.h"
 #include "PeriodicOrbitTable.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
+#include "ManifoldOverlay.h"
 #include "SceneLayers.h"
 #include "mainWin.h"
-
-namespace {
-
-std::uint32_t RgbOf(const QColor& Colour) { return Colour.rgb() & 0xFFFFFFu; }
-
-}  // namespace
 
 // ---- The session of the window -------------------------------------------------------------
 
 TScene TfrmMain::CurrentSession() const {
   const TVisualizationControl2D& plot = *VisualizationControl2D1;
-  const TWindowAnalysis& a = *FAnalysis;
   TScene s;
   s.Angle = GetAngle();
   s.Length = FHighResLen;
@@ -49,13 +42,7 @@ TScene TfrmMain::CurrentSession() const {
                                    FPeriodicRequest.YMin, FPeriodicRequest.YMax}};
   s.NewtonOrbits = FNewtonOrbits;
   s.SymmetryCurves = HasSymmetryParabola();
-  if (a.ManifoldsOn) {
-    const TManifoldKey& key = a.ManifoldsRequested;
-    s.Manifolds = TSceneManifolds{key.OfH, key.StartX,   key.StartY, key.Period,
-                                    key.Arc, key.Unstable, key.Stable};
-  }
-  s.UnstableRgb = RgbOf(a.UnstableColour);
-  s.StableRgb = RgbOf(a.StableColour);
+  FManifolds->AddToScene(s);
   return s;
 }
 
@@ -63,7 +50,6 @@ TScene TfrmMain::CurrentSession() const {
 void TfrmMain::ApplySession(const TScene& Session) {
   const TScene& s = Session;
   TVisualizationControl2D& plot = *VisualizationControl2D1;
-  TWindowAnalysis& a = *FAnalysis;
   EndPickCentre();
   EndPickOrbit();
   EndPickAnimOrbit();
@@ -71,7 +57,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
   StopAnimation(true);
   // The overlays of the old session go first.
   FIndicators->StopIndicatorMap();
-  ClearManifolds();
+  FManifolds->ClearManifolds();
   ClearPeriodicOrbits();
   FIndicators->SetColourBy(std::nullopt);
 
@@ -108,8 +94,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
 
   SetOrbitColourSeed(s.Seed);
   FOrbitColor = s.OrbitColour;
-  a.UnstableColour = QColor(QRgb(s.UnstableRgb));
-  a.StableColour = QColor(QRgb(s.StableRgb));
+  FManifolds->SetColours(s);
   if (HasSymmetryLine() != s.SymmetryLine) aSymmetryExecute();
   SetFramedAxes(s.FramedAxes);
   if (HasSymmetryParabola() != s.SymmetryCurves) aSymmetryCurvesExecute();
@@ -170,9 +155,9 @@ void TfrmMain::ApplySession(const TScene& Session) {
   if (s.Manifolds) {
     const TSceneManifolds& m = *s.Manifolds;
     if (m.OfH)
-      ShowManifoldsOfH(m.Arc, m.Unstable, m.Stable);
+      FManifolds->ShowManifoldsOfH(m.Arc, m.Unstable, m.Stable);
     else
-      ShowManifoldsOfOrbit(m.X, m.Y, m.Period, m.Arc, m.Unstable, m.Stable);
+      FManifolds->ShowManifoldsOfOrbit(m.X, m.Y, m.Period, m.Arc, m.Unstable, m.Stable);
   }
   Invalidate();
 }

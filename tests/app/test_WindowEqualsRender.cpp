@@ -114,7 +114,7 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
         [&] {
           QCoreApplication::processEvents();
           TMainWindowProbe p = probe();
-          const TWindowAnalysis& a = p.FAnalysis;
+          const TManifoldState& a = p.FManifolds;
           const TIndicatorState& ind = p.FIndicators;
           const bool deepDone = !p.FDeepMode || (p.FDeepPart && !p.FDeepView->Running());
           return OrbitGenCount.load() == 0 && p.FHaveHighRes && deepDone &&
@@ -129,7 +129,7 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
     // The manifolds' picture of the settled frame, drawn on its worker, laid over it.
     ASSERT_TRUE(WaitUntil([&] {
       QCoreApplication::processEvents();
-      const TWindowAnalysis& a = probe().FAnalysis;
+      const TManifoldState& a = probe().FManifolds;
       return !a.ManifoldImageWorker.Running();
     }));
     w().FormPaint();

@@ -32,7 +32,7 @@ class MainWindowEdit : public MainWindow {
     ASSERT_TRUE(WaitUntil([&] {
       QCoreApplication::processEvents();
       TMainWindowProbe p = probe();
-      const TWindowAnalysis& a = p.FAnalysis;
+      const TManifoldState& a = p.FManifolds;
       const TIndicatorState& ind = p.FIndicators;
       return OrbitGenCount.load() == 0 && p.FHaveHighRes &&
              (!p.FDeepMode || !p.FDeepView->Running()) && !a.ManifoldWorker.Running() &&
@@ -75,7 +75,7 @@ TEST_F(MainWindowEdit, EachEditIsUndoneAndRedoneExactly) {
        }},
       {"Manifolds",
        [](MainWindowEdit&, TfrmMain& w, TMainWindowProbe) {
-         w.ShowManifoldsOfH(3, true, true);
+         w.Manifolds().ShowManifoldsOfH(3, true, true);
          w.SceneEdited(QStringLiteral("Manifolds"));
        }},
   };
@@ -107,7 +107,7 @@ TEST_F(MainWindowEdit, UndoAcrossAnAngleChangeRestoresPicksAndOverlays) {
   SettleStartUp();
   probe().aSpecificOrbit->trigger();
   Click(QPoint(plot().width() / 2 + 30, plot().height() / 2 + 10));
-  w().ShowManifoldsOfH(2, true, false);
+  w().Manifolds().ShowManifoldsOfH(2, true, false);
   w().SceneEdited(QStringLiteral("Manifolds"));
   Analysis::TOrbitSearch search;
   search.PeriodMin = 1;
@@ -127,8 +127,8 @@ TEST_F(MainWindowEdit, UndoAcrossAnAngleChangeRestoresPicksAndOverlays) {
   EXPECT_TRUE(w().CurrentSession() == before);
   EXPECT_EQ(probe().FPickedStarts.size(), 1u);
   EXPECT_FALSE(probe().FOrbits.RealVectors.empty());
-  EXPECT_TRUE(probe().FAnalysis.ManifoldsOn);
-  EXPECT_TRUE(probe().FAnalysis.HaveManifolds);
+  EXPECT_TRUE(probe().FManifolds.ManifoldsOn);
+  EXPECT_TRUE(probe().FManifolds.HaveManifolds);
 
   // A new edit after an undo leaves nothing to redo.
   probe().aFade->trigger();

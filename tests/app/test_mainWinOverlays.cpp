@@ -39,7 +39,7 @@ class WindowOverlays : public MainWindow {
     MainWindow::TearDown();
     SetOrbitColourSeed(std::nullopt);
   }
-  TWindowAnalysis& a() { return probe().FAnalysis; }
+  TManifoldState& a() { return probe().FManifolds; }
   TIndicatorState& ind() { return probe().FIndicators; }
   void Start() {
     Create();
@@ -292,7 +292,7 @@ TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
 // zoom, in the colours chosen with the colour dialog; Clear removes them.
 TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) {
   Start();
-  w().ShowManifoldsOfH(3, true, true);
+  w().Manifolds().ShowManifoldsOfH(3, true, true);
   EXPECT_FALSE(a().HaveManifolds);  // on the worker
   ASSERT_TRUE(ManifoldsDone());
   ASSERT_TRUE(a().Manifolds->Ok);
@@ -350,7 +350,7 @@ TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) 
 // that view.
 TEST_F(WindowOverlays, AWheelNotchLaysTheManifoldsPictureOverTheFrame) {
   Start();
-  w().ShowManifoldsOfH(3, true, true);
+  w().Manifolds().ShowManifoldsOfH(3, true, true);
   ASSERT_TRUE(ManifoldsDone());
   const std::array<TKvR, 4> before = a().ManifoldImageShown.View;
   const QPointF h = H(kAngle);
@@ -378,7 +378,7 @@ namespace {
 TEST_F(WindowOverlays, ManifoldsCutShortByThePointLimitSaySo) {
   Start();
   a().MaxManifoldPoints = 0;  // 1000 points a branch
-  w().ShowManifoldsOfH(60, true, false);
+  w().Manifolds().ShowManifoldsOfH(60, true, false);
   ASSERT_TRUE(ManifoldsDone());
   ASSERT_TRUE(a().Manifolds->Ok);
   bool truncated = false;
@@ -401,7 +401,7 @@ TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
     if (orbit.Kind == Analysis::EOrbitKind::Hyperbolic) hyperbolic = &orbit;
   ASSERT_NE(hyperbolic, nullptr);
   const double x = double(hyperbolic->Points[0].X), y = double(hyperbolic->Points[0].Y);
-  w().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
+  w().Manifolds().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
   ASSERT_TRUE(ManifoldsDone());
   ASSERT_TRUE(a().Manifolds->Ok) << a().Manifolds->Reason;
   // Both sides of the unstable branch at each of the five points.

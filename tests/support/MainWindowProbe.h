@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "IndicatorOverlays.h"
+#include "ManifoldOverlay.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "StatusBar.h"
-#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 class TMainWindowProbe {
@@ -57,12 +57,12 @@ class TMainWindowProbe {
         aIndicatorMap(Window.FIndicators->aIndicatorMap),
         aParameterChart(Window.aParameterChart),
         aExportField(Window.FIndicators->aExportField),
-        aManifolds(Window.aManifolds),
-        aUnstableColour(Window.aUnstableColour),
-        aStableColour(Window.aStableColour),
+        aManifolds(Window.FManifolds->aManifolds),
+        aUnstableColour(Window.FManifolds->aUnstableColour),
+        aStableColour(Window.FManifolds->aStableColour),
         aColourBy(Window.FIndicators->aColourBy),
         FIndicators(Window.FIndicators->FState),
-        FAnalysis(*Window.FAnalysis),
+        FManifolds(Window.FManifolds->FState),
         aPeriodicOrbits(Window.aPeriodicOrbits),
         aFindOrbit(Window.aFindOrbit),
         aSymmetryCurves(Window.aSymmetryCurves),
@@ -145,7 +145,7 @@ class TMainWindowProbe {
   QAction*& aStableColour;
   QList<QAction*>& aColourBy;
   TIndicatorState& FIndicators;
-  TWindowAnalysis& FAnalysis;
+  TManifoldState& FManifolds;
   QAction*& aPeriodicOrbits;
   QAction*& aFindOrbit;
   QAction*& aSymmetryCurves;
