@@ -28,8 +28,7 @@
 #include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "ParameterChartWindow.h"
-#include "PeriodicOrbitTable.h"
-#include "PeriodicSearch.h"
+#include "PeriodicOrbitsPanel.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
@@ -139,24 +138,24 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   FIndicators = std::make_unique<TIndicatorOverlays>(static_cast<IWindowServices&>(*this),
                                                      std::move(indicatorSource));
   TManifoldOverlaySource manifoldSource;
-  manifoldSource.SelectedOrbit = [this]() -> std::optional<Analysis::TPeriodicOrbit> {
-    if (FSelectedOrbit < 0 || FSelectedOrbit >= int(FOrbitTable->Orbits().size()))
-      return std::nullopt;
-    return FOrbitTable->Orbits()[std::size_t(FSelectedOrbit)];
-  };
+  manifoldSource.SelectedOrbit = [this] { return FPeriodic->SelectedOrbit(); };
   manifoldSource.ColourDialog = [this]() -> TTessvoldColorDialog& { return *TessvoldColorDialog1; };
   FManifolds = std::make_unique<TManifoldOverlay>(static_cast<IWindowServices&>(*this),
                                                   std::move(manifoldSource));
+  TPeriodicOrbitsSource periodicSource;
+  periodicSource.BeginPick = [this] { BeginPickPeriodic(); };
+  periodicSource.SceneEdited = [this](const QString& Name) { SceneEdited(Name); };
+  periodicSource.Folder = exportSource.Folder;
+  FPeriodic = std::make_unique<TPeriodicOrbitsPanel>(static_cast<IWindowServices&>(*this),
+                                                     std::move(periodicSource));
+  FPeriodic->OnDockToggled = [this] { FDockToggled = true; };
   FOrbitExport =
       std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this), std::move(exportSource));
   CreateActions();
   CreateMenus();
-  CreateOrbitDock();
+  WatchPlotResizes();
   CreateOrbitInspector();
   CreateEditActions();
-  for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
-           FPeriodicSearch})
-    runner->SetBoard(&FJobBoard);
   FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
 
@@ -183,7 +182,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
 TfrmMain::~TfrmMain() {
   FJobBoard.OnChange = nullptr;  // the status bar goes with the window
   // The docks hide as the window goes: nothing of the window hears them from here on.
-  if (FOrbitDock) FOrbitDock->disconnect(this);
+  if (FPeriodic) FPeriodic->OnDockToggled = nullptr;
   if (FInspector) FInspector->OnDockToggled = nullptr;
   // Pictures handed over are written before the window goes.
   FPictures.reset();
@@ -196,8 +195,7 @@ TfrmMain::~TfrmMain() {
   FDeepView = nullptr;
   FIndicators.reset();     // stops and joins the overlays' threads
   FManifolds.reset();
-  delete FPeriodicSearch;  // stops and joins its threads
-  FPeriodicSearch = nullptr;
+  FPeriodic.reset();  // stops and joins the search's threads
   delete FChartWindow;  // its runners leave the board before the board goes
   FChartWindow = nullptr;
   if (FAngleWindow) {
@@ -321,10 +319,6 @@ void TfrmMain::CreateActions() {
   const QString analysis = QStringLiteral("Analysis");
   aParameterChart =
       MakeAction("aParameterChart", analysis, QStringLiteral("Parameter &chart..."));
-  aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
-  aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
-  aFindOrbit->setShortcut(QKeySequence(Qt::Key_P));
   aSymmetryCurves = MakeAction("aSymmetryCurves", analysis, QStringLiteral("&Symmetry curves"));
   aSymmetryCurves->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
   aSymmetryCurves->setCheckable(true);
@@ -365,8 +359,6 @@ void TfrmMain::CreateActions() {
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
   bind(aGoTo, &TfrmMain::aGoToExecute);
   bind(aParameterChart, &TfrmMain::aParameterChartExecute);
-  bind(aPeriodicOrbits, &TfrmMain::aPeriodicOrbitsExecute);
-  bind(aFindOrbit, &TfrmMain::aFindOrbitExecute);
   bind(aSymmetryCurves, &TfrmMain::aSymmetryCurvesExecute);
 }
 
@@ -409,7 +401,7 @@ void TfrmMain::CreateMenus() {
   format->addActions({aColor, aDensityShading, aFramedAxes});
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
-  analysis->addActions({aPeriodicOrbits, aFindOrbit});
+  FPeriodic->CreateActions(analysis);
   analysis->addSeparator();
   analysis->addAction(aSymmetryCurves);
   analysis->addSeparator();

@@ -42,9 +42,7 @@ class QMenu;
 class QDockWidget;
 class QImage;
 class QTableView;
-class TPeriodicOrbitProxy;
-class TPeriodicOrbitTable;
-class TPeriodicSearch;
+class TPeriodicOrbitsPanel;
 class QProgressBar;
 class QProgressDialog;
 class TDeepView;
@@ -133,7 +131,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void aGoToExecute();
   // Format → Framed axes: an axis out of view drawn along the plot's edge.
   void SetFramedAxes(bool On);
-  void aPeriodicOrbitsExecute();
   void aFindOrbitExecute() { BeginPickPeriodic(); }
   void aSymmetryCurvesExecute();
 
@@ -196,27 +193,10 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   TParameterChartWindow* ParameterChartWindow() const { return FChartWindow; }
   // Image → Export orbits (files/OrbitExport.h).
   TOrbitExport& OrbitExport() { return *FOrbitExport; }
-  // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
-  // Searches for the symmetric periodic orbits of Search at the current angle on a thread
-  // (superseding a running search); the table shows "computing…" until they arrive. The search
-  // is made again whenever the angle changes.
-  void StartPeriodicSearch(const Analysis::TOrbitSearch& Search);
-  // Newton's method from Point for an orbit of period Period at the current angle: the orbit is
-  // added to the table and selected, or the status bar tells why none was found.
-  void FindOrbitNear(TKvR X, TKvR Y, int Period);
-  // The least period (up to the longest Newton's method takes) after which the orbit of (X, Y)
-  // comes back within kPeriodicPointTolerance of it; 0 when it does not.
-  static int PeriodOfPoint(TKvR X, TKvR Y);
-  static constexpr double kPeriodicPointTolerance = 1e-9;
-  // The periodic orbits' table: its selected rows (all when none) on the clipboard as tab
-  // separated text, or all of them in a CSV file chosen in the file dialog.
-  void CopyPeriodicOrbits();
-  void ExportPeriodicOrbitsCsv();
-  // Selects the table's row of the orbit with index Orbit (in the table's model) and
-  // highlights it; -1 selects none.
-  void SelectPeriodicOrbit(int Orbit);
-  // The view centred on the first point of the orbit with index Orbit, its size kept.
-  void CentreOnPeriodicOrbit(int Orbit);
+  // ---- Periodic orbits (analysis/PeriodicOrbitsPanel.h) -----------------------------------
+  // Analysis → Periodic orbits and Find orbit here, their dock and table.
+  TPeriodicOrbitsPanel& Periodic() { return *FPeriodic; }
+  // Analysis → Symmetry curves (mainWinAnalysis.cpp).
   bool HasSymmetryParabola() const;
   void BeginPickPeriodic();
   void EndPickPeriodic();
@@ -300,8 +280,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   QAction* aDensityShading = nullptr;
   QAction* aFramedAxes = nullptr;
   QAction* aGoTo = nullptr;
-  QAction* aPeriodicOrbits = nullptr;
-  QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
 
   QAction* aParameterChart = nullptr;
@@ -335,20 +313,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   QImage FDeepOverlay;                   // its orbits (DeepOverlay), laid over the frame
   // When ≥ 0, LargestFittingLength returns it (tests make a small length count as not fitting).
   int FFittingLengthLimit = -1;
-  // Periodic orbits: the search on its thread, the last search asked for (made again for a
-  // new angle), the dock with the table of the orbits and the orbit highlighted.
-  TPeriodicSearch* FPeriodicSearch = nullptr;  // owned
-  bool FHavePeriodicSearch = false;
-  Analysis::TOrbitSearch FPeriodicRequest;
-  QDockWidget* FOrbitDock = nullptr;
-  QTableView* FOrbitView = nullptr;
-  TPeriodicOrbitTable* FOrbitTable = nullptr;
-  TPeriodicOrbitProxy* FOrbitProxy = nullptr;
-  int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
-  bool FPickPeriodic = false;
-  int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
-  // The orbits "Find orbit here" added to the table, as the scene holds them.
-  std::vector<TSceneNewtonOrbit> FNewtonOrbits;
+  std::unique_ptr<TPeriodicOrbitsPanel> FPeriodic;
+  bool FPickPeriodic = false;  // Find orbit here waits for its point
   bool FSymmetryCurves = false;  // Analysis → Symmetry curves
 
   // The document: the scene shown and its steps; the window's first settled scene starts it.
@@ -415,19 +381,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();
-  void CreateOrbitDock();
-  // Shows the dock of periodic orbits, the window wider by its width where the screen has room.
-  void ShowOrbitDock();
-  // The dock shown widens (as far as the window allows) until no column of the table is cut.
-  void FitOrbitDock();
-  QList<int> SelectedPeriodicRows() const;
+  // The plot's resizes by the window's layout alone (a dock shown, hidden or resized) keep its
+  // scale (KeepPlotScale); the window's own fit the view to the new shape.
+  void WatchPlotResizes();
   // The plot resized from Old to New (logical pixels) by the layout alone: the view keeps its
   // centre and its units per pixel.
   void KeepPlotScale(QSize Old, QSize New);
   QSize FPlotResizeWindowSize;  // the window's size at the plot's last resize
   bool FDockToggled = false;    // a dock was shown or hidden since the last FormResize
-  // The periodic orbits go from the table and the picture; the running search stops.
-  void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small
   // set computed, and with WithLargeSet the large set too.
   void ChangeAngle(double Value, bool WithLargeSet);

@@ -17,8 +17,7 @@
 #include "OrbitGrid.h"
 #include "ParameterChartWindow.h"
 #include "OrbitMessages.h"
-#include "PeriodicOrbitTable.h"
-#include "PeriodicSearch.h"
+#include "PeriodicOrbitsPanel.h"
 #include "OrbitInspectorDock.h"
 #include "VisualizationControl2D.h"
 #include "ManifoldOverlay.h"
@@ -220,7 +219,7 @@ void TfrmMain::aClearExecute() {
   FFades = FPendingFades = 0;
   FInspector->Clear();
   StopAnimation(true);
-  ClearPeriodicOrbits();
+  FPeriodic->ClearPeriodicOrbits();
   FHaveHighRes = false;
   FDetailedCleared = true;  // computed again once the view changes
   StatusBar1->HideProgress(TStatusBar::TOutcome::Cleared);
@@ -232,10 +231,7 @@ void TfrmMain::aAbortExecute() {
   AbortDeep();  // deep mode stays: the last deep picture, if any, is still shown
   AnalysisAbort();
   FInspector->Abort();
-  if (FPeriodicSearch->Running()) {
-    FPeriodicSearch->Stop();
-    FOrbitTable->SetStatus(QStringLiteral("aborted"));
-  }
+  FPeriodic->Abort();
   if (FChartWindow) FChartWindow->Abort();
   StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

@@ -2,7 +2,7 @@
 // orbits): the layers of the plot's frame, and the overlays following the view and the angle.
 #include "IndicatorOverlays.h"
 #include "ManifoldOverlay.h"
-#include "PeriodicOrbitTable.h"
+#include "PeriodicOrbitsPanel.h"
 #include "SceneRender.h"
 #include "mainWin.h"
 
@@ -13,8 +13,7 @@ TSceneFrame TfrmMain::WindowFrame() const {
   FIndicators->AddToFrame(frame);
   frame.SymmetryCurves = FSymmetryCurves;
   FManifolds->AddToFrame(frame);
-  frame.Periodic = &FOrbitTable->Orbits();
-  frame.SelectedPeriodic = FSelectedOrbit;
+  FPeriodic->AddToFrame(frame);
   return frame;
 }
 

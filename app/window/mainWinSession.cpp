@@ -10,7 +10,7 @@
 #include "IndicatorOverlays.h"
 #include "OrbitGen.h"
 #include "OrbitInspectorDock.h"
-#include "PeriodicOrbitTable.h"
+#include "PeriodicOrbitsPanel.h"
 #include "VisualizationControl2D.h"
 #include "ManifoldOverlay.h"
 #include "SceneLayers.h"
@@ -35,12 +35,7 @@ TScene TfrmMain::CurrentSession() const {
   s.FramedAxes = VisualizationControl2D1->FramedAxes;
   s.Orbits = FPickedStarts;
   FIndicators->AddToScene(s);
-  if (FHavePeriodicSearch)
-    s.Periodic = TScenePeriodic{FPeriodicRequest.PeriodMin,
-                                  FPeriodicRequest.PeriodMax,
-                                  {FPeriodicRequest.XMin, FPeriodicRequest.XMax,
-                                   FPeriodicRequest.YMin, FPeriodicRequest.YMax}};
-  s.NewtonOrbits = FNewtonOrbits;
+  FPeriodic->AddToScene(s);
   s.SymmetryCurves = HasSymmetryParabola();
   FManifolds->AddToScene(s);
   return s;
@@ -58,7 +53,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
   // The overlays of the old session go first.
   FIndicators->StopIndicatorMap();
   FManifolds->ClearManifolds();
-  ClearPeriodicOrbits();
+  FPeriodic->ClearPeriodicOrbits();
   FIndicators->SetColourBy(std::nullopt);
 
   // The plot's size (the view's aspect), as Set aspect ratio resizes the window. Every resize
@@ -140,15 +135,15 @@ void TfrmMain::ApplySession(const TScene& Session) {
     search.XMax = s.Periodic->Window[1];
     search.YMin = s.Periodic->Window[2];
     search.YMax = s.Periodic->Window[3];
-    StartPeriodicSearch(search);
+    FPeriodic->StartPeriodicSearch(search);
   }
   // The orbits found by Newton's method, found again from their points.
   for (const TSceneNewtonOrbit& orbit : s.NewtonOrbits) {
     const Analysis::TNewtonResult found =
         Analysis::FindOrbitNear(Analysis::TMap(s.Angle), {orbit.X, orbit.Y}, orbit.Period);
-    if (found.Ok) FOrbitTable->AddNewtonOrbit(found.Orbit);
+    if (found.Ok) FPeriodic->AddNewtonOrbit(found.Orbit);
   }
-  FNewtonOrbits = s.NewtonOrbits;
+  FPeriodic->SetNewtonOrbits(s.NewtonOrbits);
 
   if (s.IndicatorMap)
     FIndicators->StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);

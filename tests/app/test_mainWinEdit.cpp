@@ -112,7 +112,7 @@ TEST_F(MainWindowEdit, UndoAcrossAnAngleChangeRestoresPicksAndOverlays) {
   Analysis::TOrbitSearch search;
   search.PeriodMin = 1;
   search.PeriodMax = 4;
-  w().StartPeriodicSearch(search);
+  w().Periodic().StartPeriodicSearch(search);
   w().SceneEdited(QStringLiteral("Periodic orbits"));
   Settle();
   const TScene before = w().CurrentSession();

@@ -8,6 +8,7 @@
 
 #include "IndicatorOverlays.h"
 #include "ManifoldOverlay.h"
+#include "PeriodicOrbitsPanel.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "StatusBar.h"
@@ -16,7 +17,7 @@
 class TMainWindowProbe {
  public:
   // The window's own commands that no action reaches.
-  static void ShowOrbitDock(TfrmMain& Window) { Window.ShowOrbitDock(); }
+  static void ShowOrbitDock(TfrmMain& Window) { Window.FPeriodic->ShowOrbitDock(); }
 
   explicit TMainWindowProbe(TfrmMain& Window)
       : VisualizationControl2D1(Window.VisualizationControl2D1),
@@ -63,8 +64,8 @@ class TMainWindowProbe {
         aColourBy(Window.FIndicators->aColourBy),
         FIndicators(Window.FIndicators->FState),
         FManifolds(Window.FManifolds->FState),
-        aPeriodicOrbits(Window.aPeriodicOrbits),
-        aFindOrbit(Window.aFindOrbit),
+        aPeriodicOrbits(Window.FPeriodic->aPeriodicOrbits),
+        aFindOrbit(Window.FPeriodic->aFindOrbit),
         aSymmetryCurves(Window.aSymmetryCurves),
         aUndo(Window.aUndo),
         aRedo(Window.aRedo),
@@ -92,12 +93,12 @@ class TMainWindowProbe {
         FDeepLength(Window.FDeepLength),
         FDeepPart(Window.FDeepPart),
         FFittingLengthLimit(Window.FFittingLengthLimit),
-        FPeriodicSearch(Window.FPeriodicSearch),
-        FOrbitDock(Window.FOrbitDock),
-        FOrbitView(Window.FOrbitView),
-        FOrbitTable(Window.FOrbitTable),
-        FOrbitProxy(Window.FOrbitProxy),
-        FSelectedOrbit(Window.FSelectedOrbit),
+        FPeriodicSearch(Window.FPeriodic->FPeriodicSearch),
+        FOrbitDock(Window.FPeriodic->FOrbitDock),
+        FOrbitView(Window.FPeriodic->FOrbitView),
+        FOrbitTable(Window.FPeriodic->FOrbitTable),
+        FOrbitProxy(Window.FPeriodic->FOrbitProxy),
+        FSelectedOrbit(Window.FPeriodic->FSelectedOrbit),
         FPickPeriodic(Window.FPickPeriodic),
         FOrbitJobs(Window.FOrbitJobs),
         ProgressBar1(Window.StatusBar1->ProgressBar()) {}
