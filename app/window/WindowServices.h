@@ -11,6 +11,7 @@
 class QAction;
 class QMainWindow;
 class TJobBoard;
+class TJobRunner;
 class TStatusBar;
 class TVisualizationControl2D;
 
@@ -40,6 +41,8 @@ class IWindowServices {
   // The progress bar of a computation of the board: shown, and gone once none computes.
   virtual void ShowProgress() = 0;
   virtual void HideProgress() = 0;
+  // Runner computes on the board, an exception it raises shown by the standard error report.
+  void Enlist(TJobRunner& Runner);
 
   // The scene the window shows.
   virtual TScene CurrentScene() const = 0;

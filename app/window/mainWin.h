@@ -22,10 +22,8 @@
 
 #include "ColorModels.h"
 #include "ColourMaps.h"
-#include "Indicators.h"
 #include "KvStruct.h"
 #include "MainPicture.h"
-#include "PeriodicOrbits.h"
 #include "PointExport.h"
 #include "SceneRender.h"
 #include "JobRunner.h"
@@ -39,9 +37,7 @@
 
 class QAction;
 class QMenu;
-class QDockWidget;
 class QImage;
-class QTableView;
 class TPeriodicOrbitsPanel;
 class QProgressBar;
 class QProgressDialog;
@@ -56,7 +52,6 @@ struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
 class TPlotMap;
-struct TDeepParams;
 class TManifoldOverlay;
 class TVisualizationControl2D;
 class TParameterChartWindow;

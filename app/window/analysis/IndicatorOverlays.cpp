@@ -30,10 +30,8 @@ const char* const kNoCompleteMap = "There is no complete indicator map to export
 
 TIndicatorOverlays::TIndicatorOverlays(IWindowServices& Window, TIndicatorOverlaysSource Source)
     : FWindow(Window), FSource(std::move(Source)) {
-  for (TAnalysisWorker* worker : {&FState.ColourWorker, &FState.FieldWorker}) {
-    worker->OnError = [this](const QString& Error) { FWindow.ReportError(Error); };
-    worker->SetBoard(&FWindow.Board());
-  }
+  FWindow.Enlist(FState.ColourWorker);
+  FWindow.Enlist(FState.FieldWorker);
 }
 
 TIndicatorOverlays::~TIndicatorOverlays() = default;

@@ -43,10 +43,8 @@ double PlotGap(const TManifoldKey& Key, const TVisualizationControl2D& Plot, dou
 
 TManifoldOverlay::TManifoldOverlay(IWindowServices& Window, TManifoldOverlaySource Source)
     : FWindow(Window), FSource(std::move(Source)) {
-  for (TAnalysisWorker* worker : {&FState.ManifoldWorker, &FState.ManifoldImageWorker}) {
-    worker->OnError = [this](const QString& Error) { FWindow.ReportError(Error); };
-    worker->SetBoard(&FWindow.Board());
-  }
+  FWindow.Enlist(FState.ManifoldWorker);
+  FWindow.Enlist(FState.ManifoldImageWorker);
 }
 
 TManifoldOverlay::~TManifoldOverlay() = default;
