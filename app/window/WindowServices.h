@@ -11,6 +11,8 @@
 class QAction;
 class QMainWindow;
 class TJobBoard;
+class TJobRunner;
+class TStatusBar;
 class TVisualizationControl2D;
 
 class IWindowServices {
@@ -32,6 +34,15 @@ class IWindowServices {
   virtual TJobBoard& Board() = 0;
   // The plot: its view and frame, its renderings at other sizes.
   virtual TVisualizationControl2D& Plot() = 0;
+  // The plot is drawn again soon (several requests before it is give one drawing).
+  virtual void Invalidate() = 0;
+  // The status bar, its progress bar among its panels.
+  virtual TStatusBar& Status() = 0;
+  // The progress bar of a computation of the board: shown, and gone once none computes.
+  virtual void ShowProgress() = 0;
+  virtual void HideProgress() = 0;
+  // Runner computes on the board, an exception it raises shown by the standard error report.
+  void Enlist(TJobRunner& Runner);
 
   // The scene the window shows.
   virtual TScene CurrentScene() const = 0;

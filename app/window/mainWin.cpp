@@ -19,6 +19,7 @@
 #include "ErrorBox.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "NumberText.h"
@@ -27,12 +28,12 @@
 #include "OrbitInspectorDock.h"
 #include "OrbitMessages.h"
 #include "ParameterChartWindow.h"
-#include "PeriodicSearch.h"
+#include "PeriodicOrbitsPanel.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "TessvoldColorDialog.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
+#include "ManifoldOverlay.h"
 namespace {
 
 constexpr int kPlotWidth = 1104;
@@ -72,11 +73,6 @@ class TKeypadShortcutFilter : public QObject {
 TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Quadrelle"));
-  FAnalysis = std::make_unique<TWindowAnalysis>();
-  FAnalysis->ColourWorker.OnError = [this](const QString& Error) { ReportError(Error); };
-  FAnalysis->FieldWorker.OnError = FAnalysis->ColourWorker.OnError;
-  FAnalysis->ManifoldWorker.OnError = FAnalysis->ColourWorker.OnError;
-  FAnalysis->ManifoldImageWorker.OnError = FAnalysis->ColourWorker.OnError;
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -95,7 +91,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
     // draws them at its own size.
     if (frame.Manifolds && JobName == MainPicture::PeriodicJob &&
         &Frame == &VisualizationControl2D1->Frame()) {
-      frame.ManifoldImage = ManifoldImageFor(Map, frame.ManifoldImageView);
+      frame.ManifoldImage = FManifolds->ImageFor(Map, frame.ManifoldImageView);
       frame.Manifolds = nullptr;
     }
     return PaintSceneJob(frame, JobName, Frame, Map) || PaintDeepJob(JobName, Frame, Map);
@@ -132,17 +128,38 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
   };
   exportSource.Folder = [this] { return FPictures->Folder(); };
   exportSource.SetFolder = [this](const QString& Folder) { FPictures->SetFolder(Folder); };
+  TIndicatorOverlaysSource indicatorSource;
+  indicatorSource.StreamedLength = [this] {
+    return FDeepMode ? std::optional(FDeepLength) : std::nullopt;
+  };
+  indicatorSource.ColourByChanged = [this] { ColourByChanged(); };
+  indicatorSource.Folder = exportSource.Folder;
+  indicatorSource.SetFolder = exportSource.SetFolder;
+  FIndicators = std::make_unique<TIndicatorOverlays>(static_cast<IWindowServices&>(*this),
+                                                     std::move(indicatorSource));
+  TManifoldOverlaySource manifoldSource;
+  manifoldSource.SelectedOrbit = [this] { return FPeriodic->SelectedOrbit(); };
+  manifoldSource.ColourDialog = [this]() -> TTessvoldColorDialog& { return *TessvoldColorDialog1; };
+  FManifolds = std::make_unique<TManifoldOverlay>(static_cast<IWindowServices&>(*this),
+                                                  std::move(manifoldSource));
+  TPeriodicOrbitsSource periodicSource;
+  periodicSource.BeginPick = [this] { BeginPickPeriodic(); };
+  periodicSource.SceneEdited = [this](const QString& Name) { SceneEdited(Name); };
+  periodicSource.Cleared = [this] {
+    FSceneNewtonPending = false;
+    if (!FScenePickedPending) FSceneOrbitsJob.Stop();
+  };
+  periodicSource.Folder = exportSource.Folder;
+  FPeriodic = std::make_unique<TPeriodicOrbitsPanel>(static_cast<IWindowServices&>(*this),
+                                                     std::move(periodicSource));
+  FPeriodic->OnDockToggled = [this] { FDockToggled = true; };
   FOrbitExport =
       std::make_unique<TOrbitExport>(static_cast<IWindowServices&>(*this), std::move(exportSource));
   CreateActions();
   CreateMenus();
-  CreateOrbitDock();
+  WatchPlotResizes();
   CreateOrbitInspector();
   CreateEditActions();
-  for (TJobRunner* runner : std::initializer_list<TJobRunner*>{
-           &FAnalysis->ColourWorker, &FAnalysis->FieldWorker, &FAnalysis->ManifoldWorker,
-           &FAnalysis->ManifoldImageWorker, FPeriodicSearch})
-    runner->SetBoard(&FJobBoard);
   FOrbitJobs.SetBoard(&FJobBoard);
   FJobBoard.OnChange = [this] { ProgressCheck(); };
 
@@ -169,7 +186,7 @@ TfrmMain::TfrmMain(QWidget* Parent, int HighResLen) : QMainWindow(Parent) {
 TfrmMain::~TfrmMain() {
   FJobBoard.OnChange = nullptr;  // the status bar goes with the window
   // The docks hide as the window goes: nothing of the window hears them from here on.
-  if (FOrbitDock) FOrbitDock->disconnect(this);
+  if (FPeriodic) FPeriodic->OnDockToggled = nullptr;
   if (FInspector) FInspector->OnDockToggled = nullptr;
   // Pictures handed over are written before the window goes.
   FPictures.reset();
@@ -180,9 +197,9 @@ TfrmMain::~TfrmMain() {
   ShutdownOrbitGens(this);
   delete FDeepView;  // stops and joins its thread
   FDeepView = nullptr;
-  FAnalysis.reset();       // stops and joins the overlays' threads
-  delete FPeriodicSearch;  // stops and joins its threads
-  FPeriodicSearch = nullptr;
+  FIndicators.reset();     // stops and joins the overlays' threads
+  FManifolds.reset();
+  FPeriodic.reset();  // stops and joins the search's threads
   delete FChartWindow;  // its runners leave the board before the board goes
   FChartWindow = nullptr;
   if (FAngleWindow) {
@@ -304,47 +321,8 @@ void TfrmMain::CreateActions() {
   aGoTo = MakeAction("aGoTo", QStringLiteral("View"), QStringLiteral("&Go to..."));
   aGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   const QString analysis = QStringLiteral("Analysis");
-  aIndicatorMap = MakeAction("aIndicatorMap", analysis, QStringLiteral("&Indicator map..."));
-  aIndicatorMap->setCheckable(true);
-  aManifolds = MakeAction("aManifolds", analysis, QStringLiteral("&Manifolds..."));
   aParameterChart =
       MakeAction("aParameterChart", analysis, QStringLiteral("Parameter &chart..."));
-  aUnstableColour =
-      MakeAction("aUnstableColour", analysis, QStringLiteral("&Unstable manifold colour..."));
-  aStableColour =
-      MakeAction("aStableColour", analysis, QStringLiteral("S&table manifold colour..."));
-  aExportField = MakeAction("aExportField", image, QStringLiteral("Export &field..."));
-  aExportField->setEnabled(false);  // until an indicator map is complete
-  // Format → Colour orbits by: Random, then each indicator.
-  auto* colourBy = new QActionGroup(this);
-  colourBy->setExclusive(true);
-  auto addColourBy = [&](const char* name, const QString& caption, int indicator) {
-    QAction* item = MakeAction(name, QStringLiteral("Format"), caption);
-    item->setCheckable(true);
-    item->setData(indicator);
-    colourBy->addAction(item);
-    aColourBy.append(item);
-    connect(item, &QAction::triggered, this, [this, indicator] {
-      EndPendingClose();
-      RunGuarded([this, indicator] {
-        SetColourBy(indicator < 0 ? std::nullopt
-                                  : std::optional(static_cast<Analysis::EIndicator>(indicator)));
-      });
-    });
-  };
-  addColourBy("aColourByRandom", QStringLiteral("&Random"), -1);
-  addColourBy("aColourByFli", QStringLiteral("&FLI"), int(Analysis::EIndicator::Fli));
-  addColourBy("aColourByMegno", QStringLiteral("&MEGNO"), int(Analysis::EIndicator::Megno));
-  addColourBy("aColourByDigits", QStringLiteral("&Birkhoff digits"),
-              int(Analysis::EIndicator::Digits));
-  addColourBy("aColourByRotation", QStringLiteral("R&otation number"),
-              int(Analysis::EIndicator::Rotation));
-  addColourBy("aColourByEscape", QStringLiteral("&Escape time"), int(Analysis::EIndicator::Escape));
-  aColourBy.first()->setChecked(true);
-  aPeriodicOrbits = MakeAction("aPeriodicOrbits", analysis, QStringLiteral("&Periodic orbits..."));
-  aPeriodicOrbits->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  aFindOrbit = MakeAction("aFindOrbit", analysis, QStringLiteral("&Find orbit here"));
-  aFindOrbit->setShortcut(QKeySequence(Qt::Key_P));
   aSymmetryCurves = MakeAction("aSymmetryCurves", analysis, QStringLiteral("&Symmetry curves"));
   aSymmetryCurves->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
   aSymmetryCurves->setCheckable(true);
@@ -384,20 +362,7 @@ void TfrmMain::CreateActions() {
   bind(aCancel, &TfrmMain::aCancelExecute);
   bind(aDensityShading, &TfrmMain::aDensityShadingExecute);
   bind(aGoTo, &TfrmMain::aGoToExecute);
-  bind(aIndicatorMap, &TfrmMain::aIndicatorMapExecute);
   bind(aParameterChart, &TfrmMain::aParameterChartExecute);
-  bind(aExportField, &TfrmMain::aExportFieldExecute);
-  bind(aManifolds, &TfrmMain::aManifoldsExecute);
-  connect(aUnstableColour, &QAction::triggered, this, [this] {
-    EndPendingClose();
-    RunGuarded([this] { ChooseManifoldColour(true); });
-  });
-  connect(aStableColour, &QAction::triggered, this, [this] {
-    EndPendingClose();
-    RunGuarded([this] { ChooseManifoldColour(false); });
-  });
-  bind(aPeriodicOrbits, &TfrmMain::aPeriodicOrbitsExecute);
-  bind(aFindOrbit, &TfrmMain::aFindOrbitExecute);
   bind(aSymmetryCurves, &TfrmMain::aSymmetryCurvesExecute);
 }
 
@@ -406,7 +371,7 @@ void TfrmMain::CreateMenus() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* image = bar->addMenu(QStringLiteral("&Image"));
   FPictures->CreateActions(image);
-  image->addAction(aExportField);
+  QAction* pictures = image->actions().last();
   FOrbitExport->CreateActions(image);
   FSessions->CreateActions(image);
   image->addSeparator();
@@ -438,18 +403,15 @@ void TfrmMain::CreateMenus() {
 
   QMenu* format = bar->addMenu(QStringLiteral("&Format"));
   format->addActions({aColor, aDensityShading, aFramedAxes});
-  QMenu* colourBy = format->addMenu(QStringLiteral("Colour &orbits by"));
-  colourBy->setObjectName(QStringLiteral("ColourOrbitsBy"));
-  colourBy->addActions(aColourBy);
   bar->addMenu(QStringLiteral("&Transform"))->addAction(aFade);
   QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
-  analysis->addActions({aPeriodicOrbits, aFindOrbit});
+  FPeriodic->CreateActions(analysis);
   analysis->addSeparator();
   analysis->addAction(aSymmetryCurves);
   analysis->addSeparator();
-  analysis->addAction(aIndicatorMap);
+  FIndicators->CreateActions(image, pictures, format, analysis);
   analysis->addSeparator();
-  analysis->addActions({aManifolds, aUnstableColour, aStableColour});
+  FManifolds->CreateActions(analysis);
   analysis->addSeparator();
   analysis->addAction(aParameterChart);
   bar->addMenu(QStringLiteral("&Help"))->addActions({aShortcuts, aAbout});

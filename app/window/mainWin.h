@@ -22,10 +22,8 @@
 
 #include "ColorModels.h"
 #include "ColourMaps.h"
-#include "Indicators.h"
 #include "KvStruct.h"
 #include "MainPicture.h"
-#include "PeriodicOrbits.h"
 #include "PointExport.h"
 #include "SceneRender.h"
 #include "JobRunner.h"
@@ -39,12 +37,8 @@
 
 class QAction;
 class QMenu;
-class QDockWidget;
 class QImage;
-class QTableView;
-class TPeriodicOrbitProxy;
-class TPeriodicOrbitTable;
-class TPeriodicSearch;
+class TPeriodicOrbitsPanel;
 class QProgressBar;
 class QProgressDialog;
 class TDeepView;
@@ -53,14 +47,12 @@ class TOrbitInspectorDock;
 class TSessionFiles;
 class TPictureFiles;
 class TOrbitExport;
+class TIndicatorOverlays;
 struct TDeepPart;
 class TPictureWriter;
 class TTessvoldColorDialog;
 class TPlotMap;
-struct TDeepParams;
-struct TFieldKey;
-struct TManifoldKey;
-struct TWindowAnalysis;
+class TManifoldOverlay;
 class TVisualizationControl2D;
 class TParameterChartWindow;
 
@@ -134,7 +126,6 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void aGoToExecute();
   // Format → Framed axes: an axis out of view drawn along the plot's edge.
   void SetFramedAxes(bool On);
-  void aPeriodicOrbitsExecute();
   void aFindOrbitExecute() { BeginPickPeriodic(); }
   void aSymmetryCurvesExecute();
 
@@ -158,8 +149,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void CommitAngle(double Value) override;
 
   // ---- Helpers -----------------------------------------------------------------------
-  void ShowProgress();
-  void HideProgress();
+  void ShowProgress() override;
+  void HideProgress() override;
   // Starts the whole-plane detailed set of orbit length length, with its progress.
   void StartLargeSet(int length);
   // The largest orbit length of a whole-plane detailed set that surely fits the memory the
@@ -187,53 +178,20 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   bool DeepAsked() const;
   // Draws the "henon" job from the deep picture when one of the current view and size is held.
   bool PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMap& Map);
-  // ---- Analysis overlays (mainWinIndicators.cpp, mainWinManifolds.cpp) --------------------
-  // Format → Colour orbits by: none for random colours. The orbits are then drawn from the deep
-  // picture with the colours of their starts' indicator over the orbit length, computed on a
-  // worker.
-  void SetColourBy(std::optional<Analysis::EIndicator> Indicator);
-  // Analysis → Indicator map: the view's field of Indicator over Steps steps, computed coarse
-  // to fine on a worker for the current view, size and angle, drawn in place of the orbits.
-  void StartIndicatorMap(Analysis::EIndicator Indicator, int Steps);
-  void StopIndicatorMap();
-  // Analysis → Manifolds of H: each branch Arc long, of the kinds asked for. Raises when H is
-  // not hyperbolic.
-  void ShowManifoldsOfH(double Arc, bool Unstable, bool Stable);
-  // The same for the hyperbolic orbit of period Period through (X, Y) (found again by Newton's
-  // method at each angle).
-  void ShowManifoldsOfOrbit(double X, double Y, int Period, double Arc, bool Unstable, bool Stable);
-  void ClearManifolds();
-  // The colour dialog for the unstable (or stable) curves.
-  void ChooseManifoldColour(bool Unstable);
-  void aIndicatorMapExecute();
+  // ---- Analysis overlays (analysis/IndicatorOverlays.h, analysis/ManifoldOverlay.h) -------
+  // Format → Colour orbits by, Analysis → Indicator map, Image → Export field.
+  TIndicatorOverlays& Indicators() { return *FIndicators; }
+  // Analysis → Manifolds and the curves' colours.
+  TManifoldOverlay& Manifolds() { return *FManifolds; }
   // Analysis → Parameter chart (mainWinChart.cpp): its window, made on first use.
   void aParameterChartExecute();
   TParameterChartWindow* ParameterChartWindow() const { return FChartWindow; }
-  void aExportFieldExecute();
-  void aManifoldsExecute();
   // Image → Export orbits (files/OrbitExport.h).
   TOrbitExport& OrbitExport() { return *FOrbitExport; }
-  // ---- Periodic orbits (mainWinAnalysis.cpp) ---------------------------------------------
-  // Searches for the symmetric periodic orbits of Search at the current angle on a thread
-  // (superseding a running search); the table shows "computing…" until they arrive. The search
-  // is made again whenever the angle changes.
-  void StartPeriodicSearch(const Analysis::TOrbitSearch& Search);
-  // Newton's method from Point for an orbit of period Period at the current angle: the orbit is
-  // added to the table and selected, or the status bar tells why none was found.
-  void FindOrbitNear(TKvR X, TKvR Y, int Period);
-  // The least period (up to the longest Newton's method takes) after which the orbit of (X, Y)
-  // comes back within kPeriodicPointTolerance of it; 0 when it does not.
-  static int PeriodOfPoint(TKvR X, TKvR Y);
-  static constexpr double kPeriodicPointTolerance = 1e-9;
-  // The periodic orbits' table: its selected rows (all when none) on the clipboard as tab
-  // separated text, or all of them in a CSV file chosen in the file dialog.
-  void CopyPeriodicOrbits();
-  void ExportPeriodicOrbitsCsv();
-  // Selects the table's row of the orbit with index Orbit (in the table's model) and
-  // highlights it; -1 selects none.
-  void SelectPeriodicOrbit(int Orbit);
-  // The view centred on the first point of the orbit with index Orbit, its size kept.
-  void CentreOnPeriodicOrbit(int Orbit);
+  // ---- Periodic orbits (analysis/PeriodicOrbitsPanel.h) -----------------------------------
+  // Analysis → Periodic orbits and Find orbit here, their dock and table.
+  TPeriodicOrbitsPanel& Periodic() { return *FPeriodic; }
+  // Analysis → Symmetry curves (mainWinAnalysis.cpp).
   bool HasSymmetryParabola() const;
   void BeginPickPeriodic();
   void EndPickPeriodic();
@@ -251,7 +209,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void AddSymmetryLine();
   void RefreshSymmetryLine();
   // Schedules one FormPaint (several requests before it runs give one paint).
-  void Invalidate();
+  void Invalidate() override;
   // Runs a command; an exception it raises is shown by the standard error report.
   void RunGuarded(const std::function<void()>& Command);
   // The application's standard error report: a modal error box with the message.
@@ -326,17 +284,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   QAction* aDensityShading = nullptr;
   QAction* aFramedAxes = nullptr;
   QAction* aGoTo = nullptr;
-  QAction* aPeriodicOrbits = nullptr;
-  QAction* aFindOrbit = nullptr;
   QAction* aSymmetryCurves = nullptr;
 
-  QAction* aIndicatorMap = nullptr;
   QAction* aParameterChart = nullptr;
-  QAction* aExportField = nullptr;
-  QAction* aManifolds = nullptr;
-  QAction* aUnstableColour = nullptr;
-  QAction* aStableColour = nullptr;
-  QList<QAction*> aColourBy;  // Random, then each indicator (data: its number, −1 for Random)
 
   // ---- State ---------------------------------------------------------------------------
   int FHighResLen = MainPicture::DefaultHighResLength;  // orbit length of the "large" computation
@@ -367,20 +317,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   QImage FDeepOverlay;                   // its orbits (DeepOverlay), laid over the frame
   // When ≥ 0, LargestFittingLength returns it (tests make a small length count as not fitting).
   int FFittingLengthLimit = -1;
-  // Periodic orbits: the search on its thread, the last search asked for (made again for a
-  // new angle), the dock with the table of the orbits and the orbit highlighted.
-  TPeriodicSearch* FPeriodicSearch = nullptr;  // owned
-  bool FHavePeriodicSearch = false;
-  Analysis::TOrbitSearch FPeriodicRequest;
-  QDockWidget* FOrbitDock = nullptr;
-  QTableView* FOrbitView = nullptr;
-  TPeriodicOrbitTable* FOrbitTable = nullptr;
-  TPeriodicOrbitProxy* FOrbitProxy = nullptr;
-  int FSelectedOrbit = -1;  // index into FOrbitTable's orbits, or -1
-  bool FPickPeriodic = false;
-  int FNewtonPeriod = 1;  // the period "Find orbit here" asked for last
-  // The orbits "Find orbit here" added to the table, as the scene holds them.
-  std::vector<TSceneNewtonOrbit> FNewtonOrbits;
+  std::unique_ptr<TPeriodicOrbitsPanel> FPeriodic;
+  bool FPickPeriodic = false;  // Find orbit here waits for its point
   bool FSymmetryCurves = false;  // Analysis → Symmetry curves
 
   // The document: the scene shown and its steps; the window's first settled scene starts it.
@@ -431,27 +369,13 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void UpdateHistoryActions();
 
   void FormCreate();
-  // The overlays' state and workers (owned).
-  std::unique_ptr<TWindowAnalysis> FAnalysis;
-  static inline const QString ManifoldJob = QStringLiteral("manifolds");
-  // The overlays' jobs of the plot: the manifolds and the colour bar, there while shown.
-  void UpdateAnalysisJobs();
   // What the plot's frame is drawn from besides the point sets (the scene's layers).
   TSceneFrame WindowFrame() const;
-  // The scale of the colour bar shown, if any.
-  const ColourMaps::TColourScale* ShownColourScale() const;
-  // The indicator colours of the deep picture of Params, when computed for it.
-  const std::vector<TColor>* IndicatorColours(const TDeepParams& Params) const;
-  void RequestColours();
-  void RequestField();
-  void FieldPassArrived(const TFieldKey& Key, int Stride, bool Complete, Analysis::TField Field);
-  void StartManifolds(const TManifoldKey& Key);
-  // The manifolds' picture to lay over the plot's frame of Map (View: the view it is of), or
-  // none yet; one for Map is asked of the worker when the latest is of another.
-  const QImage* ManifoldImageFor(const TPlotMap& Map, std::array<TKvR, 4>& View);
-  void RequestManifolds(TManifoldKey Key);
+  // Colour orbits by has changed: the detailed picture turns deep to be coloured, or leaves it.
+  void ColourByChanged();
+  std::unique_ptr<TIndicatorOverlays> FIndicators;
+  std::unique_ptr<TManifoldOverlay> FManifolds;
   // After a move or a new angle: the overlays follow the view and the angle.
-  void ManifoldsViewSettled();
   void AnalysisViewSettled();
   void AnalysisAngleChanged(bool WithLargeSet);
   void AnalysisAbort();
@@ -461,19 +385,14 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void CreateActions();
   void CreateMenus();
   void CreateStatusBar();
-  void CreateOrbitDock();
-  // Shows the dock of periodic orbits, the window wider by its width where the screen has room.
-  void ShowOrbitDock();
-  // The dock shown widens (as far as the window allows) until no column of the table is cut.
-  void FitOrbitDock();
-  QList<int> SelectedPeriodicRows() const;
+  // The plot's resizes by the window's layout alone (a dock shown, hidden or resized) keep its
+  // scale (KeepPlotScale); the window's own fit the view to the new shape.
+  void WatchPlotResizes();
   // The plot resized from Old to New (logical pixels) by the layout alone: the view keeps its
   // centre and its units per pixel.
   void KeepPlotScale(QSize Old, QSize New);
   QSize FPlotResizeWindowSize;  // the window's size at the plot's last resize
   bool FDockToggled = false;    // a dock was shown or hidden since the last FormResize
-  // The periodic orbits go from the table and the picture; the running search stops.
-  void ClearPeriodicOrbits();
   // The angle operations' one path: new angle, all sets and picked orbits cleared, the small
   // set computed, and with WithLargeSet the large set too.
   void ChangeAngle(double Value, bool WithLargeSet);
@@ -494,6 +413,7 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void RunCommand(const std::function<void()>& Command) override;
   TJobBoard& Board() override { return FJobBoard; }
   TVisualizationControl2D& Plot() override { return *VisualizationControl2D1; }
+  TStatusBar& Status() override { return *StatusBar1; }
   TScene CurrentScene() const override { return CurrentSession(); }
   void OpenScene(const TScene& Scene, const QString& StepName) override;
 

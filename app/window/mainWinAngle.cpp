@@ -11,6 +11,7 @@
 #include "OrbitMessages.h"
 #include "ParameterChartWindow.h"
 #include "PeriodicOrbitTable.h"
+#include "PeriodicOrbitsPanel.h"
 #include "mainWin.h"
 
 // ---- Angle ---------------------------------------------------------------------------------
@@ -68,9 +69,7 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   if (WithLargeSet) StartLargeSet(FHighResLen);
   RefreshSymmetryLine();
   // The periodic orbits of the old map go; the search is made again for the new one.
-  FOrbitTable->Clear();
-  FNewtonOrbits.clear();
-  if (FHavePeriodicSearch) StartPeriodicSearch(FPeriodicRequest);
+  FPeriodic->AngleChanged();
   AnalysisAngleChanged(WithLargeSet);
   // The inspected orbit's facts at the new angle, from the same start.
   FInspector->AngleChanged(Value);

@@ -10,17 +10,17 @@
 #include "DeepView.h"
 #include "HeapMemory.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "MainPicture.h"
 #include "MultiInputBox.h"
 #include "OrbitGen.h"
 #include "OrbitGrid.h"
 #include "ParameterChartWindow.h"
 #include "OrbitMessages.h"
-#include "PeriodicOrbitTable.h"
-#include "PeriodicSearch.h"
+#include "PeriodicOrbitsPanel.h"
 #include "OrbitInspectorDock.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
+#include "ManifoldOverlay.h"
 #include "mainWin.h"
 
 namespace {
@@ -169,7 +169,7 @@ void TfrmMain::aHighResLenExecute() {
   // A detailed set that cannot fit would only trip the memory watchdog: its picture is streamed
   // instead (deep mode), and the stored length stays as it was. Density shading needs the deep
   // picture at any length.
-  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
+  if (n > LargestFittingLength() || FDensityShading || FIndicators->ColourBy()) {
     StartDeep(n, false);
     return;
   }
@@ -186,7 +186,7 @@ void TfrmMain::aZoomExecute() {
                                        "start, points outside the view dropped):"),
                         SceneLimits::MaxStreamedLength, n))
     return;
-  if (n > LargestFittingLength() || FDensityShading || FAnalysis->ColourBy) {
+  if (n > LargestFittingLength() || FDensityShading || FIndicators->ColourBy()) {
     StartDeep(n, true);
     return;
   }
@@ -200,7 +200,7 @@ void TfrmMain::aZoomExecute() {
 }
 
 void TfrmMain::aUnzoomExecute() {
-  if (FDeepMode && (FDensityShading || FAnalysis->ColourBy)) {
+  if (FDeepMode && (FDensityShading || FIndicators->ColourBy())) {
     StartDeep(FHighResLen, false);
     return;
   }
@@ -213,8 +213,8 @@ void TfrmMain::aClearExecute() {
   FSceneOrbitsJob.Stop();
   FScenePickedPending = false;
   LeaveDeep();
-  StopIndicatorMap();
-  ClearManifolds();
+  FIndicators->StopIndicatorMap();
+  FManifolds->ClearManifolds();
   ClearSet(FHighRes);
   ClearSet(FOrbits);
   FPickedOrbits.clear();
@@ -222,7 +222,7 @@ void TfrmMain::aClearExecute() {
   FFades = FPendingFades = 0;
   FInspector->Clear();
   StopAnimation(true);
-  ClearPeriodicOrbits();
+  FPeriodic->ClearPeriodicOrbits();
   FHaveHighRes = false;
   FDetailedCleared = true;  // computed again once the view changes
   StatusBar1->HideProgress(TStatusBar::TOutcome::Cleared);
@@ -236,10 +236,7 @@ void TfrmMain::aAbortExecute() {
   AbortDeep();  // deep mode stays: the last deep picture, if any, is still shown
   AnalysisAbort();
   FInspector->Abort();
-  if (FPeriodicSearch->Running()) {
-    FPeriodicSearch->Stop();
-    FOrbitTable->SetStatus(QStringLiteral("aborted"));
-  }
+  FPeriodic->Abort();
   if (FChartWindow) FChartWindow->Abort();
   StatusBar1->HideProgress(TStatusBar::TOutcome::Aborted);
 }

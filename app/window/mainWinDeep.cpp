@@ -5,12 +5,12 @@
 #include "DeepPicture.h"
 #include "DeepView.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "MainPicture.h"
 #include "OrbitGen.h"
 #include "Random.h"
 #include "SceneLayers.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 void TfrmMain::StartDeep(int Length, bool Clipped) {
@@ -20,7 +20,7 @@ void TfrmMain::StartDeep(int Length, bool Clipped) {
   // The picture shown stays until the new one is complete (its own length in the status bar).
   StatusBar1->SetMap(GetAngle(), Length);
   RequestDeep();
-  RequestColours();
+  FIndicators->RequestColours();
   Invalidate();
 }
 
@@ -71,7 +71,7 @@ void TfrmMain::AbortDeep() {
 
 bool TfrmMain::DeepAsked() const {
   return FDeepMode && (FDeepClipped || FDeepLength != FHighResLen ||
-                       !(FDensityShading || FAnalysis->ColourBy));
+                       !(FDensityShading || FIndicators->ColourBy()));
 }
 
 void TfrmMain::LeaveDeep() {
@@ -95,9 +95,9 @@ bool TfrmMain::PaintDeepJob(const QString& JobName, QImage& Frame, const TPlotMa
   // come ready from the computing thread.
   // Orbits coloured by an indicator, or faded, are composed here from the index buffer; the
   // usual colours come ready from the computing thread.
-  const std::vector<TColor>* colours = IndicatorColours(p);
+  const std::vector<TColor>* colours = FIndicators->Colours(p.Angle);
   std::vector<TColor> faded;
-  if (!colours && !FAnalysis->ColourBy && SceneFades() > 0) {
+  if (!colours && !FIndicators->ColourBy() && SceneFades() > 0) {
     faded = FadedGridColours(p.Seed, SceneFades());
     colours = &faded;
   }
@@ -119,7 +119,7 @@ void TfrmMain::aDensityShadingExecute() {
     else
       RequestDeep();
   } else if (FDeepMode) {
-    if (!FAnalysis->ColourBy && FDeepLength <= LargestFittingLength() && !FDeepClipped &&
+    if (!FIndicators->ColourBy() && FDeepLength <= LargestFittingLength() && !FDeepClipped &&
         FHaveHighRes && FDeepLength == FHighResLen)
       LeaveDeep();  // the stored picture is held
     else

@@ -9,6 +9,7 @@
 #include "PeriodicOrbitsDialog.h"
 #include "VisualizationControl2D.h"
 #include "SceneLayers.h"
+#include "PeriodicOrbitsPanel.h"
 #include "mainWin.h"
 
 namespace {
@@ -122,21 +123,7 @@ void TfrmMain::VisualizationControl2D1MouseDown(Qt::MouseButton Button, Qt::Keyb
     QMetaObject::invokeMethod(
         this,
         [this, x, y] {
-          RunGuarded([&] {
-            // A point on a periodic orbit gives its period; only other points ask for one.
-            if (const int own = PeriodOfPoint(x, y); own > 0) {
-              FindOrbitNear(x, y, own);
-              return;
-            }
-            int period = FNewtonPeriod;
-            if (!TMultiInputBox::InputInteger(
-                    this, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("Please enter the period of the orbit:"), 1,
-                    SceneLimits::MaxNewtonPeriod, period))
-              return;
-            FNewtonPeriod = period;
-            FindOrbitNear(x, y, period);
-          });
+          RunGuarded([&] { FPeriodic->FindOrbitHere(x, y); });
         },
         Qt::QueuedConnection);
   }

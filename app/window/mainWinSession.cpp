@@ -7,25 +7,19 @@
 
 #include "DeepView.h"
 #include "HenonMap.h"
+#include "IndicatorOverlays.h"
 #include "OrbitGen.h"
 #include "OrbitInspectorDock.h"
-#include "PeriodicOrbitTable.h"
+#include "PeriodicOrbitsPanel.h"
 #include "VisualizationControl2D.h"
-#include "WindowAnalysis.h"
+#include "ManifoldOverlay.h"
 #include "SceneLayers.h"
 #include "mainWin.h"
-
-namespace {
-
-std::uint32_t RgbOf(const QColor& Colour) { return Colour.rgb() & 0xFFFFFFu; }
-
-}  // namespace
 
 // ---- The session of the window -------------------------------------------------------------
 
 TScene TfrmMain::CurrentSession() const {
   const TVisualizationControl2D& plot = *VisualizationControl2D1;
-  const TWindowAnalysis& a = *FAnalysis;
   TScene s;
   s.Angle = GetAngle();
   s.Length = FHighResLen;
@@ -40,24 +34,10 @@ TScene TfrmMain::CurrentSession() const {
   s.DensityShading = FDensityShading;
   s.FramedAxes = VisualizationControl2D1->FramedAxes;
   s.Orbits = FPickedStarts;
-  s.ColourBy = a.ColourBy;
-  if (a.ColourBy) s.ColourBySteps = a.ColourBySteps;
-  if (a.FieldOn)
-    s.IndicatorMap = TSceneIndicatorMap{a.FieldRequested.Indicator, a.FieldRequested.Steps};
-  if (FHavePeriodicSearch)
-    s.Periodic = TScenePeriodic{FPeriodicRequest.PeriodMin,
-                                  FPeriodicRequest.PeriodMax,
-                                  {FPeriodicRequest.XMin, FPeriodicRequest.XMax,
-                                   FPeriodicRequest.YMin, FPeriodicRequest.YMax}};
-  s.NewtonOrbits = FNewtonOrbits;
+  FIndicators->AddToScene(s);
+  FPeriodic->AddToScene(s);
   s.SymmetryCurves = HasSymmetryParabola();
-  if (a.ManifoldsOn) {
-    const TManifoldKey& key = a.ManifoldsRequested;
-    s.Manifolds = TSceneManifolds{key.OfH, key.StartX,   key.StartY, key.Period,
-                                    key.Arc, key.Unstable, key.Stable};
-  }
-  s.UnstableRgb = RgbOf(a.UnstableColour);
-  s.StableRgb = RgbOf(a.StableColour);
+  FManifolds->AddToScene(s);
   return s;
 }
 
@@ -65,17 +45,16 @@ TScene TfrmMain::CurrentSession() const {
 void TfrmMain::ApplySession(const TScene& Session) {
   const TScene& s = Session;
   TVisualizationControl2D& plot = *VisualizationControl2D1;
-  TWindowAnalysis& a = *FAnalysis;
   EndPickCentre();
   EndPickOrbit();
   EndPickAnimOrbit();
   EndPickPeriodic();
   StopAnimation(true);
   // The overlays of the old session go first.
-  StopIndicatorMap();
-  ClearManifolds();
-  ClearPeriodicOrbits();
-  SetColourBy(std::nullopt);
+  FIndicators->StopIndicatorMap();
+  FManifolds->ClearManifolds();
+  FPeriodic->ClearPeriodicOrbits();
+  FIndicators->SetColourBy(std::nullopt);
 
   // The plot's size (the view's aspect), as Set aspect ratio resizes the window. Every resize
   // (one on its way since the window was shown, too) is handled before the view is set, so
@@ -110,8 +89,7 @@ void TfrmMain::ApplySession(const TScene& Session) {
 
   SetOrbitColourSeed(s.Seed);
   FOrbitColor = s.OrbitColour;
-  a.UnstableColour = QColor(QRgb(s.UnstableRgb));
-  a.StableColour = QColor(QRgb(s.StableRgb));
+  FManifolds->SetColours(s);
   if (HasSymmetryLine() != s.SymmetryLine) aSymmetryExecute();
   SetFramedAxes(s.FramedAxes);
   if (HasSymmetryParabola() != s.SymmetryCurves) aSymmetryCurvesExecute();
@@ -132,17 +110,14 @@ void TfrmMain::ApplySession(const TScene& Session) {
     StartDeep(s.Deep->Length, s.Deep->Clipped);
   else if (s.DensityShading)
     StartDeep(FHighResLen, false);
-  SetColourBy(s.ColourBy);
-  if (s.ColourBySteps != a.ColourBySteps) {
-    a.ColourBySteps = s.ColourBySteps;
-    RequestColours();
-  }
+  FIndicators->SetColourBy(s.ColourBy);
+  FIndicators->SetColourBySteps(s.ColourBySteps);
 
   // The picked orbits, in their colours, at the new angle, and the orbits found by Newton's
   // method, found again from their points: computed on a thread (StartSceneOrbits). The scene
   // holds them from now on; their points follow when they arrive.
   FPickedStarts = s.Orbits;
-  FNewtonOrbits = s.NewtonOrbits;
+  FPeriodic->SetNewtonOrbits(s.NewtonOrbits);
   StartSceneOrbits(s);
   // The inspector shows the session's last picked orbit, or none.
   if (s.Orbits.empty())
@@ -158,16 +133,17 @@ void TfrmMain::ApplySession(const TScene& Session) {
     search.XMax = s.Periodic->Window[1];
     search.YMin = s.Periodic->Window[2];
     search.YMax = s.Periodic->Window[3];
-    StartPeriodicSearch(search);
+    FPeriodic->StartPeriodicSearch(search);
   }
 
-  if (s.IndicatorMap) StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
+  if (s.IndicatorMap)
+    FIndicators->StartIndicatorMap(s.IndicatorMap->Indicator, s.IndicatorMap->Steps);
   if (s.Manifolds) {
     const TSceneManifolds& m = *s.Manifolds;
     if (m.OfH)
-      ShowManifoldsOfH(m.Arc, m.Unstable, m.Stable);
+      FManifolds->ShowManifoldsOfH(m.Arc, m.Unstable, m.Stable);
     else
-      ShowManifoldsOfOrbit(m.X, m.Y, m.Period, m.Arc, m.Unstable, m.Stable);
+      FManifolds->ShowManifoldsOfOrbit(m.X, m.Y, m.Period, m.Arc, m.Unstable, m.Stable);
   }
   Invalidate();
 }
@@ -239,7 +215,7 @@ void TfrmMain::SceneOrbitsArrived(TKvSet Set, std::vector<TPickedOrbit> Picked,
     VisualizationControl2D1->Present();
   }
   if (FSceneNewtonPending)
-    for (Analysis::TPeriodicOrbit& orbit : Found) FOrbitTable->AddNewtonOrbit(std::move(orbit));
+    for (const Analysis::TPeriodicOrbit& orbit : Found) FPeriodic->AddNewtonOrbit(orbit);
   FScenePickedPending = FSceneNewtonPending = false;
   HideProgress();
   Invalidate();

@@ -114,12 +114,13 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
         [&] {
           QCoreApplication::processEvents();
           TMainWindowProbe p = probe();
-          const TWindowAnalysis& a = p.FAnalysis;
+          const TManifoldState& a = p.FManifolds;
+          const TIndicatorState& ind = p.FIndicators;
           const bool deepDone = !p.FDeepMode || (p.FDeepPart && !p.FDeepView->Running());
           return OrbitGenCount.load() == 0 && p.FHaveHighRes && deepDone &&
-                 !a.ManifoldWorker.Running() && !a.FieldWorker.Running() &&
-                 !a.ColourWorker.Running() && (!a.ColourBy || a.HaveColours) &&
-                 (!a.FieldOn || a.FieldComplete) && !p.FPeriodicSearch->Running() &&
+                 !a.ManifoldWorker.Running() && !ind.FieldWorker.Running() &&
+                 !ind.ColourWorker.Running() && (!ind.ColourBy || ind.HaveColours) &&
+                 (!ind.FieldOn || ind.FieldComplete) && !p.FPeriodicSearch->Running() &&
                  p.FPendingFades == 0 && p.FJobBoard.Running() == 0;
         },
         std::chrono::milliseconds(120000)));
@@ -128,7 +129,7 @@ class WindowEqualsRender : public MainWindow, public ::testing::WithParamInterfa
     // The manifolds' picture of the settled frame, drawn on its worker, laid over it.
     ASSERT_TRUE(WaitUntil([&] {
       QCoreApplication::processEvents();
-      const TWindowAnalysis& a = probe().FAnalysis;
+      const TManifoldState& a = probe().FManifolds;
       return !a.ManifoldImageWorker.Running();
     }));
     w().FormPaint();

@@ -834,7 +834,7 @@ TEST_F(MainWindow, TheStatusBarWaitsForTheLastComputationOfTheWindow) {
   Analysis::TOrbitSearch search;
   search.PeriodMin = 1;
   search.PeriodMax = 2;
-  w().StartPeriodicSearch(search);
+  w().Periodic().StartPeriodicSearch(search);
   ASSERT_TRUE(WaitUntil([&] { return !probe().FPeriodicSearch->Running(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(probe().StatusBar1->ProgressShown());

@@ -59,7 +59,7 @@ class PeriodicOrbits : public MainWindow {
     search.XMax = Window[1];
     search.YMin = Window[2];
     search.YMax = Window[3];
-    w().StartPeriodicSearch(search);
+    w().Periodic().StartPeriodicSearch(search);
     return WaitSearched();
   }
   bool WaitSearched() {
@@ -222,7 +222,7 @@ TEST_F(PeriodicOrbits, AbortStopsTheSearchAndItsResultNeverArrives) {
   Analysis::TOrbitSearch search;
   search.PeriodMin = 1;
   search.PeriodMax = 24;  // long enough to be stopped
-  w().StartPeriodicSearch(search);
+  w().Periodic().StartPeriodicSearch(search);
   EXPECT_TRUE(probe().FPeriodicSearch->Running());
   EXPECT_EQ(table().Status(), QStringLiteral("computing…"));
   EXPECT_TRUE(probe().StatusBar1->ProgressShown());
@@ -372,12 +372,12 @@ TEST_F(PeriodicOrbits, FindOrbitHereAddsNewtonsOrbitOrShowsWhyItFailed) {
   EXPECT_TRUE(probe().FOrbitDock->isVisible());
   // The same orbit found again is selected, not listed twice.
   view().clearSelection();
-  w().FindOrbitNear(0.001L, -0.002L, 1);
+  w().Periodic().FindOrbitNear(0.001L, -0.002L, 1);
   EXPECT_EQ(table().Orbits().size(), 1u);
   EXPECT_EQ(probe().FSelectedOrbit, 0);
 
   // Far out the orbit escapes: the status bar tells why, no box, and the table stays as it was.
-  w().FindOrbitNear(40, -40, 9);
+  w().Periodic().FindOrbitNear(40, -40, 9);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(probe().StatusBar1->SimpleText().startsWith(
       QStringLiteral("No orbit of period 9 found: ")))
@@ -397,10 +397,10 @@ TEST_F(PeriodicOrbits, FindOrbitHereTakesThePeriodOfAPeriodicPoint) {
     if (orbit.Period == 5) five = orbit;
   ASSERT_TRUE(five);
   const Analysis::TPoint p = five->Points[2];
-  EXPECT_EQ(TfrmMain::PeriodOfPoint(p.X, p.Y), 5);
-  EXPECT_EQ(TfrmMain::PeriodOfPoint(p.X + 1e-6L, p.Y), 0);
-  EXPECT_EQ(TfrmMain::PeriodOfPoint(0, 0), 1);  // O
-  EXPECT_EQ(TfrmMain::PeriodOfPoint(40, -40), 0);  // escapes
+  EXPECT_EQ(TPeriodicOrbitsPanel::PeriodOfPoint(p.X, p.Y), 5);
+  EXPECT_EQ(TPeriodicOrbitsPanel::PeriodOfPoint(p.X + 1e-6L, p.Y), 0);
+  EXPECT_EQ(TPeriodicOrbitsPanel::PeriodOfPoint(0, 0), 1);  // O
+  EXPECT_EQ(TPeriodicOrbitsPanel::PeriodOfPoint(40, -40), 0);  // escapes
 
   // Zoomed onto the point so that the click's pixel lies on it to 1e-9: no box, period 5.
   plot().SetView(p.X - 1e-10L, p.X + 1e-10L, p.Y - 1e-10L, p.Y + 1e-10L);

@@ -32,10 +32,11 @@ class MainWindowEdit : public MainWindow {
     ASSERT_TRUE(WaitUntil([&] {
       QCoreApplication::processEvents();
       TMainWindowProbe p = probe();
-      const TWindowAnalysis& a = p.FAnalysis;
+      const TManifoldState& a = p.FManifolds;
+      const TIndicatorState& ind = p.FIndicators;
       return OrbitGenCount.load() == 0 && p.FHaveHighRes &&
              (!p.FDeepMode || !p.FDeepView->Running()) && !a.ManifoldWorker.Running() &&
-             !a.FieldWorker.Running() && !a.ColourWorker.Running() &&
+             !ind.FieldWorker.Running() && !ind.ColourWorker.Running() &&
              !p.FPeriodicSearch->Running() && p.FPendingFades == 0 &&
              p.FJobBoard.Running() == 0;
     }));
@@ -75,7 +76,7 @@ TEST_F(MainWindowEdit, EachEditIsUndoneAndRedoneExactly) {
        }},
       {"Manifolds",
        [](MainWindowEdit&, TfrmMain& w, TMainWindowProbe) {
-         w.ShowManifoldsOfH(3, true, true);
+         w.Manifolds().ShowManifoldsOfH(3, true, true);
          w.SceneEdited(QStringLiteral("Manifolds"));
        }},
   };
@@ -107,12 +108,12 @@ TEST_F(MainWindowEdit, UndoAcrossAnAngleChangeRestoresPicksAndOverlays) {
   SettleStartUp();
   probe().aSpecificOrbit->trigger();
   Click(QPoint(plot().width() / 2 + 30, plot().height() / 2 + 10));
-  w().ShowManifoldsOfH(2, true, false);
+  w().Manifolds().ShowManifoldsOfH(2, true, false);
   w().SceneEdited(QStringLiteral("Manifolds"));
   Analysis::TOrbitSearch search;
   search.PeriodMin = 1;
   search.PeriodMax = 4;
-  w().StartPeriodicSearch(search);
+  w().Periodic().StartPeriodicSearch(search);
   w().SceneEdited(QStringLiteral("Periodic orbits"));
   Settle();
   const TScene before = w().CurrentSession();
@@ -127,8 +128,8 @@ TEST_F(MainWindowEdit, UndoAcrossAnAngleChangeRestoresPicksAndOverlays) {
   EXPECT_TRUE(w().CurrentSession() == before);
   EXPECT_EQ(probe().FPickedStarts.size(), 1u);
   EXPECT_FALSE(probe().FOrbits.RealVectors.empty());
-  EXPECT_TRUE(probe().FAnalysis.ManifoldsOn);
-  EXPECT_TRUE(probe().FAnalysis.HaveManifolds);
+  EXPECT_TRUE(probe().FManifolds.ManifoldsOn);
+  EXPECT_TRUE(probe().FManifolds.HaveManifolds);
 
   // A new edit after an undo leaves nothing to redo.
   probe().aFade->trigger();

@@ -16,6 +16,7 @@
 #include "ColorContainer.h"
 #include "DeepView.h"
 #include "Dialogs.h"
+#include "IndicatorOverlays.h"
 #include "MainWindowFixture.h"
 #include "NpzArchive.h"
 #include "OrbitGrid.h"
@@ -38,7 +39,8 @@ class WindowOverlays : public MainWindow {
     MainWindow::TearDown();
     SetOrbitColourSeed(std::nullopt);
   }
-  TWindowAnalysis& a() { return probe().FAnalysis; }
+  TManifoldState& a() { return probe().FManifolds; }
+  TIndicatorState& ind() { return probe().FIndicators; }
   void Start() {
     Create();
     SettleStartUp();
@@ -50,7 +52,7 @@ class WindowOverlays : public MainWindow {
     return plot().PresentedImage().copy();
   }
   bool FieldDone() {
-    return WaitUntil([&] { return a().FieldComplete && a().FieldWorker.Threads() == 0; });
+    return WaitUntil([&] { return ind().FieldComplete && ind().FieldWorker.Threads() == 0; });
   }
   // The manifolds grown, and their picture for the plot's frame drawn on its worker.
   bool ManifoldsDone() {
@@ -94,15 +96,15 @@ TEST_F(WindowOverlays, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
   QAction* fli = probe().aColourBy[1];
   fli->trigger();
   // Computed on workers: nothing is there when the command returns.
-  EXPECT_FALSE(a().HaveColours);
-  EXPECT_TRUE(a().ColourWorker.Running());
+  EXPECT_FALSE(ind().HaveColours);
+  EXPECT_TRUE(ind().ColourWorker.Running());
   ASSERT_TRUE(WaitUntil(
-      [&] { return a().HaveColours && probe().FDeepPart && probe().FDeepView->Threads() == 0; }));
+      [&] { return ind().HaveColours && probe().FDeepPart && probe().FDeepView->Threads() == 0; }));
   // The orbits' colours are those render gives: each start's FLI over the orbit length.
   const std::optional<TIndicatorColours> direct =
       GridIndicatorColours(Analysis::EIndicator::Fli, kAngle, kTestHighResLen, 1, nullptr);
   ASSERT_TRUE(direct);
-  EXPECT_EQ(a().Colours, direct->Colours);
+  EXPECT_EQ(ind().Colours, direct->Colours);
   const QImage coloured = Shown();
   EXPECT_NE(coloured, random);
   // The colour bar's dark box in the top right corner.
@@ -122,14 +124,14 @@ TEST_F(WindowOverlays, ColourByRecoloursTheOrbitsAndRandomRestoresThePicture) {
 TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   Start();
   EXPECT_FALSE(probe().aExportField->isEnabled());  // no map
-  w().StartIndicatorMap(Analysis::EIndicator::Megno, 200);
-  EXPECT_TRUE(a().FieldPasses.empty());  // on the worker
-  EXPECT_TRUE(a().FieldWorker.Running());
+  w().Indicators().StartIndicatorMap(Analysis::EIndicator::Megno, 200);
+  EXPECT_TRUE(ind().FieldPasses.empty());  // on the worker
+  EXPECT_TRUE(ind().FieldWorker.Running());
   EXPECT_TRUE(probe().ProgressBar1->isVisibleTo(&w()));
   EXPECT_FALSE(probe().aExportField->isEnabled());  // not complete yet
   ASSERT_TRUE(FieldDone());
   EXPECT_TRUE(probe().aExportField->isEnabled());
-  EXPECT_EQ(a().FieldPasses, (std::vector<int>{16, 4, 1}));
+  EXPECT_EQ(ind().FieldPasses, (std::vector<int>{16, 4, 1}));
   EXPECT_FALSE(probe().ProgressBar1->isVisibleTo(&w()));
 
   Analysis::TFieldRequest request;
@@ -145,8 +147,8 @@ TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   request.Threads = 1;
   Analysis::TField direct;
   ASSERT_TRUE(Analysis::ComputeField(request, direct));
-  ASSERT_EQ(a().Field.Values.size(), direct.Values.size());
-  EXPECT_EQ(0, std::memcmp(a().Field.Values.data(), direct.Values.data(),
+  ASSERT_EQ(ind().Field.Values.size(), direct.Values.size());
+  EXPECT_EQ(0, std::memcmp(ind().Field.Values.data(), direct.Values.data(),
                            direct.Values.size() * sizeof(float)));
   // The picture is the field's colours, but for the axes and the colour bar drawn over it.
   const QImage shown = Shown();
@@ -154,7 +156,7 @@ TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x)
       same += (shown.pixel(x, y) & 0xFFFFFF) ==
-              a().FieldScale.Rgb(direct.Values[std::size_t(y) * direct.Width + x]);
+              ind().FieldScale.Rgb(direct.Values[std::size_t(y) * direct.Width + x]);
   EXPECT_GT(same, shown.width() * shown.height() * 9 / 10);
 
   QTemporaryDir dir;
@@ -196,7 +198,7 @@ TEST_F(WindowOverlays, IndicatorMapArrivesCoarseToFineAndEqualsTheDirectField) {
 
   // Unchecking the item turns the map off: the orbits are back.
   probe().aIndicatorMap->trigger();
-  EXPECT_FALSE(a().FieldOn);
+  EXPECT_FALSE(ind().FieldOn);
   EXPECT_FALSE(probe().aIndicatorMap->isChecked());
   EXPECT_FALSE(probe().aExportField->isEnabled());
 }
@@ -225,8 +227,8 @@ TEST_F(WindowOverlays, TheDialogsRefuseValuesOutOfRange) {
   probe().aIndicatorMap->trigger();
   ASSERT_EQ(refusals.size(), 4);
   for (const QString& r : refusals) EXPECT_TRUE(r.contains(QStringLiteral("from 1 to 1000000")));
-  EXPECT_TRUE(a().FieldOn);
-  EXPECT_EQ(a().FieldRequested.Steps, 30);
+  EXPECT_TRUE(ind().FieldOn);
+  EXPECT_EQ(ind().FieldRequested.Steps, 30);
   EXPECT_TRUE(probe().aIndicatorMap->isChecked());
   ASSERT_TRUE(FieldDone());
 }
@@ -235,54 +237,54 @@ TEST_F(WindowOverlays, TheDialogsRefuseValuesOutOfRange) {
 // passes are shown. Abort stops it like any computation.
 TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
   Start();
-  w().StartIndicatorMap(Analysis::EIndicator::Fli, 300);
-  ASSERT_TRUE(WaitUntil([&] { return !a().FieldPasses.empty(); }));
+  w().Indicators().StartIndicatorMap(Analysis::EIndicator::Fli, 300);
+  ASSERT_TRUE(WaitUntil([&] { return !ind().FieldPasses.empty(); }));
   w().VisualizationControl2D1StartMove();
   plot().SetView(-0.5L, 0.5L, -0.3L, 0.3L);
   w().VisualizationControl2D1EndMove();
-  EXPECT_TRUE(a().FieldPasses.empty());
+  EXPECT_TRUE(ind().FieldPasses.empty());
   ASSERT_TRUE(FieldDone());
-  EXPECT_EQ(a().FieldShown.View[0], -0.5L);
-  EXPECT_EQ(a().FieldShown.View[3], plot().YMax);
-  EXPECT_EQ(a().FieldPasses, (std::vector<int>{16, 4, 1}));
+  EXPECT_EQ(ind().FieldShown.View[0], -0.5L);
+  EXPECT_EQ(ind().FieldShown.View[3], plot().YMax);
+  EXPECT_EQ(ind().FieldPasses, (std::vector<int>{16, 4, 1}));
 
   // A view command is a move too.
   w().EndMoveTimer();
   w().aZoomInExecute();
   QCoreApplication::processEvents();
   ASSERT_TRUE(FieldDone());
-  EXPECT_EQ(a().FieldShown.View[0], plot().XMin);
-  EXPECT_EQ(a().FieldShown.View[3], plot().YMax);
+  EXPECT_EQ(ind().FieldShown.View[0], plot().XMin);
+  EXPECT_EQ(ind().FieldShown.View[3], plot().YMax);
 
   // The angle too: the map follows it.
   w().CommitAngle(kAngle + 0.01);
   ASSERT_TRUE(FieldDone());
-  EXPECT_EQ(a().FieldShown.Angle, kAngle + 0.01);
+  EXPECT_EQ(ind().FieldShown.Angle, kAngle + 0.01);
 
-  w().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
+  w().Indicators().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
   ASSERT_TRUE(WaitUntil([&] { return probe().ProgressBar1->value() > 0; }));
   w().aAbortExecute();
   EXPECT_EQ(Panel(2), QStringLiteral("Aborted"));
-  EXPECT_FALSE(a().FieldWorker.Running());
+  EXPECT_FALSE(ind().FieldWorker.Running());
   // The end of the move before may still be pending: it does not ask the aborted map again.
   w().EndMoveTimer();
-  EXPECT_FALSE(a().FieldWorker.Running());
-  ASSERT_TRUE(WaitUntil([&] { return a().FieldWorker.Threads() == 0; }));
+  EXPECT_FALSE(ind().FieldWorker.Running());
+  ASSERT_TRUE(WaitUntil([&] { return ind().FieldWorker.Threads() == 0; }));
   QCoreApplication::processEvents();
-  EXPECT_FALSE(a().FieldComplete);
+  EXPECT_FALSE(ind().FieldComplete);
   // A new view asks it again.
   plot().SetView(-0.6L, 0.5L, -0.3L, 0.3L);
   w().VisualizationControl2D1EndMove();
-  EXPECT_TRUE(a().FieldWorker.Running());
+  EXPECT_TRUE(ind().FieldWorker.Running());
   w().aAbortExecute();
 
   // The memory watchdog stops it too, when it is the only computation running.
-  w().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
+  w().Indicators().StartIndicatorMap(Analysis::EIndicator::Fli, 1000000);
   ASSERT_TRUE(WorkersGone());
-  ASSERT_TRUE(a().FieldWorker.Running());
+  ASSERT_TRUE(ind().FieldWorker.Running());
   AnswerMessageBox(nullptr);
   w().MemUsageCheck(std::uint64_t{1501} << 20);
-  EXPECT_FALSE(a().FieldWorker.Running());
+  EXPECT_FALSE(ind().FieldWorker.Running());
   EXPECT_EQ(Panel(2), QStringLiteral("Stopped: not enough memory"));
 }
 
@@ -290,7 +292,7 @@ TEST_F(WindowOverlays, AMoveRestartsTheMapAndAbortStopsIt) {
 // zoom, in the colours chosen with the colour dialog; Clear removes them.
 TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) {
   Start();
-  w().ShowManifoldsOfH(3, true, true);
+  w().Manifolds().ShowManifoldsOfH(3, true, true);
   EXPECT_FALSE(a().HaveManifolds);  // on the worker
   ASSERT_TRUE(ManifoldsDone());
   ASSERT_TRUE(a().Manifolds->Ok);
@@ -348,7 +350,7 @@ TEST_F(WindowOverlays, ManifoldsOfHFollowTheAngleAndTheZoomAndClearRemovesThem) 
 // that view.
 TEST_F(WindowOverlays, AWheelNotchLaysTheManifoldsPictureOverTheFrame) {
   Start();
-  w().ShowManifoldsOfH(3, true, true);
+  w().Manifolds().ShowManifoldsOfH(3, true, true);
   ASSERT_TRUE(ManifoldsDone());
   const std::array<TKvR, 4> before = a().ManifoldImageShown.View;
   const QPointF h = H(kAngle);
@@ -376,7 +378,7 @@ namespace {
 TEST_F(WindowOverlays, ManifoldsCutShortByThePointLimitSaySo) {
   Start();
   a().MaxManifoldPoints = 0;  // 1000 points a branch
-  w().ShowManifoldsOfH(60, true, false);
+  w().Manifolds().ShowManifoldsOfH(60, true, false);
   ASSERT_TRUE(ManifoldsDone());
   ASSERT_TRUE(a().Manifolds->Ok);
   bool truncated = false;
@@ -399,7 +401,7 @@ TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
     if (orbit.Kind == Analysis::EOrbitKind::Hyperbolic) hyperbolic = &orbit;
   ASSERT_NE(hyperbolic, nullptr);
   const double x = double(hyperbolic->Points[0].X), y = double(hyperbolic->Points[0].Y);
-  w().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
+  w().Manifolds().ShowManifoldsOfOrbit(x, y, 5, 1, true, false);
   ASSERT_TRUE(ManifoldsDone());
   ASSERT_TRUE(a().Manifolds->Ok) << a().Manifolds->Reason;
   // Both sides of the unstable branch at each of the five points.

@@ -59,9 +59,10 @@ class MainWindowSession : public MainWindow {
   void Settle() {
     ASSERT_TRUE(WaitUntil([&] {
       QCoreApplication::processEvents();
-      const TWindowAnalysis& a = probe().FAnalysis;
+      const TManifoldState& a = probe().FManifolds;
+      const TIndicatorState& ind = probe().FIndicators;
       return OrbitGenCount.load() == 0 && probe().FHaveHighRes && !a.ManifoldWorker.Running() &&
-             !a.FieldWorker.Running() && probe().FPendingFades == 0 &&
+             !ind.FieldWorker.Running() && probe().FPendingFades == 0 &&
              probe().FJobBoard.Running() == 0;
     }));
     QCoreApplication::processEvents();
@@ -87,7 +88,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
   probe().aSpecificOrbit->trigger();
   Click(QPoint(plot().width() / 2 + 40, plot().height() / 2 + 15));
   ASSERT_EQ(probe().FPickedStarts.size(), 1u);
-  w().ShowManifoldsOfH(3, true, false);
+  w().Manifolds().ShowManifoldsOfH(3, true, false);
   probe().aSymmetry->trigger();
   Settle();
 
@@ -121,7 +122,7 @@ TEST_F(MainWindowSession, SavedOpenedAndSavedAgainGivesTheSameFileAndPicture) {
   EXPECT_TRUE((MainPicture::TView{p.XMin, p.XMax, p.YMin, p.YMax} == saved.View));
   EXPECT_TRUE(probe().aBack->isEnabled());  // the view is a step of the history
   EXPECT_FALSE(probe().FOrbits.RealVectors.empty());
-  EXPECT_TRUE(probe().FAnalysis.ManifoldsOn);
+  EXPECT_TRUE(probe().FManifolds.ManifoldsOn);
   // The inspector shows the session's picked orbit.
   const TOrbitInspector* inspector = w().findChild<TOrbitInspector*>();
   ASSERT_TRUE(inspector && inspector->HasOrbit());

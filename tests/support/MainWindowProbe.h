@@ -6,16 +6,18 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "IndicatorOverlays.h"
+#include "ManifoldOverlay.h"
+#include "PeriodicOrbitsPanel.h"
 #include "PictureFiles.h"
 #include "SessionFiles.h"
 #include "StatusBar.h"
-#include "WindowAnalysis.h"
 #include "mainWin.h"
 
 class TMainWindowProbe {
  public:
   // The window's own commands that no action reaches.
-  static void ShowOrbitDock(TfrmMain& Window) { Window.ShowOrbitDock(); }
+  static void ShowOrbitDock(TfrmMain& Window) { Window.FPeriodic->ShowOrbitDock(); }
 
   explicit TMainWindowProbe(TfrmMain& Window)
       : VisualizationControl2D1(Window.VisualizationControl2D1),
@@ -53,16 +55,17 @@ class TMainWindowProbe {
         aAbout(Window.aAbout),
         aCancel(Window.aCancel),
         aDensityShading(Window.aDensityShading),
-        aIndicatorMap(Window.aIndicatorMap),
+        aIndicatorMap(Window.FIndicators->aIndicatorMap),
         aParameterChart(Window.aParameterChart),
-        aExportField(Window.aExportField),
-        aManifolds(Window.aManifolds),
-        aUnstableColour(Window.aUnstableColour),
-        aStableColour(Window.aStableColour),
-        aColourBy(Window.aColourBy),
-        FAnalysis(*Window.FAnalysis),
-        aPeriodicOrbits(Window.aPeriodicOrbits),
-        aFindOrbit(Window.aFindOrbit),
+        aExportField(Window.FIndicators->aExportField),
+        aManifolds(Window.FManifolds->aManifolds),
+        aUnstableColour(Window.FManifolds->aUnstableColour),
+        aStableColour(Window.FManifolds->aStableColour),
+        aColourBy(Window.FIndicators->aColourBy),
+        FIndicators(Window.FIndicators->FState),
+        FManifolds(Window.FManifolds->FState),
+        aPeriodicOrbits(Window.FPeriodic->aPeriodicOrbits),
+        aFindOrbit(Window.FPeriodic->aFindOrbit),
         aSymmetryCurves(Window.aSymmetryCurves),
         aUndo(Window.aUndo),
         aRedo(Window.aRedo),
@@ -90,12 +93,12 @@ class TMainWindowProbe {
         FDeepLength(Window.FDeepLength),
         FDeepPart(Window.FDeepPart),
         FFittingLengthLimit(Window.FFittingLengthLimit),
-        FPeriodicSearch(Window.FPeriodicSearch),
-        FOrbitDock(Window.FOrbitDock),
-        FOrbitView(Window.FOrbitView),
-        FOrbitTable(Window.FOrbitTable),
-        FOrbitProxy(Window.FOrbitProxy),
-        FSelectedOrbit(Window.FSelectedOrbit),
+        FPeriodicSearch(Window.FPeriodic->FPeriodicSearch),
+        FOrbitDock(Window.FPeriodic->FOrbitDock),
+        FOrbitView(Window.FPeriodic->FOrbitView),
+        FOrbitTable(Window.FPeriodic->FOrbitTable),
+        FOrbitProxy(Window.FPeriodic->FOrbitProxy),
+        FSelectedOrbit(Window.FPeriodic->FSelectedOrbit),
         FPickPeriodic(Window.FPickPeriodic),
         FOrbitJobs(Window.FOrbitJobs),
         FJobBoard(Window.FJobBoard),
@@ -144,7 +147,8 @@ class TMainWindowProbe {
   QAction*& aUnstableColour;
   QAction*& aStableColour;
   QList<QAction*>& aColourBy;
-  TWindowAnalysis& FAnalysis;
+  TIndicatorState& FIndicators;
+  TManifoldState& FManifolds;
   QAction*& aPeriodicOrbits;
   QAction*& aFindOrbit;
   QAction*& aSymmetryCurves;
