@@ -302,6 +302,9 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
   struct TCase {
     const char* Name;
     QStringList Arguments;
+    // The signal comes this long after the start: within the command's work, which for the
+    // periodic search on one thread is about half a second on an idle machine.
+    int SignalAfterMs = 500;
   };
   const TCase cases[] = {
       {"render, a picture",
@@ -333,8 +336,9 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
         Path(QStringLiteral("out.bmp"))}},
       {"merge", {QStringLiteral("merge"), part, part, QStringLiteral("-o"), out}},
       {"orbits",
-       {QStringLiteral("orbits"), QStringLiteral("--period"),
-        QStringLiteral("1:%1").arg(SceneLimits::MaxSearchPeriod)}},
+       {QStringLiteral("orbits"), QStringLiteral("--threads"), QStringLiteral("1"),
+        QStringLiteral("--period"), QStringLiteral("1:%1").arg(SceneLimits::MaxSearchPeriod)},
+       200},
       {"manifold",
        {QStringLiteral("manifold"), QStringLiteral("--angle"), QStringLiteral("1.3"),
         QStringLiteral("--point"), QStringLiteral("-0.80680922324327385,0.32547056135520745"),
@@ -370,7 +374,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(QStringLiteral(QUADRELLE_EXECUTABLE), c.Arguments);
     ASSERT_TRUE(process.waitForStarted(30000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.SignalAfterMs));
     ASSERT_EQ(process.state(), QProcess::Running) << "the job ended before the signal";
     QElapsedTimer clock;
     clock.start();
