@@ -159,6 +159,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   // The orbit-length box of the high-res commands: a length 0 … max, true on OK.
   bool InputOrbitLength(const QString& prompt, int max, int& length);
   void SetLowResIndicator(bool LowRes);
+  // The quick set stands for the detailed one: the view moves, the large set is not there yet,
+  // or the picture is streamed.
+  bool ShowsQuickSet() const;
 
   // ---- Deep mode of the detailed picture (mainWinDeep.cpp) --------------------------------
   // The detailed picture drawn from per-pixel buffers computed for the current view and frame

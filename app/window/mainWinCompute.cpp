@@ -61,6 +61,7 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
       FHighRes = std::move(set);
       FHighResEnds = std::move(ends);
       FHaveHighRes = true;
+      SetLowResIndicator(ShowsQuickSet());
       // A session's fades apply to the set it asked for.
       FFades = FPendingFades;
       for (; FPendingFades > 0; --FPendingFades) FadeHighRes();

@@ -49,7 +49,7 @@ void TfrmMain::VisualizationControl2D1PointSetRequest(const QString& SetName, PK
   switch (MainPicture::SetOfJob(SetName)) {
     case MainPicture::TPictureSet::Detailed: {
       // The quick set while the view moves or the detailed one is not there.
-      const bool lowRes = FMoving || !FHaveHighRes || FDeepMode;
+      const bool lowRes = ShowsQuickSet();
       PointSet = lowRes ? &FLowRes : &FHighRes;
       SetLowResIndicator(lowRes);
       break;
@@ -86,6 +86,8 @@ void TfrmMain::EndMoveTimer() {
     RequestDeep();
   }
   AnalysisViewSettled();
+  // Told here too: a map over the whole picture means no paint asks for the set.
+  SetLowResIndicator(ShowsQuickSet());
   VisualizationControl2D1->Redraw();
   VisualizationControl2D1->Present();
 }
@@ -93,6 +95,8 @@ void TfrmMain::EndMoveTimer() {
 void TfrmMain::VisualizationControl2D1CoordUpdate(TKvR X, TKvR Y) {
   StatusBar1->SetCoordinates(X, Y, VisualizationControl2D1->PixelSizeX);
 }
+
+bool TfrmMain::ShowsQuickSet() const { return FMoving || !FHaveHighRes || FDeepMode; }
 
 void TfrmMain::SetLowResIndicator(bool LowRes) {
   // At once, unless the request comes from inside the plot's own paint event (then with the

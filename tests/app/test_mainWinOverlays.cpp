@@ -419,3 +419,17 @@ TEST_F(WindowOverlays, ManifoldsOfAPeriodicOrbitFollowTheAngle) {
 }
 
 }  // namespace
+
+// The map covers the cloud, so no paint asks for the detailed set: "Low-res", shown while the
+// window starts (as when it opens a session with a map), still goes once the large set has
+// arrived and the view rests.
+TEST_F(WindowOverlays, LowResGoesWhenTheLargeSetArrivesUnderTheMap) {
+  Create();
+  EXPECT_EQ(Panel(3), QStringLiteral("Low-res"));
+  w().Indicators().StartIndicatorMap(Analysis::EIndicator::Fli, 30);
+  ASSERT_TRUE(WaitUntil([&] { return probe().FHaveHighRes && OrbitGenCount.load() == 0; }));
+  ASSERT_TRUE(FieldDone());
+  w().EndMoveTimer();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Panel(3), QString());
+}
