@@ -70,6 +70,11 @@ void KeepFreedHeapMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
+void KeepSomeFreedHeapMemory() {
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 std::uint64_t MemoryUsed() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd) +

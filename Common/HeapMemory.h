@@ -42,3 +42,9 @@ std::uint64_t MappedBlockBytes();
 // Call once at start-up, before any other thread exists. No effect under the sanitizers,
 // whose allocators ignore it.
 void KeepFreedHeapMemory();
+
+// The same policy, milder, for a library inside another program (the Python module): blocks
+// below 32 MiB from the heap, and up to 256 MiB freed at the top of the heap kept, so that the
+// next picture or field reuses its buffers instead of faulting them in again. The arenas are the
+// host program's.
+void KeepSomeFreedHeapMemory();

@@ -24,6 +24,7 @@
 #include "Calls.h"
 #include "Continuation.h"
 #include "DeepPart.h"
+#include "HeapMemory.h"
 #include "HenonKernel.h"
 #include "HenonMap.h"
 #include "Indicators.h"
@@ -398,6 +399,7 @@ py::tuple GridOrbits(const TScene& Scene, int Threads, const py::object& Progres
 
 PYBIND11_MODULE(_quadrelle, m) {
   m.doc() = "The compiled part of quadrelle; use the quadrelle package.";
+  KeepSomeFreedHeapMemory();
 
   py::dict limits;
   limits["max_orbit_length"] = SceneLimits::MaxOrbitLength;
