@@ -344,7 +344,8 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   std::unique_ptr<TSessionFiles> FSessions;
   std::unique_ptr<TPictureFiles> FPictures;
   std::unique_ptr<TOrbitExport> FOrbitExport;
-  void FadeHighRes();
+  // The stored detailed set faded Times times.
+  void FadeHighRes(int Times);
   // The fades of the detailed picture: those applied to the stored set, or to be applied to
   // the one on its way.
   int SceneFades() const { return FHaveHighRes ? FFades : FPendingFades; }

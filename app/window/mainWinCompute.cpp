@@ -64,7 +64,8 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
       SetLowResIndicator(ShowsQuickSet());
       // A session's fades apply to the set it asked for.
       FFades = FPendingFades;
-      for (; FPendingFades > 0; --FPendingFades) FadeHighRes();
+      if (FPendingFades > 0) FadeHighRes(FPendingFades);
+      FPendingFades = 0;
       HideProgress();
       if (!FDocumentStarted) StartDocument();
     }

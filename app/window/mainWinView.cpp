@@ -21,15 +21,17 @@ namespace {
 const QString& kSymmetryJob = SymmetryLineJobName;
 constexpr long double kMaxPlotHeight = SceneLimits::MaxPlotSide;
 
-// A point colour faded once: colours are integers held as reals (read back by rounding, ties
-// to even).
+// A point colour faded Times times: colours are integers held as reals (read back by
+// rounding, ties to even).
 
-double FadedColor(double Color) {
-  return static_cast<double>(FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color))));
+double FadedColor(double Color, int Times) {
+  return static_cast<double>(
+      FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color)), Times));
 }
 
-double FadedColor(TKvR Color) {
-  return static_cast<double>(FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color))));
+double FadedColor(TKvR Color, int Times) {
+  return static_cast<double>(
+      FadedColorBits(static_cast<std::uint64_t>(std::llrint(Color)), Times));
 }
 
 }  // namespace
@@ -199,23 +201,25 @@ void TfrmMain::aFadeExecute() {
     Invalidate();
     return;
   }
-  FadeHighRes();
+  FadeHighRes(1);
   FFades = std::min(FFades + 1, SceneLimits::MaxFades);
   VisualizationControl2D1->Redraw();
   VisualizationControl2D1->Present();
 }
 
-void TfrmMain::FadeHighRes() {
+void TfrmMain::FadeHighRes(int Times) {
+  // Each point's colour faded Times times in one pass over the set: a session's fades cost one
+  // walk of the tens of millions of points, not one each.
   TKvRealVectorList& points = FHighRes.RealVectors;
   const TKvRealVectorList::Record* records = points.Records();
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (TKvRealVectorList::IsCompactRecord(records[i])) {
       const TKvRealVectorList::Record r = records[i];
-      points.SetPoint(i, r.v[0], r.v[1], FadedColor(r.v[2]));
+      points.SetPoint(i, r.v[0], r.v[1], FadedColor(r.v[2], Times));
       records = points.Records();
     } else if (points.Length(i) >= 3) {
       TKvRArray v = points.Get(i);
-      v[2] = FadedColor(v[2]);
+      v[2] = FadedColor(v[2], Times);
       points.Set(i, v);
       records = points.Records();
     }
