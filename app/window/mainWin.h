@@ -243,6 +243,11 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   void StartSceneOrbits(const TScene& Scene);
   void SceneOrbitsArrived(TKvSet Set, std::vector<TPickedOrbit> Picked,
                           std::vector<Analysis::TPeriodicOrbit> Found);
+  // A session's fades applied to the arriving detailed set on a thread of the board; the set is
+  // taken once they are done. A new detailed set, a new angle, Clear and Abort stop it.
+  TJobRunner FFadeJob{&FJobBoard};
+  // The detailed set shown from now on, faded Fades times.
+  void TakeLargeSet(TKvSet Set, std::vector<std::size_t> Ends, int Fades);
   bool FProgressWaiting = false;  // the bar goes once the runners have ended
   // Something computes: anything on the board.
   bool Computing() const;
@@ -346,6 +351,9 @@ class TfrmMain : public QMainWindow, public IAngleTarget, private IWindowService
   std::unique_ptr<TOrbitExport> FOrbitExport;
   // The stored detailed set faded Times times.
   void FadeHighRes(int Times);
+  // Each point's colour faded Times times, in one pass; false when Stop was raised first.
+  static bool FadePoints(TKvRealVectorList& Points, int Times,
+                         const std::atomic<bool>* Stop = nullptr);
   // The fades of the detailed picture: those applied to the stored set, or to be applied to
   // the one on its way.
   int SceneFades() const { return FHaveHighRes ? FFades : FPendingFades; }

@@ -53,6 +53,7 @@ void TfrmMain::ChangeAngle(double Value, bool WithLargeSet) {
   // A scene's orbits computed for the old angle are not taken.
   FSceneOrbitsJob.Stop();
   FScenePickedPending = FSceneNewtonPending = false;
+  FFadeJob.Stop();
   SetAngle(Value);
   // The old map's sets and orbits go; the small set is shown with "Low-res" until a large set
   // of the new map arrives.

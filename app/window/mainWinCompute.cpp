@@ -58,19 +58,40 @@ void TfrmMain::WMOrbitsComputed(const TOrbitMessageEvent& Message) {
       FLowRes = std::move(set);
       FLowResEnds = std::move(ends);
     } else if (set.Name == kLargeSetName) {
-      FHighRes = std::move(set);
-      FHighResEnds = std::move(ends);
-      FHaveHighRes = true;
-      SetLowResIndicator(ShowsQuickSet());
-      // A session's fades apply to the set it asked for.
-      FFades = FPendingFades;
-      if (FPendingFades > 0) FadeHighRes(FPendingFades);
-      FPendingFades = 0;
-      HideProgress();
-      if (!FDocumentStarted) StartDocument();
+      if (FPendingFades == 0) {
+        TakeLargeSet(std::move(set), std::move(ends), 0);
+        return;
+      }
+      // A session's fades apply to the set it asked for: faded on a thread, then taken.
+      const auto faded = std::make_shared<TKvSet>(std::move(set));
+      const auto fadedEnds = std::make_shared<std::vector<std::size_t>>(std::move(ends));
+      const int times = FPendingFades;
+      FFadeJob.ErrorSubject = QStringLiteral("the fades");
+      FFadeJob.OnError = [this](const QString& Error) {
+        StatusBar1->HideProgress(TStatusBar::TOutcome::OutOfMemory);
+        ReportError(Error);
+      };
+      FFadeJob.Start([this, faded, fadedEnds, times](const TJobRunner::TContext& Context) {
+        if (!FadePoints(faded->RealVectors, times, &Context.Stop)) return;
+        Context.Post([this, faded, fadedEnds, times] {
+          TakeLargeSet(std::move(*faded), std::move(*fadedEnds), times);
+        });
+      });
     }
     Invalidate();
   });
+}
+
+void TfrmMain::TakeLargeSet(TKvSet Set, std::vector<std::size_t> Ends, int Fades) {
+  FHighRes = std::move(Set);
+  FHighResEnds = std::move(Ends);
+  FHaveHighRes = true;
+  SetLowResIndicator(ShowsQuickSet());
+  FFades = Fades;
+  FPendingFades = 0;
+  HideProgress();
+  if (!FDocumentStarted) StartDocument();
+  Invalidate();
 }
 
 void TfrmMain::WMOrbitProgress(const TOrbitMessageEvent& Message) {
@@ -105,6 +126,7 @@ void TfrmMain::StartLargeSet(int length) {
   FDetailedCleared = false;
   ShowProgress();
   StatusBar1->SetMap(GetAngle(), length);
+  FFadeJob.Stop();
   FOrbitJobs.Start(length, MainPicture::LargeSet);
 }
 
@@ -141,6 +163,7 @@ void TfrmMain::MemUsageCheck(std::uint64_t Bytes) {
   const bool computing = Computing();
   if (mb <= kMemoryLimitMiB || !computing || FWatchdogBoxOpen) return;
   FOrbitJobs.Stop();
+  FFadeJob.Stop();
   FSceneOrbitsJob.Stop();
   AbortDeep();
   AnalysisAbort();
@@ -198,6 +221,7 @@ void TfrmMain::aZoomExecute() {
   const TVisualizationControl2D& v = *VisualizationControl2D1;
   const TMapPoint topLeft{static_cast<double>(v.XMin), static_cast<double>(v.YMax)};
   const TMapPoint bottomRight{static_cast<double>(v.XMax), static_cast<double>(v.YMin)};
+  FFadeJob.Stop();
   FOrbitJobs.StartClipped(n, MainPicture::LargeSet, topLeft, bottomRight);
 }
 
@@ -212,6 +236,7 @@ void TfrmMain::aUnzoomExecute() {
 
 void TfrmMain::aClearExecute() {
   FOrbitJobs.Stop();
+  FFadeJob.Stop();
   FSceneOrbitsJob.Stop();
   FScenePickedPending = false;
   LeaveDeep();
@@ -233,6 +258,7 @@ void TfrmMain::aClearExecute() {
 
 void TfrmMain::aAbortExecute() {
   FOrbitJobs.Stop();
+  FFadeJob.Stop();
   // The scene's orbits not computed yet stay unshown.
   FSceneOrbitsJob.Stop();
   AbortDeep();  // deep mode stays: the last deep picture, if any, is still shown

@@ -207,23 +207,25 @@ void TfrmMain::aFadeExecute() {
   VisualizationControl2D1->Present();
 }
 
-void TfrmMain::FadeHighRes(int Times) {
-  // Each point's colour faded Times times in one pass over the set: a session's fades cost one
-  // walk of the tens of millions of points, not one each.
-  TKvRealVectorList& points = FHighRes.RealVectors;
-  const TKvRealVectorList::Record* records = points.Records();
-  for (std::size_t i = 0; i < points.size(); ++i) {
+void TfrmMain::FadeHighRes(int Times) { FadePoints(FHighRes.RealVectors, Times); }
+
+bool TfrmMain::FadePoints(TKvRealVectorList& Points, int Times, const std::atomic<bool>* Stop) {
+  // One walk of the tens of millions of points whatever the number of fades.
+  const TKvRealVectorList::Record* records = Points.Records();
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    if ((i & 0xFFFFF) == 0 && Stop && Stop->load()) return false;
     if (TKvRealVectorList::IsCompactRecord(records[i])) {
       const TKvRealVectorList::Record r = records[i];
-      points.SetPoint(i, r.v[0], r.v[1], FadedColor(r.v[2], Times));
-      records = points.Records();
-    } else if (points.Length(i) >= 3) {
-      TKvRArray v = points.Get(i);
+      Points.SetPoint(i, r.v[0], r.v[1], FadedColor(r.v[2], Times));
+      records = Points.Records();
+    } else if (Points.Length(i) >= 3) {
+      TKvRArray v = Points.Get(i);
       v[2] = FadedColor(v[2], Times);
-      points.Set(i, v);
-      records = points.Records();
+      Points.Set(i, v);
+      records = Points.Records();
     }
   }
+  return true;
 }
 
 void TfrmMain::aColorExecute() {
