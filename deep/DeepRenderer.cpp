@@ -137,7 +137,7 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
     std::fill(buffers.Hits.begin(), buffers.Hits.end(), 0u);
   } else {
     buffers = {};
-    buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading);
+    buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading, Options.Stop);
   }
 
   std::vector<int> orbits;
@@ -157,7 +157,12 @@ TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options
   // Thread 0 (this one) draws into the result, every other thread into buffers of its own.
   std::vector<TIndexBuffers> own(static_cast<std::size_t>(threads - 1));
   for (TIndexBuffers& buffers : own)
-    buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading);
+    buffers = MakeIndexBuffers(Params.Width, Params.Height, Params.Shading, Options.Stop);
+  // A stop while the buffers were filled (a huge picture takes a while) leaves them short.
+  if (Options.Stop != nullptr && Options.Stop->load(std::memory_order_relaxed)) {
+    Part.Buffers = {};
+    return TDeepStatus::Stopped;
+  }
   std::vector<std::unique_ptr<TRasterSink>> sinks;
   sinks.push_back(std::make_unique<TRasterSink>(shared, map, Part.Buffers, true));
   for (TIndexBuffers& buffers : own)

@@ -52,5 +52,6 @@ int DeepThreads(int Requested, int Width, int Height, bool Shading);
 // whether the result is Done). Unless Options.OwnAngle, Params.Angle must be the process-wide
 // angle (GetAngle(), bit for bit); Length ≥ 0, Width and Height ≥ 0, 0 ≤ Shard < Shards: else
 // std::invalid_argument. Part's buffers are reused when they have the picture's size and kind
-// (frames of a sweep), else made anew. std::bad_alloc when the buffers cannot be had.
+// (frames of a sweep), else made anew. std::bad_alloc when the buffers cannot be had. A stop
+// while new buffers are filled leaves Part without buffers.
 TDeepStatus RenderDeep(const TDeepParams& Params, const TDeepRunOptions& Options, TDeepPart& Part);

@@ -255,10 +255,12 @@ QImage DrawScene(const TScene& Scene, const TSceneResults& Results, bool Axes,
   TPlotPainter painter;
   painter.Paint(picture, map, items);
   painter.Release();
-  // What reaches a file is opaque.
-  for (int row = 0; row < picture.height(); ++row) {
+  // What reaches a file is opaque. A stopped drawing is not used: its rows are left as they are.
+  const int width = picture.width(), height = picture.height();
+  for (int row = 0; row < height; ++row) {
+    if (row % 256 == 0 && Stop && Stop->load()) break;
     auto* line = reinterpret_cast<std::uint32_t*>(picture.scanLine(row));
-    for (int col = 0; col < picture.width(); ++col) line[col] |= 0xFF000000u;
+    for (int col = 0; col < width; ++col) line[col] |= 0xFF000000u;
   }
   return picture;
 }

@@ -1,5 +1,7 @@
 #include "IndexRaster.h"
 
+#include <algorithm>
+
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -23,25 +25,33 @@ void AdviseHugePages(void* Data, std::size_t Bytes) {
 #endif
 }
 
-// Values × Count, in storage advised for huge pages before the values are written.
+// Values × Count, in storage advised for huge pages before the values are written, written in
+// bands of 16 MiB; false when Stop turned true first (Values then holds fewer).
 template <typename T>
-void Fill(std::vector<T>& Values, std::size_t Count, T Value) {
+bool Fill(std::vector<T>& Values, std::size_t Count, T Value, const std::atomic<bool>* Stop) {
+  Values.clear();
   Values.reserve(Count);
   AdviseHugePages(Values.data(), Count * sizeof(T));
-  Values.assign(Count, Value);
+  constexpr std::size_t kBand = (std::size_t(16) << 20) / sizeof(T);
+  while (Values.size() < Count) {
+    if (Stop != nullptr && Stop->load(std::memory_order_relaxed)) return false;
+    Values.insert(Values.end(), std::min(kBand, Count - Values.size()), Value);
+  }
+  return true;
 }
 
 }  // namespace
 
-TIndexBuffers MakeIndexBuffers(int Width, int Height, bool CountHits) {
+TIndexBuffers MakeIndexBuffers(int Width, int Height, bool CountHits,
+                               const std::atomic<bool>* Stop) {
   if (Width < 0 || Height < 0) throw std::invalid_argument("negative frame size");
   TIndexBuffers buffers;
   buffers.Width = Width;
   buffers.Height = Height;
   buffers.CountsHits = CountHits;
   const std::size_t pixels = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
-  Fill(buffers.Index, pixels, std::int32_t{-1});
-  if (CountHits) Fill(buffers.Hits, pixels, std::uint32_t{0});
+  if (Fill(buffers.Index, pixels, std::int32_t{-1}, Stop) && CountHits)
+    Fill(buffers.Hits, pixels, std::uint32_t{0}, Stop);
   return buffers;
 }
 

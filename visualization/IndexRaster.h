@@ -7,6 +7,7 @@
 // buffers of their own. Plain C++ (no Qt); IndexCompose.h paints the buffers into a frame.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,10 @@ struct TIndexBuffers {
   bool operator==(const TIndexBuffers&) const = default;
 };
 
-// Empty buffers of Width x Height pixels (no point anywhere).
-TIndexBuffers MakeIndexBuffers(int Width, int Height, bool CountHits);
+// Empty buffers of Width x Height pixels (no point anywhere). They are filled in bands of 16 MiB:
+// once Stop turns true the filling ends, and the buffers are left short (not to be used).
+TIndexBuffers MakeIndexBuffers(int Width, int Height, bool CountHits,
+                               const std::atomic<bool>* Stop = nullptr);
 
 // Into := Into merged with From: per pixel the larger number and the sum of the counts
 // (saturating). Both must have the same size and both count hits or neither; else

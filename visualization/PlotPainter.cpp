@@ -1,5 +1,7 @@
 #include "PlotPainter.h"
 
+#include <algorithm>
+
 TPlotPainter::TPlotPainter() { FPointBuffer.resize(1); }
 
 TPlotPainter::~TPlotPainter() { Release(); }
@@ -41,7 +43,12 @@ void TPlotPainter::Paint(QImage& Image, const TPlotMap& Map, TPlotItems& Items) 
   const TPassScope scope(*this);
   Begin(Image, Map, Items);
   FCanvas.SetBrushColor(Items.BgColor);
-  FCanvas.FillRect(0, 0, Map.Width(), Map.Height());
+  // The background in bands of 16 MiB, so that a stop is seen within a band of a huge picture.
+  const int band = std::max(1, (16 << 20) / std::max(1, 4 * Map.Width()));
+  for (int y = 0; y < Map.Height(); y += band) {
+    if (Items.Stop && Items.Stop->load(std::memory_order_relaxed)) break;
+    FCanvas.FillRect(0, y, Map.Width(), std::min(Map.Height(), y + band));
+  }
   const std::size_t count = Items.DrawJobs.size();
   for (std::size_t i = 0; i < count && i < Items.DrawJobs.size(); ++i) {
     if (Items.Stop && Items.Stop->load(std::memory_order_relaxed)) break;

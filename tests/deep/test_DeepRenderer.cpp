@@ -111,6 +111,19 @@ TEST(DeepRenderer, StopsWhenAsked) {
   EXPECT_EQ(RenderDeep(params, options, part), TDeepStatus::Stopped);
   EXPECT_FALSE(part.Complete);
 
+  // A stop already raised is seen while the buffers of a picture of 256 MiB each are filled:
+  // none is filled whole, and the part is left without buffers.
+  stop = true;
+  EXPECT_EQ(RenderDeep(DeepParams(kHalfPi, 1, 8192, 8192), options, part), TDeepStatus::Stopped);
+  EXPECT_TRUE(part.Buffers.Index.empty());
+  const TIndexBuffers cut = MakeIndexBuffers(8192, 8192, true, &stop);
+  EXPECT_LT(cut.Index.size(), std::size_t(8192) * 8192);
+  EXPECT_TRUE(cut.Hits.empty());
+  EXPECT_EQ(MakeIndexBuffers(64, 32, true, &stop).Index.size(), 0u);
+  stop = false;
+  EXPECT_EQ(MakeIndexBuffers(64, 32, true, &stop), MakeIndexBuffers(64, 32, true));
+  EXPECT_EQ(MakeIndexBuffers(64, 32, true).Index, std::vector<std::int32_t>(64 * 32, -1));
+
   // An exception from the progress report stops the helpers and leaves the render.
   options.Stop = nullptr;
   options.Progress = [](const TDeepProgress&) { throw std::runtime_error("report failed"); };

@@ -541,3 +541,25 @@ INSTANTIATE_TEST_SUITE_P(Ratios, AxesAtPixelRatio,
                          [](const ::testing::TestParamInfo<RatioCase>& Info) {
                            return std::string(Info.param.Name);
                          });
+
+// A stop raised before the paint is seen before the background of a frame of 64 MiB is filled:
+// the frame stays as it was. Without it the whole frame is painted.
+TEST(PaintStop, AStopLeavesAHugeFrameUnfilled) {
+  QImage Image(4096, 4096, QImage::Format_RGB32);
+  Image.fill(0xFF123456u);
+  std::atomic<bool> Stop{true};
+  TPlotItems Items;
+  Items.XAxis = DefaultAxisStyle2D();
+  Items.YAxis = DefaultAxisStyle2D();
+  Items.DrawJobs.push_back(MakeJob(diAxes));
+  Items.Stop = &Stop;
+  const TPlotMap Map(MakeViewState2D(-1.5L, 1.5L, -1.5L, 1.5L), 4096, 4096);
+  TPlotPainter Painter;
+  Painter.Paint(Image, Map, Items);
+  EXPECT_EQ(Image.pixel(0, 0), 0xFF123456u);
+  EXPECT_EQ(Image.pixel(4095, 4095), 0xFF123456u);
+  Stop = false;
+  Painter.Paint(Image, Map, Items);
+  Painter.Release();
+  EXPECT_EQ(Image.pixel(4095, 4095), 0xFF000000u);  // the black background
+}
