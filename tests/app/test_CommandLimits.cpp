@@ -287,14 +287,18 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
   TScene picked = PickedSession(100, SceneLimits::MaxOrbitLength);
   picked.Deep = TSceneDeep{SceneLimits::MaxStreamedLength, false};
   const QString session = Session(picked, QStringLiteral("picked.quadrelle"));
-  // A part for merge, large enough that reading and drawing it take a while.
+  // The two parts of a split for merge, large enough that reading and drawing them take a while.
+  // (One part given twice would be refused, which may come before the signal.)
   const QString part = Path(QStringLiteral("part.npz"));
-  ASSERT_EQ(RunProgram({QStringLiteral("render"), QStringLiteral("--shard"), QStringLiteral("0/1"),
-                        QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--length"),
-                        QStringLiteral("1"), QStringLiteral("--size"), QStringLiteral("6000x6000"),
-                        QStringLiteral("-o"), part})
-                .Status,
-            0);
+  const QString otherPart = Path(QStringLiteral("part-1.npz"));
+  for (const auto& [shard, path] : {std::pair{QStringLiteral("0/2"), part},
+                                    std::pair{QStringLiteral("1/2"), otherPart}})
+    ASSERT_EQ(RunProgram({QStringLiteral("render"), QStringLiteral("--shard"), shard,
+                          QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--length"),
+                          QStringLiteral("1"), QStringLiteral("--size"),
+                          QStringLiteral("6000x6000"), QStringLiteral("-o"), path})
+                  .Status,
+              0);
   const QString out = Path(QStringLiteral("out.png"));
   const QString points = Path(QStringLiteral("points.npy"));
   const QString newPart = Path(QStringLiteral("new.npz"));
@@ -334,7 +338,7 @@ TEST_F(CommandLimits, StopSignalEndsEveryLongCommandAndLeavesTheOutputsAsTheyWer
        {QStringLiteral("render"), QStringLiteral("--length"), QStringLiteral("1"),
         QStringLiteral("--size"), QStringLiteral("1x4194304"), QStringLiteral("-o"),
         Path(QStringLiteral("out.bmp"))}},
-      {"merge", {QStringLiteral("merge"), part, part, QStringLiteral("-o"), out}},
+      {"merge", {QStringLiteral("merge"), part, otherPart, QStringLiteral("-o"), out}},
       {"orbits",
        {QStringLiteral("orbits"), QStringLiteral("--threads"), QStringLiteral("1"),
         QStringLiteral("--period"), QStringLiteral("1:%1").arg(SceneLimits::MaxSearchPeriod)},
