@@ -132,7 +132,7 @@ TEST(DeepRenderer, StopsWhenAsked) {
 
 // Exits 0 when 256 threads asked for a 4096x4096 picture render under a 2 GB address-space
 // limit, 2 when the memory for them cannot be had.
-[[noreturn]] void RenderManyThreadsUnderAnAddressLimit() {
+[[noreturn, maybe_unused]] void RenderManyThreadsUnderAnAddressLimit() {
   const rlimit limit{2000000000, 2000000000};
   setrlimit(RLIMIT_AS, &limit);
   const TDeepParams params = DeepParams(kHalfPi, 1, 4096, 4096);
